@@ -1,0 +1,76 @@
+#pragma once
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/core/Object.h"
+#include "engine/core/Routine.h"
+
+namespace engine {
+
+class GameObject;
+class Transform;
+class World;
+class Reflector;
+
+// A behaviour attached to a game object. The world calls the hooks in the engine's order:
+// awake (on creation), onEnable, start (before the first update), update every frame,
+// fixedUpdate every physics step, lateUpdate after the routines, onDisable, onDestroy.
+class Component : public Object {
+public:
+    Component() = default;
+    ~Component() override;
+
+    GameObject* gameObject() const { return gameObject_; }
+    Transform* transform() const;
+    World* world() const;
+    const std::string& name() const;
+
+    bool enabled() const { return enabled_; }
+    void setEnabled(bool enabled);
+    // Enabled, on an object active in its hierarchy, and created.
+    bool isActiveAndEnabled() const;
+
+    // Starts a routine now: it runs up to its first suspension before this returns.
+    // Refused (with a warning) when the object is inactive.
+    RoutineHandle startRoutine(Routine routine);
+    void stopRoutine(const RoutineHandle& handle);
+    // Safe from inside one of this component's routines: it ends at its next suspension.
+    void stopAllRoutines();
+    int runningRoutineCount() const;
+
+    // Type name used by templates and the inspector.
+    virtual const char* typeName() const { return "Component"; }
+    // Field table for templates and copies; components without data leave it empty.
+    virtual void reflect(Reflector& reflector) {}
+
+protected:
+    virtual void awake() {}
+    virtual void onEnable() {}
+    virtual void start() {}
+    virtual void update() {}
+    virtual void fixedUpdate() {}
+    virtual void lateUpdate() {}
+    virtual void onDisable() {}
+    virtual void onDestroy() {}
+
+private:
+    friend class GameObject;
+    friend class World;
+
+    void resumeRoutines();
+    void dropFinishedRoutines();
+
+    GameObject* gameObject_ = nullptr;
+    bool enabled_ = true;
+    bool awoken_ = false;
+    bool started_ = false;
+    bool startQueued_ = false;
+    bool enabledCalled_ = false;  // onEnable ran without a matching onDisable
+    bool destroying_ = false;
+    bool routinesListed_ = false;
+    int slot_ = -1;
+    std::vector<std::shared_ptr<RoutineState>> routines_;
+};
+
+}  // namespace engine

@@ -1,0 +1,400 @@
+#include "engine/core/World.h"
+
+#include <algorithm>
+
+#include "engine/core/Log.h"
+#include "engine/core/Time.h"
+
+namespace engine {
+namespace {
+World* currentWorld = nullptr;
+constexpr int maxFixedStepsPerFrame = 8;
+}  // namespace
+
+World::World() { currentWorld = this; }
+
+World::~World() {
+    shuttingDown_ = true;
+    const auto roots = roots_;
+    for (GameObject* g : roots)
+        if (g->alive()) destroyTree(g);
+    freeGraveyard();
+    if (currentWorld == this) currentWorld = nullptr;
+}
+
+World* World::current() { return currentWorld; }
+
+GameObject* World::createObject(std::string name, Transform* parent) {
+    auto owned = std::make_unique<GameObject>(this, std::move(name));
+    GameObject* g = owned.get();
+    g->sceneIndex_ = activeScene_;
+    objects_[g] = std::move(owned);
+    roots_.push_back(g);
+    beginConstruction();
+    g->addComponent<Transform>();
+    if (parent) g->transform()->setParent(parent, false);
+    endConstruction();
+    return g;
+}
+
+void World::setRoot(GameObject* object, bool isRoot) {
+    auto it = std::find(roots_.begin(), roots_.end(), object);
+    if (isRoot && it == roots_.end()) {
+        roots_.push_back(object);
+        if (object->sceneIndex_ != -1) object->sceneIndex_ = activeScene_;
+    }
+    if (!isRoot && it != roots_.end()) roots_.erase(it);
+}
+
+void World::dontDestroyOnLoad(GameObject* object) {
+    if (!isAlive(object)) return;
+    GameObject* root = object->transform()->root()->gameObject();
+    root->sceneIndex_ = -1;
+}
+
+void World::beginConstruction() { ++constructionDepth_; }
+
+void World::endConstruction() {
+    if (constructionDepth_ == 0 || --constructionDepth_ > 0) return;
+    // Awake everything made in the batch, in the order the objects were made.
+    auto pending = std::move(pendingActivation_);
+    pendingActivation_.clear();
+    for (GameObject* g : pending) {
+        if (!objects_.count(g) || !g->alive() || !g->activeInHierarchy()) continue;
+        std::vector<Component*> list;
+        for (const auto& c : g->components_) list.push_back(c.get());
+        for (Component* c : list)
+            if (!c->destroying_) activate(c);
+    }
+}
+
+void World::deferActivation(GameObject* object) {
+    // Children of a deferred object are visited through the subtree walk below.
+    std::vector<Transform*> stack{object->transform()};
+    while (!stack.empty()) {
+        Transform* t = stack.back();
+        stack.pop_back();
+        GameObject* g = t->gameObject();
+        if (!g->activeSelf_) continue;
+        pendingActivation_.push_back(g);
+        for (auto it = t->children().rbegin(); it != t->children().rend(); ++it) stack.push_back(*it);
+    }
+}
+
+void World::registerComponent(Component* component) {
+    component->slot_ = static_cast<int>(components_.size());
+    components_.push_back(component);
+}
+
+void World::activate(Component* c) {
+    if (c->destroying_) return;
+    if (!c->awoken_) {
+        c->awoken_ = true;
+        c->awake();
+        if (c->destroying_ || !c->gameObject_->activeInHierarchy()) return;
+    }
+    if (c->enabled_ && !c->enabledCalled_) {
+        c->enabledCalled_ = true;
+        c->onEnable();
+        if (!c->started_) queueStart(c);
+    }
+}
+
+void World::deactivate(Component* c) {
+    if (c->enabledCalled_) {
+        c->enabledCalled_ = false;
+        c->onDisable();
+    }
+    c->stopAllRoutines();
+}
+
+void World::queueStart(Component* c) {
+    if (c->startQueued_) return;
+    c->startQueued_ = true;
+    startQueue_.push_back(c);
+}
+
+void World::addRoutineOwner(Component* c) {
+    if (c->routinesListed_) return;
+    c->routinesListed_ = true;
+    routineOwners_.push_back(c);
+}
+
+void World::destroy(Object* object) {
+    if (!object || !object->alive()) return;
+    destroyQueue_.push_back(object);
+}
+
+void World::destroy(Object* object, float delaySeconds) {
+    if (!object || !object->alive()) return;
+    if (delaySeconds <= 0) return destroy(object);
+    delayedDestroys_.push_back({Time::time() + delaySeconds, object->aliveToken(), object});
+}
+
+void World::destroyImmediate(Object* object) {
+    if (!object || !object->alive()) return;
+    if (auto* g = dynamic_cast<GameObject*>(object)) {
+        destroyTree(g);
+    } else if (auto* c = dynamic_cast<Component*>(object)) {
+        if (dynamic_cast<Transform*>(c)) {
+            Log::error("A transform can't be destroyed on its own; destroy its object");
+            return;
+        }
+        destroyComponent(c);
+    }
+}
+
+void World::destroyComponent(Component* c) {
+    if (c->destroying_) return;
+    c->destroying_ = true;
+    if (c->enabledCalled_) {
+        c->enabledCalled_ = false;
+        c->onDisable();
+    }
+    if (c->awoken_) c->onDestroy();
+    c->stopAllRoutines();
+    c->markDead();
+    if (c->slot_ >= 0 && c->slot_ < static_cast<int>(components_.size())) components_[c->slot_] = nullptr;
+    c->slot_ = -1;
+    c->gameObject_->removeComponent(c);
+}
+
+void World::destroyTree(GameObject* root) {
+    // Collect the subtree first: callbacks below may change the hierarchy.
+    std::vector<GameObject*> subtree;
+    std::vector<Transform*> stack{root->transform()};
+    while (!stack.empty()) {
+        Transform* t = stack.back();
+        stack.pop_back();
+        if (t->gameObject()->destroying_) continue;
+        subtree.push_back(t->gameObject());
+        for (auto it = t->children().rbegin(); it != t->children().rend(); ++it) stack.push_back(*it);
+    }
+    for (GameObject* g : subtree) g->destroying_ = true;
+    for (GameObject* g : subtree) {
+        std::vector<Component*> list;
+        for (const auto& c : g->components_) list.push_back(c.get());
+        for (Component* c : list) {
+            if (c->destroying_) continue;
+            c->destroying_ = true;
+            if (c->enabledCalled_) {
+                c->enabledCalled_ = false;
+                c->onDisable();
+            }
+            if (c->awoken_) c->onDestroy();
+            c->stopAllRoutines();
+        }
+    }
+    if (Transform* parent = root->transform()->parent()) {
+        parent->removeChild(root->transform());
+        root->transform()->parent_ = nullptr;
+    } else {
+        setRoot(root, false);
+    }
+    for (GameObject* g : subtree) {
+        for (const auto& c : g->components_) {
+            c->markDead();
+            if (c->slot_ >= 0) components_[c->slot_] = nullptr;
+            c->slot_ = -1;
+        }
+        g->markDead();
+        auto it = objects_.find(g);
+        if (it != objects_.end()) {
+            graveyard_.push_back(std::move(it->second));
+            objects_.erase(it);
+        }
+    }
+}
+
+void World::freeGraveyard() {
+    componentGraveyard_.clear();
+    graveyard_.clear();
+}
+
+void World::registerScene(int buildIndex, std::string name, SceneBuilder builder) {
+    scenes_[buildIndex] = Scene{std::move(name), std::move(builder)};
+}
+
+std::string World::sceneName(int buildIndex) const {
+    auto it = scenes_.find(buildIndex);
+    return it == scenes_.end() ? std::string() : it->second.name;
+}
+
+void World::loadScene(int buildIndex) {
+    if (!scenes_.count(buildIndex)) {
+        Log::error("Scene with build index " + std::to_string(buildIndex) + " couldn't be loaded");
+        return;
+    }
+    requestedScene_ = buildIndex;
+}
+
+void World::loadSceneNow(int buildIndex) {
+    auto it = scenes_.find(buildIndex);
+    if (it == scenes_.end()) {
+        Log::error("Scene with build index " + std::to_string(buildIndex) + " couldn't be loaded");
+        return;
+    }
+    const auto roots = roots_;
+    for (GameObject* g : roots)
+        if (g->alive() && g->sceneIndex_ != -1) destroyTree(g);
+    activeScene_ = buildIndex;
+    beginConstruction();
+    if (it->second.builder) it->second.builder(*this);
+    endConstruction();
+}
+
+int World::addFixedStepListener(std::function<void()> listener) {
+    fixedListeners_.emplace_back(nextListener_, std::move(listener));
+    return nextListener_++;
+}
+
+void World::removeFixedStepListener(int id) {
+    std::erase_if(fixedListeners_, [id](const auto& p) { return p.first == id; });
+}
+
+int World::addEndOfFrameListener(std::function<void()> listener) {
+    endOfFrameListeners_.emplace_back(nextListener_, std::move(listener));
+    return nextListener_++;
+}
+
+void World::removeEndOfFrameListener(int id) {
+    std::erase_if(endOfFrameListeners_, [id](const auto& p) { return p.first == id; });
+}
+
+void World::tick(float unscaledDt) {
+    Time::beginFrame(unscaledDt);
+    runStarts();
+    runFixedSteps();
+    runStarts();
+    const size_t count = components_.size();
+    for (size_t i = 0; i < count; ++i) {
+        Component* c = components_[i];
+        if (c && c->started_ && c->isActiveAndEnabled()) c->update();
+    }
+    runRoutines();
+    for (size_t i = 0; i < count; ++i) {
+        Component* c = components_[i];
+        if (c && c->started_ && c->isActiveAndEnabled()) c->lateUpdate();
+    }
+    endOfFrame();
+}
+
+void World::runStarts() {
+    // Starts may create objects whose starts belong to this same pass.
+    for (size_t i = 0; i < startQueue_.size(); ++i) {
+        Component* c = startQueue_[i];
+        if (!c) continue;
+        c->startQueued_ = false;
+        if (c->slot_ < 0 || c->started_) continue;
+        if (!c->isActiveAndEnabled()) continue;  // queued again on its next onEnable
+        c->started_ = true;
+        c->start();
+    }
+    startQueue_.clear();
+}
+
+void World::runFixedSteps() {
+    fixedAccumulator_ += Time::deltaTime();
+    int steps = 0;
+    while (fixedAccumulator_ >= Time::fixedDeltaTime() - 1e-6f && steps < maxFixedStepsPerFrame) {
+        fixedAccumulator_ -= Time::fixedDeltaTime();
+        ++steps;
+        Time::beginFixedStep();
+        const size_t count = components_.size();
+        for (size_t i = 0; i < count; ++i) {
+            Component* c = components_[i];
+            if (c && c->started_ && c->isActiveAndEnabled()) c->fixedUpdate();
+        }
+        const auto listeners = fixedListeners_;
+        for (const auto& [id, fn] : listeners) fn();
+        Time::endFixedStep();
+    }
+    if (steps == maxFixedStepsPerFrame) fixedAccumulator_ = 0;
+}
+
+void World::runRoutines() {
+    const size_t count = routineOwners_.size();
+    for (size_t i = 0; i < count; ++i) {
+        Component* c = routineOwners_[i];
+        if (!c || c->slot_ < 0) continue;
+        c->resumeRoutines();
+    }
+    std::erase_if(routineOwners_, [](Component* c) {
+        if (c->slot_ >= 0 && !c->routines_.empty()) return false;
+        c->routinesListed_ = false;
+        return true;
+    });
+}
+
+void World::endOfFrame() {
+    const float now = Time::time();
+    for (auto it = delayedDestroys_.begin(); it != delayedDestroys_.end();) {
+        if (!*it->alive) {
+            it = delayedDestroys_.erase(it);
+        } else if (now >= it->time) {
+            destroyQueue_.push_back(it->object);
+            it = delayedDestroys_.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    // Destroying may queue more destruction (onDestroy handlers): drain until empty.
+    while (!destroyQueue_.empty()) {
+        auto queue = std::move(destroyQueue_);
+        destroyQueue_.clear();
+        for (Object* o : queue)
+            if (o->alive()) destroyImmediate(o);
+    }
+    if (requestedScene_ >= 0) {
+        const int scene = requestedScene_;
+        requestedScene_ = -1;
+        loadSceneNow(scene);
+    }
+    // Start-queue entries point at components that may be freed now.
+    for (Component*& c : startQueue_)
+        if (c && c->slot_ < 0) c = nullptr;
+    std::erase_if(routineOwners_, [](Component* c) { return c->slot_ < 0; });
+    freeGraveyard();
+    // Compact the update list now and then, keeping creation order.
+    if (components_.size() > 64) {
+        const size_t live = std::count_if(components_.begin(), components_.end(), [](Component* c) { return c; });
+        if (live * 2 < components_.size()) {
+            std::erase(components_, nullptr);
+            for (size_t i = 0; i < components_.size(); ++i) components_[i]->slot_ = static_cast<int>(i);
+        }
+    }
+    const auto listeners = endOfFrameListeners_;
+    for (const auto& [id, fn] : listeners) fn();
+}
+
+namespace {
+
+GameObject* findInTrees(const std::vector<GameObject*>& roots, std::string_view name, bool includeInactive) {
+    for (GameObject* root : roots) {
+        std::vector<Transform*> stack{root->transform()};
+        while (!stack.empty()) {
+            Transform* t = stack.back();
+            stack.pop_back();
+            GameObject* g = t->gameObject();
+            if (!includeInactive && !g->activeInHierarchy()) continue;
+            if (g->name() == name) return g;
+            for (auto it = t->children().rbegin(); it != t->children().rend(); ++it) stack.push_back(*it);
+        }
+    }
+    return nullptr;
+}
+
+}  // namespace
+
+GameObject* World::find(std::string_view name) const { return findInTrees(roots_, name, false); }
+
+GameObject* World::findIncludingInactive(std::string_view name) const { return findInTrees(roots_, name, true); }
+
+std::vector<Component*> World::allComponents() const {
+    std::vector<Component*> out;
+    for (Component* c : components_)
+        if (c && c->alive()) out.push_back(c);
+    return out;
+}
+
+}  // namespace engine

@@ -1,0 +1,132 @@
+#pragma once
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "engine/core/GameObject.h"
+#include "engine/core/Ref.h"
+
+namespace engine {
+
+// Owns every game object, runs the frame loop in the engine's order, and loads scenes by build index.
+// One world runs at a time; current() names it for the few static services that look objects up.
+class World {
+public:
+    World();
+    ~World();
+    World(const World&) = delete;
+    World& operator=(const World&) = delete;
+
+    static World* current();
+
+    GameObject* createObject(std::string name, Transform* parent = nullptr);
+
+    // Removed at the end of the frame.
+    void destroy(Object* object);
+    void destroy(Object* object, float delaySeconds);
+    // Destroyed now: callbacks run and handles read null at once; memory goes at the end of the frame.
+    void destroyImmediate(Object* object);
+    void dontDestroyOnLoad(GameObject* object);
+
+    // Objects made between begin and end are created together: none is awoken before all exist.
+    void beginConstruction();
+    void endConstruction();
+    bool constructing() const { return constructionDepth_ > 0; }
+
+    using SceneBuilder = std::function<void(World&)>;
+    void registerScene(int buildIndex, std::string name, SceneBuilder builder);
+    // Takes effect at the end of the current frame.
+    void loadScene(int buildIndex);
+    void loadSceneNow(int buildIndex);
+    int activeScene() const { return activeScene_; }
+    std::string sceneName(int buildIndex) const;
+    int sceneCount() const { return static_cast<int>(scenes_.size()); }
+
+    // One frame: starts, fixed steps, updates, routines, late updates, end-of-frame work.
+    void tick(float unscaledDt);
+
+    // Called after the components' fixedUpdate in every physics step (physics world, triggers).
+    int addFixedStepListener(std::function<void()> listener);
+    void removeFixedStepListener(int id);
+    // Called at the end of every frame, after destruction (the renderer, the report).
+    int addEndOfFrameListener(std::function<void()> listener);
+    void removeEndOfFrameListener(int id);
+
+    const std::vector<GameObject*>& roots() const { return roots_; }
+    GameObject* find(std::string_view name) const;  // active objects only, depth first
+    GameObject* findIncludingInactive(std::string_view name) const;
+    // Every live component in creation order (destroyed ones skipped).
+    std::vector<Component*> allComponents() const;
+    template <class T>
+    std::vector<T*> findObjectsOfType(bool includeInactive = false) const {
+        std::vector<T*> out;
+        for (Component* c : components_)
+            if (auto* t = dynamic_cast<T*>(c))
+                if (c->alive() && (includeInactive || c->isActiveAndEnabled())) out.push_back(t);
+        return out;
+    }
+    template <class T>
+    T* findObjectOfType(bool includeInactive = false) const {
+        for (Component* c : components_)
+            if (auto* t = dynamic_cast<T*>(c))
+                if (c->alive() && (includeInactive || c->isActiveAndEnabled())) return t;
+        return nullptr;
+    }
+    int objectCount() const { return static_cast<int>(objects_.size()); }
+
+private:
+    friend class GameObject;
+    friend class Component;
+    friend class Transform;
+
+    struct Scene {
+        std::string name;
+        SceneBuilder builder;
+    };
+    struct DelayedDestroy {
+        float time;
+        std::shared_ptr<bool> alive;
+        Object* object;
+    };
+
+    void registerComponent(Component* component);
+    void activate(Component* component);
+    void deactivate(Component* component);
+    void deferActivation(GameObject* object);
+    void queueStart(Component* component);
+    void addRoutineOwner(Component* component);
+    void setRoot(GameObject* object, bool isRoot);
+
+    void runStarts();
+    void runFixedSteps();
+    void runRoutines();
+    void endOfFrame();
+    void destroyTree(GameObject* object);
+    void destroyComponent(Component* component);
+    void freeGraveyard();
+
+    std::unordered_map<const GameObject*, std::unique_ptr<GameObject>> objects_;
+    std::vector<GameObject*> roots_;
+    std::vector<Component*> components_;  // by slot; null once destroyed
+    std::vector<Component*> startQueue_;
+    std::vector<Component*> routineOwners_;
+    std::vector<Object*> destroyQueue_;
+    std::vector<DelayedDestroy> delayedDestroys_;
+    std::vector<std::unique_ptr<GameObject>> graveyard_;
+    std::vector<std::unique_ptr<Component>> componentGraveyard_;
+    std::vector<GameObject*> pendingActivation_;
+    std::unordered_map<int, Scene> scenes_;
+    std::vector<std::pair<int, std::function<void()>>> fixedListeners_;
+    std::vector<std::pair<int, std::function<void()>>> endOfFrameListeners_;
+    int nextListener_ = 0;
+    int constructionDepth_ = 0;
+    int activeScene_ = -1;
+    int requestedScene_ = -1;
+    float fixedAccumulator_ = 0;
+    bool shuttingDown_ = false;
+};
+
+}  // namespace engine

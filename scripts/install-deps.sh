@@ -1,0 +1,25 @@
+#!/usr/bin/env bash
+# Installs the Debian packages Frosting builds and tests with. Safe to run again.
+set -euo pipefail
+
+packages=(
+  build-essential cmake ninja-build pkg-config git
+  libsdl2-dev libepoxy-dev libegl-dev libgl1-mesa-dri libegl-mesa0 libgles-dev
+  libglm-dev libbullet-dev libsqlite3-dev sqlite3 libcurl4-openssl-dev ca-certificates
+  nlohmann-json3-dev libtinygltf-dev libstb-dev
+  libfreetype-dev libfontconfig-dev fonts-dejavu-core
+  libzip-dev libfmt-dev libcli11-dev
+  libgtest-dev libgmock-dev libbenchmark-dev libcpp-httplib-dev
+)
+
+missing=()
+for p in "${packages[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+done
+[ ${#missing[@]} -eq 0 ] && exit 0
+
+sudo_cmd=()
+[ "$(id -u)" -eq 0 ] || sudo_cmd=(sudo)
+export DEBIAN_FRONTEND=noninteractive
+"${sudo_cmd[@]}" apt-get update -q
+"${sudo_cmd[@]}" apt-get install -y -q --no-install-recommends "${missing[@]}"
