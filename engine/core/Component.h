@@ -1,6 +1,7 @@
 #pragma once
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "engine/core/Object.h"
@@ -12,6 +13,7 @@ class GameObject;
 class Transform;
 class World;
 class Reflector;
+class Collider;
 
 // A behaviour attached to a game object. The world calls the hooks in the engine's order:
 // awake (on creation), onEnable, start (before the first update), update every frame,
@@ -43,6 +45,8 @@ public:
     virtual const char* typeName() const { return "Component"; }
     // Field table for templates and copies; components without data leave it empty.
     virtual void reflect(Reflector& reflector) {}
+    // Named methods that data can call (button events, animation events); true when handled.
+    virtual bool call(std::string_view method) { return false; }
 
 protected:
     virtual void awake() {}
@@ -53,6 +57,12 @@ protected:
     virtual void lateUpdate() {}
     virtual void onDisable() {}
     virtual void onDestroy() {}
+
+public:
+    // Physics callbacks, called on every component of the objects involved.
+    virtual void onTriggerEnter(Collider* other) {}
+    virtual void onTriggerExit(Collider* other) {}
+    virtual void onCollisionEnter(Collider* other) {}
 
 private:
     friend class GameObject;

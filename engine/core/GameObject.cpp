@@ -61,6 +61,15 @@ void GameObject::attach(std::unique_ptr<Component> component) {
         world_->activate(c);
 }
 
+bool GameObject::sendMessage(std::string_view method) {
+    bool handled = false;
+    std::vector<Component*> list;
+    for (const auto& c : components_) list.push_back(c.get());
+    for (Component* c : list)
+        if (c->alive() && !c->destroying_ && c->call(method)) handled = true;
+    return handled;
+}
+
 void GameObject::removeComponent(Component* component) {
     auto it = std::find_if(components_.begin(), components_.end(),
                            [component](const auto& c) { return c.get() == component; });

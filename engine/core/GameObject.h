@@ -84,6 +84,8 @@ public:
     }
 
     const std::vector<std::unique_ptr<Component>>& components() const { return components_; }
+    // Calls the named method on every component that answers it; true when any did.
+    bool sendMessage(std::string_view method);
     bool destroying() const { return destroying_; }
 
 private:

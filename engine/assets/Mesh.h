@@ -1,0 +1,75 @@
+#pragma once
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/core/Asset.h"
+#include "engine/math/Math.h"
+
+namespace engine {
+
+enum MeshChannel : unsigned {
+    MeshPositions = 1u << 0,
+    MeshNormals = 1u << 1,
+    MeshColors = 1u << 2,
+    MeshUVs = 1u << 3,
+    MeshIndices = 1u << 4,
+    MeshAll = 0x1Fu,
+};
+
+// A morph target: per-vertex offsets from the base shape.
+struct MorphTarget {
+    std::string name;
+    std::vector<Vec3> deltaVertices;
+    std::vector<Vec3> deltaNormals;  // may be empty
+};
+
+struct Bounds {
+    Vec3 min{0.0f};
+    Vec3 max{0.0f};
+    Vec3 center() const { return (min + max) * 0.5f; }
+    Vec3 size() const { return max - min; }
+};
+
+// Triangle mesh with per-vertex arrays. Code that edits the arrays says which channels it changed,
+// so the renderer uploads only those.
+class Mesh final : public Asset {
+public:
+    static constexpr AssetType kAssetType = AssetType::Mesh;
+    AssetType assetType() const override { return kAssetType; }
+
+    std::vector<Vec3> vertices;
+    std::vector<Vec3> normals;
+    std::vector<Color> colors;
+    std::vector<Vec2> uv;
+    std::vector<std::uint32_t> indices;  // three per triangle
+    std::vector<MorphTarget> morphTargets;
+
+    int vertexCount() const { return static_cast<int>(vertices.size()); }
+    int triangleCount() const { return static_cast<int>(indices.size() / 3); }
+
+    void markChanged(unsigned channels);
+    unsigned version(MeshChannel channel) const;
+    unsigned anyVersion() const { return totalVersion_; }
+
+    void recalculateNormals();
+    void recalculateBounds();
+    const Bounds& bounds() const { return bounds_; }
+
+    // Indices inside the vertex range, optional arrays empty or as long as the vertices.
+    bool valid(std::string* why = nullptr) const;
+    // An editable copy with its own change tracking.
+    std::shared_ptr<Mesh> clone() const;
+    void clear();
+
+    // The renderer's buffers for this mesh, opaque to everyone else.
+    mutable std::shared_ptr<void> gpuData;
+
+private:
+    unsigned versions_[5] = {1, 1, 1, 1, 1};
+    unsigned totalVersion_ = 1;
+    Bounds bounds_;
+};
+
+}  // namespace engine

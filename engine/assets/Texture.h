@@ -1,0 +1,51 @@
+#pragma once
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <vector>
+
+#include "engine/core/Asset.h"
+#include "engine/math/Math.h"
+
+namespace engine {
+
+struct Rgba8 {
+    std::uint8_t r = 0, g = 0, b = 0, a = 255;
+};
+
+// A 2D RGBA8 texture with CPU-side pixels. Edits become visible to the renderer after apply().
+class Texture final : public Asset {
+public:
+    static constexpr AssetType kAssetType = AssetType::Texture;
+    AssetType assetType() const override { return kAssetType; }
+
+    Texture() = default;
+    Texture(int width, int height, Color fill = Color(1.0f));
+
+    int width() const { return width_; }
+    int height() const { return height_; }
+    Color getPixel(int x, int y) const;  // clamped to the edges
+    void setPixel(int x, int y, const Color& c);
+    Color getPixelBilinear(float u, float v) const;  // u, v in [0, 1], clamped
+    const std::vector<Rgba8>& pixels() const { return pixels_; }
+    std::vector<Rgba8>& pixels() { return pixels_; }
+    void apply() { ++version_; }
+    unsigned version() const { return version_; }
+
+    bool linearFilter = true;
+    bool repeat = false;
+
+    // PNG through stb_image; null with an error log line on failure. Width and height above 8192 are refused.
+    static std::shared_ptr<Texture> loadPng(const std::filesystem::path& file);
+    static std::shared_ptr<Texture> decodePng(const std::uint8_t* data, size_t size);
+    bool savePng(const std::filesystem::path& file) const;
+
+    mutable std::shared_ptr<void> gpuData;
+
+private:
+    int width_ = 0, height_ = 0;
+    std::vector<Rgba8> pixels_;  // row 0 is the bottom row, as texture coordinates go
+    unsigned version_ = 1;
+};
+
+}  // namespace engine

@@ -1,0 +1,40 @@
+#pragma once
+#include <optional>
+
+#include "engine/core/Component.h"
+#include "engine/math/Math.h"
+
+namespace engine {
+
+struct Ray {
+    Vec3 origin{0.0f};
+    Vec3 direction{0.0f, 0.0f, 1.0f};  // unit length
+    Vec3 at(float distance) const { return origin + direction * distance; }
+};
+
+// A perspective camera looking along its +Z. Screen points are pixels from the bottom-left corner.
+class Camera : public Component {
+public:
+    const char* typeName() const override { return "Camera"; }
+    void reflect(Reflector& r) override;
+
+    float fieldOfView = 60.0f;  // vertical, degrees
+    float nearClip = 0.1f;
+    float farClip = 100.0f;
+    unsigned cullingMask = 0xFFFFFFFFu;
+    Vec4 viewport{0.0f, 0.0f, 1.0f, 1.0f};  // x, y, width, height as fractions of the screen
+    int depth = 0;                         // draw order: lower first
+    Color clearColor{0.9f, 0.85f, 0.88f, 1.0f};
+    bool clearColorBuffer = true;  // false: keep what earlier cameras drew, clear depth only
+
+    static Camera* main();  // the enabled camera tagged "MainCamera", else the first enabled one
+
+    float aspect() const;  // of the viewport rectangle on the current screen
+    Mat4 projectionMatrix() const;
+    Mat4 viewMatrix() const;  // world to camera, mirrored into GL's looking-down -Z convention
+    Ray screenPointToRay(const Vec2& screenPoint) const;
+    Vec3 screenToWorldPoint(const Vec3& screenPointAndDistance) const;
+    Vec3 worldToScreenPoint(const Vec3& world) const;  // z = distance along the view axis
+};
+
+}  // namespace engine
