@@ -252,6 +252,15 @@ void World::removeFixedStepListener(int id) {
     std::erase_if(fixedListeners_, [id](const auto& p) { return p.first == id; });
 }
 
+int World::addBeginFrameListener(std::function<void()> listener) {
+    beginFrameListeners_.emplace_back(nextListener_, std::move(listener));
+    return nextListener_++;
+}
+
+void World::removeBeginFrameListener(int id) {
+    std::erase_if(beginFrameListeners_, [id](const auto& p) { return p.first == id; });
+}
+
 int World::addEndOfFrameListener(std::function<void()> listener) {
     endOfFrameListeners_.emplace_back(nextListener_, std::move(listener));
     return nextListener_++;
@@ -263,6 +272,8 @@ void World::removeEndOfFrameListener(int id) {
 
 void World::tick(float unscaledDt) {
     Time::beginFrame(unscaledDt);
+    const auto beginListeners = beginFrameListeners_;
+    for (const auto& [id, fn] : beginListeners) fn();
     runStarts();
     runFixedSteps();
     runStarts();

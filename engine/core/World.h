@@ -51,6 +51,9 @@ public:
     // Called after the components' fixedUpdate in every physics step (physics world, triggers).
     int addFixedStepListener(std::function<void()> listener);
     void removeFixedStepListener(int id);
+    // Called at the start of every frame, before any component runs (scripted input, the bot).
+    int addBeginFrameListener(std::function<void()> listener);
+    void removeBeginFrameListener(int id);
     // Called at the end of every frame, after destruction (the renderer, the report).
     int addEndOfFrameListener(std::function<void()> listener);
     void removeEndOfFrameListener(int id);
@@ -120,6 +123,7 @@ private:
     std::vector<GameObject*> pendingActivation_;
     std::unordered_map<int, Scene> scenes_;
     std::vector<std::pair<int, std::function<void()>>> fixedListeners_;
+    std::vector<std::pair<int, std::function<void()>>> beginFrameListeners_;
     std::vector<std::pair<int, std::function<void()>>> endOfFrameListeners_;
     int nextListener_ = 0;
     int constructionDepth_ = 0;
