@@ -3,6 +3,7 @@
 #include <memory>
 #include <string>
 
+#include "engine/assets/ResourceSource.h"
 #include "engine/assets/Texture.h"
 #include "engine/core/Asset.h"
 #include "engine/math/Math.h"
@@ -30,6 +31,12 @@ public:
     void setFloat(std::string_view property, float v);
 
     std::shared_ptr<Material> clone() const;
+
+    // Material files: {"shader": "Cake", "renderQueue": 2000, "colors": {"_Color": [r, g, b, a]},
+    // "floats": {"_Gloss": 0.5}, "mainTexture": "Textures/target"}; every key optional.
+    static std::shared_ptr<Material> parse(std::string_view json, const AssetResolver& resolver = {},
+                                           std::string_view sourceName = "material");
+    std::string toJson() const;
     unsigned version() const { return version_; }
 
 private:

@@ -20,6 +20,9 @@ void Camera::reflect(Reflector& r) {
     r.value("depth", depth);
     r.value("clearColor", clearColor);
     r.value("clearColorBuffer", clearColorBuffer);
+    r.value("backgroundGradient", backgroundGradient);
+    r.value("gradientTop", gradientTop);
+    r.value("gradientBottom", gradientBottom);
 }
 
 Camera* Camera::main() {

@@ -26,6 +26,10 @@ public:
     int depth = 0;                         // draw order: lower first
     Color clearColor{0.9f, 0.85f, 0.88f, 1.0f};
     bool clearColorBuffer = true;  // false: keep what earlier cameras drew, clear depth only
+    // Clear to a soft vertical gradient instead of the flat clear colour.
+    bool backgroundGradient = false;
+    Color gradientTop{0.98f, 0.90f, 0.92f, 1.0f};
+    Color gradientBottom{0.80f, 0.70f, 0.82f, 1.0f};
 
     static Camera* main();  // the enabled camera tagged "MainCamera", else the first enabled one
 

@@ -1,0 +1,450 @@
+#include "engine/assets/JsonFields.h"
+
+#include <charconv>
+#include <cstdlib>
+#include <limits>
+#include <nlohmann/json.hpp>
+
+#include "engine/core/GameObject.h"
+
+namespace engine::json {
+namespace {
+
+// nlohmann's parser is iterative, but deep values are still slow to free and dangerous to walk
+// recursively; refuse them before building anything.
+bool depthWithin(std::string_view text, int limit) {
+    int depth = 0;
+    bool inString = false;
+    for (size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (inString) {
+            if (c == '\\')
+                ++i;
+            else if (c == '"')
+                inString = false;
+        } else if (c == '"') {
+            inString = true;
+        } else if (c == '[' || c == '{') {
+            if (++depth > limit) return false;
+        } else if (c == ']' || c == '}') {
+            --depth;
+        }
+    }
+    return true;
+}
+
+const char* kindOf(const Json& j) {
+    switch (j.type()) {
+        case Json::value_t::null: return "null";
+        case Json::value_t::boolean: return "a bool";
+        case Json::value_t::number_integer:
+        case Json::value_t::number_unsigned: return "an integer";
+        case Json::value_t::number_float: return "a number";
+        case Json::value_t::string: return "a string";
+        case Json::value_t::array: return "a list";
+        case Json::value_t::object: return "an object";
+        default: return "something else";
+    }
+}
+
+bool toFloat(const Json& j, float& out) {
+    if (!j.is_number()) return false;
+    const double d = j.get<double>();
+    if (!(d >= -std::numeric_limits<float>::max() && d <= std::numeric_limits<float>::max())) return false;
+    out = static_cast<float>(d);
+    return true;
+}
+
+bool isTag(const Json& j, const char* key) { return j.is_object() && j.size() == 1 && j.contains(key); }
+
+bool tagIndex(const Json& j, const char* key, size_t size, size_t& out) {
+    const Json& k = j[key];
+    if (!k.is_number_integer() || k.get<long long>() < 0 || static_cast<size_t>(k.get<long long>()) >= size)
+        return false;
+    out = static_cast<size_t>(k.get<long long>());
+    return true;
+}
+
+}  // namespace
+
+bool parse(std::string_view text, Json& out, std::string& error) {
+    if (text.size() > kMaxFileBytes) {
+        error = "file is larger than " + std::to_string(kMaxFileBytes >> 20) + " MiB";
+        return false;
+    }
+    if (!depthWithin(text, kMaxDepth)) {
+        error = "nesting deeper than " + std::to_string(kMaxDepth) + " levels";
+        return false;
+    }
+    try {
+        out = Json::parse(text.begin(), text.end());
+    } catch (const Json::exception& e) {
+        error = std::string("malformed JSON: ") + e.what();
+        return false;
+    }
+    return true;
+}
+
+std::string dump(const Json& value) { return value.dump(2, ' ', false, Json::error_handler_t::replace); }
+
+double tidy(float v) {
+    char buf[32];
+    const auto res = std::to_chars(buf, buf + sizeof buf, v);
+    *res.ptr = '\0';
+    return std::strtod(buf, nullptr);
+}
+
+std::string_view assetTypeName(AssetType type) {
+    switch (type) {
+        case AssetType::Mesh: return "Mesh";
+        case AssetType::Texture: return "Texture";
+        case AssetType::Material: return "Material";
+        case AssetType::Text: return "Text";
+        case AssetType::Data: return "Data";
+        case AssetType::Template: return "Template";
+        case AssetType::AudioClip: return "AudioClip";
+        case AssetType::Sprite: return "Sprite";
+        case AssetType::AnimatorController: return "AnimatorController";
+    }
+    return "Asset";
+}
+
+// ---- reader ----
+
+FieldReader::FieldReader(const Json& fields, const Links& links, std::string where)
+    : links_(links), where_(std::move(where)) {
+    if (fields.is_null()) {
+        static const Json empty = Json::object();
+        stack_.push_back({&empty, 0, {}});
+    } else if (!fields.is_object()) {
+        error_ = where_ + ": fields must be an object, not " + kindOf(fields);
+    } else {
+        stack_.push_back({&fields, 0, {}});
+    }
+}
+
+std::string FieldReader::place(std::string_view name) const {
+    std::string p = where_;
+    for (size_t i = 1; i <= stack_.size(); ++i) {
+        const Frame& parent = stack_[i - 1];
+        const std::string_view n = i < stack_.size() ? std::string_view(stack_[i].name) : name;
+        if (parent.node->is_array())
+            p += "[" + std::to_string(parent.next ? parent.next - 1 : 0) + "]";
+        else if (!n.empty())
+            p += "." + std::string(n);
+    }
+    return p;
+}
+
+void FieldReader::fail(std::string_view name, std::string_view what) {
+    if (error_.empty()) error_ = place(name) + ": " + std::string(what);
+}
+
+const Json* FieldReader::take(std::string_view name) {
+    if (!error_.empty() || stack_.empty()) return nullptr;
+    Frame& f = stack_.back();
+    if (f.node->is_array()) {
+        if (f.next >= f.node->size()) return nullptr;
+        return &(*f.node)[f.next++];
+    }
+    auto it = f.node->find(name);
+    return it == f.node->end() ? nullptr : &*it;
+}
+
+void FieldReader::value(std::string_view name, bool& v) {
+    const Json* j = take(name);
+    if (!j) return;
+    if (!j->is_boolean()) return fail(name, std::string("expected a bool, found ") + kindOf(*j));
+    v = j->get<bool>();
+}
+
+void FieldReader::value(std::string_view name, int& v) {
+    const Json* j = take(name);
+    if (!j) return;
+    if (!j->is_number_integer()) return fail(name, std::string("expected an integer, found ") + kindOf(*j));
+    const bool fits = j->is_number_unsigned()
+                          ? j->get<unsigned long long>() <= static_cast<unsigned long long>(std::numeric_limits<int>::max())
+                          : (j->get<long long>() >= std::numeric_limits<int>::min() &&
+                             j->get<long long>() <= std::numeric_limits<int>::max());
+    if (!fits) return fail(name, "integer out of range");
+    const long long n = j->get<long long>();
+    v = static_cast<int>(n);
+}
+
+void FieldReader::value(std::string_view name, float& v) {
+    const Json* j = take(name);
+    if (!j) return;
+    float f = 0;
+    if (!toFloat(*j, f)) return fail(name, std::string("expected a float, found ") + kindOf(*j));
+    v = f;
+}
+
+void FieldReader::value(std::string_view name, std::string& v) {
+    const Json* j = take(name);
+    if (!j) return;
+    if (!j->is_string()) return fail(name, std::string("expected a string, found ") + kindOf(*j));
+    v = j->get<std::string>();
+}
+
+bool FieldReader::readFloats(std::string_view name, const Json& j, float* out, size_t n) {
+    if (!j.is_array() || j.size() != n) {
+        fail(name, "expected a list of " + std::to_string(n) + " numbers, found " + kindOf(j));
+        return false;
+    }
+    float tmp[4];
+    for (size_t i = 0; i < n; ++i) {
+        if (!toFloat(j[i], tmp[i])) {
+            fail(name, "expected a list of " + std::to_string(n) + " floats");
+            return false;
+        }
+    }
+    for (size_t i = 0; i < n; ++i) out[i] = tmp[i];
+    return true;
+}
+
+void FieldReader::value(std::string_view name, Vec2& v) {
+    if (const Json* j = take(name)) readFloats(name, *j, &v.x, 2);
+}
+void FieldReader::value(std::string_view name, Vec3& v) {
+    if (const Json* j = take(name)) readFloats(name, *j, &v.x, 3);
+}
+void FieldReader::value(std::string_view name, Vec4& v) {
+    if (const Json* j = take(name)) readFloats(name, *j, &v.x, 4);
+}
+void FieldReader::value(std::string_view name, Quat& v) {
+    const Json* j = take(name);
+    if (!j) return;
+    float xyzw[4];
+    if (readFloats(name, *j, xyzw, 4)) v = Quat(xyzw[3], xyzw[0], xyzw[1], xyzw[2]);
+}
+
+bool FieldReader::readReference(std::string_view name, const Json& j, bool wantObject, Object*& out) {
+    out = nullptr;
+    if (j.is_null()) return true;
+    size_t k = 0;
+    if (isTag(j, "$external")) {
+        if (!links_.externals || !tagIndex(j, "$external", links_.externals->size(), k)) {
+            fail(name, "external reference out of range");
+            return false;
+        }
+        out = (*links_.externals)[k].get();
+        if (wantObject && out && !dynamic_cast<GameObject*>(out)) out = nullptr;
+        return true;
+    }
+    if (!isTag(j, "$ref") || !j["$ref"].is_number_integer()) {
+        fail(name, std::string("expected a reference {\"$ref\": id} or null, found ") + kindOf(j));
+        return false;
+    }
+    if (!links_.reference) {
+        fail(name, "references to objects are not allowed here");
+        return false;
+    }
+    const long long id = j["$ref"].get<long long>();
+    std::string why;
+    if (id < std::numeric_limits<int>::min() || id > std::numeric_limits<int>::max() ||
+        !links_.reference(static_cast<int>(id), wantObject, out, why)) {
+        fail(name, why.empty() ? "reference to nothing" : why);
+        return false;
+    }
+    return true;
+}
+
+void FieldReader::value(std::string_view name, SceneEvent& v) {
+    const Json* j = take(name);
+    if (!j) return;
+    if (!j->is_array()) return fail(name, std::string("expected a list of calls, found ") + kindOf(*j));
+    if (j->size() > kMaxListLength) return fail(name, "too many calls");
+    std::vector<SceneEvent::Call> calls;
+    for (const Json& c : *j) {
+        if (!c.is_object() || !c.contains("method") || !c["method"].is_string())
+            return fail(name, "a call needs a \"method\" string");
+        Object* target = nullptr;
+        if (c.contains("target") && !readReference(name, c["target"], true, target)) return;
+        calls.push_back({Ref<GameObject>(static_cast<GameObject*>(target)), c["method"].get<std::string>()});
+    }
+    v.calls = std::move(calls);
+}
+
+void FieldReader::reference(std::string_view name, Object*& target) {
+    const Json* j = take(name);
+    if (!j) return;
+    Object* out = nullptr;
+    if (readReference(name, *j, false, out)) target = out;
+}
+
+void FieldReader::asset(std::string_view name, std::shared_ptr<Asset>& a, AssetType type) {
+    const Json* j = take(name);
+    if (!j) return;
+    if (j->is_null()) {
+        a.reset();
+        return;
+    }
+    if (isTag(*j, "$asset")) {
+        size_t k = 0;
+        if (!links_.assetTable || !tagIndex(*j, "$asset", links_.assetTable->size(), k))
+            return fail(name, "asset entry out of range");
+        const auto& found = (*links_.assetTable)[k];
+        if (found && found->assetType() != type) return fail(name, "asset of the wrong type");
+        a = found;
+        return;
+    }
+    if (!j->is_string())
+        return fail(name, std::string("expected a resource path or null, found ") + kindOf(*j));
+    if (!links_.asset) return fail(name, "assets can't be resolved here");
+    std::string why;
+    auto loaded = links_.asset(j->get<std::string>(), type, why);
+    if (!loaded)
+        return fail(name, why.empty() ? std::string(assetTypeName(type)) + " '" + j->get<std::string>() + "' not found"
+                                      : why);
+    a = std::move(loaded);
+}
+
+int FieldReader::beginList(std::string_view name, int currentSize) {
+    const Json* j = take(name);
+    if (!j) return -1;
+    if (!j->is_array()) {
+        fail(name, std::string("expected a list, found ") + kindOf(*j));
+        return -1;
+    }
+    if (j->size() > kMaxListLength) {
+        fail(name, "list longer than " + std::to_string(kMaxListLength));
+        return -1;
+    }
+    stack_.push_back({j, 0, std::string(name)});
+    return static_cast<int>(j->size());
+}
+
+void FieldReader::endList() {
+    if (stack_.size() > 1) stack_.pop_back();
+}
+
+bool FieldReader::beginRecord(std::string_view name) {
+    const Json* j = take(name);
+    if (!j) return false;
+    if (!j->is_object()) {
+        fail(name, std::string("expected a record, found ") + kindOf(*j));
+        return false;
+    }
+    stack_.push_back({j, 0, std::string(name)});
+    return true;
+}
+
+void FieldReader::endRecord() {
+    if (stack_.size() > 1) stack_.pop_back();
+}
+
+// ---- writer ----
+
+FieldWriter::FieldWriter(Json& fields, std::function<int(const Object*)> idOf,
+                         std::vector<std::shared_ptr<Asset>>& assets, std::vector<Ref<Object>>& externals)
+    : idOf_(std::move(idOf)), assets_(assets), externals_(externals) {
+    if (!fields.is_object()) fields = Json::object();
+    stack_.push_back(&fields);
+}
+
+Json& FieldWriter::put(std::string_view name, Json v) {
+    Json& top = *stack_.back();
+    if (top.is_array()) {
+        top.push_back(std::move(v));
+        return top.back();
+    }
+    Json& slot = top[std::string(name)];
+    slot = std::move(v);
+    return slot;
+}
+
+void FieldWriter::value(std::string_view name, bool& v) { put(name, v); }
+void FieldWriter::value(std::string_view name, int& v) { put(name, v); }
+void FieldWriter::value(std::string_view name, float& v) { put(name, tidy(v)); }
+void FieldWriter::value(std::string_view name, std::string& v) { put(name, v); }
+void FieldWriter::value(std::string_view name, Vec2& v) { put(name, Json::array({tidy(v.x), tidy(v.y)})); }
+void FieldWriter::value(std::string_view name, Vec3& v) {
+    put(name, Json::array({tidy(v.x), tidy(v.y), tidy(v.z)}));
+}
+void FieldWriter::value(std::string_view name, Vec4& v) {
+    put(name, Json::array({tidy(v.x), tidy(v.y), tidy(v.z), tidy(v.w)}));
+}
+void FieldWriter::value(std::string_view name, Quat& v) {
+    put(name, Json::array({tidy(v.x), tidy(v.y), tidy(v.z), tidy(v.w)}));
+}
+
+Json FieldWriter::referenceEntry(Object* target) {
+    if (!target || !target->alive()) return nullptr;
+    const int id = idOf_ ? idOf_(target) : -1;
+    if (id >= 0) return Json{{"$ref", id}};
+    for (size_t k = 0; k < externals_.size(); ++k)
+        if (externals_[k].get() == target) return Json{{"$external", k}};
+    externals_.emplace_back(target);
+    return Json{{"$external", externals_.size() - 1}};
+}
+
+void FieldWriter::value(std::string_view name, SceneEvent& v) {
+    Json calls = Json::array();
+    for (const SceneEvent::Call& c : v.calls)
+        calls.push_back(Json{{"target", referenceEntry(c.target.get())}, {"method", c.method}});
+    put(name, std::move(calls));
+}
+
+void FieldWriter::reference(std::string_view name, Object*& target) { put(name, referenceEntry(target)); }
+
+void FieldWriter::asset(std::string_view name, std::shared_ptr<Asset>& a, AssetType type) {
+    if (!a) {
+        put(name, nullptr);
+        return;
+    }
+    for (size_t k = 0; k < assets_.size(); ++k)
+        if (assets_[k] == a) {
+            put(name, Json{{"$asset", k}});
+            return;
+        }
+    assets_.push_back(a);
+    put(name, Json{{"$asset", assets_.size() - 1}});
+}
+
+int FieldWriter::beginList(std::string_view name, int currentSize) {
+    stack_.push_back(&put(name, Json::array()));
+    return currentSize;
+}
+
+void FieldWriter::endList() {
+    if (stack_.size() > 1) stack_.pop_back();
+}
+
+bool FieldWriter::beginRecord(std::string_view name) {
+    stack_.push_back(&put(name, Json::object()));
+    return true;
+}
+
+void FieldWriter::endRecord() {
+    if (stack_.size() > 1) stack_.pop_back();
+}
+
+Json forFile(const Json& fields, const std::vector<std::shared_ptr<Asset>>& assets,
+             const std::function<void(const std::string&)>& warn) {
+    if (isTag(fields, "$asset")) {
+        size_t k = 0;
+        if (!tagIndex(fields, "$asset", assets.size(), k) || !assets[k]) return nullptr;
+        if (assets[k]->resourcePath.empty()) {
+            warn("asset '" + assets[k]->name + "' was made in code and has no resource path; written as null");
+            return nullptr;
+        }
+        return assets[k]->resourcePath;
+    }
+    if (isTag(fields, "$external")) {
+        warn("reference to an object outside the tree written as null");
+        return nullptr;
+    }
+    if (fields.is_array() || fields.is_object()) {
+        Json out = fields.is_array() ? Json::array() : Json::object();
+        for (auto it = fields.begin(); it != fields.end(); ++it) {
+            if (fields.is_array())
+                out.push_back(forFile(*it, assets, warn));
+            else
+                out[it.key()] = forFile(*it, assets, warn);
+        }
+        return out;
+    }
+    return fields;
+}
+
+}  // namespace engine::json

@@ -1,0 +1,319 @@
+#include "engine/platform/App.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <string>
+#include <thread>
+#include <utility>
+#include <vector>
+
+#include <SDL.h>
+#include <epoxy/gl.h>
+
+#include "engine/audio/AudioMixer.h"
+#include "engine/core/Input.h"
+#include "engine/core/Log.h"
+#include "engine/core/Screen.h"
+#include "engine/core/Time.h"
+#include "engine/core/World.h"
+#include "engine/platform/PointerMapping.h"
+#include "engine/platform/UrlOpener.h"
+#include "engine/render/Renderer.h"
+
+namespace engine {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+double millisecondsSince(Clock::time_point start) {
+    return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+}
+
+template <class F>
+struct Hooks {
+    std::vector<std::pair<int, F>> list;
+    int next = 0;
+    int add(F f) {
+        list.emplace_back(++next, std::move(f));
+        return next;
+    }
+    void remove(int id) { std::erase_if(list, [id](const auto& p) { return p.first == id; }); }
+};
+
+}  // namespace
+
+struct App::Impl {
+    AppOptions options;
+    SDL_Window* window = nullptr;
+    SDL_GLContext context = nullptr;
+    std::unique_ptr<Renderer> renderer;
+    bool sdlVideo = false;
+    bool opened = false;
+    bool quit = false;
+    bool screenshotPending = false;
+    int frames = 0;
+    float startTime = 0;
+    Clock::time_point lastFrame;
+    SDL_FingerID primaryFinger = 0;
+    bool fingerDown = false;
+    FrameCostRecorder costs;
+    Hooks<std::function<void(int, int)>> overlays;
+    Hooks<std::function<void()>> frameStartHooks;
+    Hooks<std::function<void()>> closeHooks;
+
+    bool openWindow();
+    void updateScreen();
+    Vec2 drawableSize() const;
+    Vec2 windowSize() const;
+    void pollEvents();
+    void handle(const SDL_Event& e);
+    bool limitReached() const;
+    void takeScreenshot(bool lastFrame);
+};
+
+App::App(AppOptions options) : impl_(std::make_unique<Impl>()) { impl_->options = std::move(options); }
+
+App::~App() { close(); }
+
+bool App::open() {
+    Impl& s = *impl_;
+    if (s.opened) return true;
+    const AppMode mode = s.options.mode;
+    Time::useVirtualClock(mode != AppMode::Window);
+    // Automated runs never start a browser.
+    if (mode != AppMode::Window) UrlOpener::setProgram("");
+    if (mode != AppMode::Headless && !s.openWindow()) {
+        close();
+        return false;
+    }
+    if (mode == AppMode::Headless) Screen::set(s.options.width, s.options.height, Screen::dpi());
+    // A virtual clock runs faster than real time, so a sound card could not keep pace: use the null device.
+    AudioMixer::open(mode == AppMode::Window ? AudioOutput::Device : AudioOutput::Null);
+    s.opened = true;
+    s.quit = false;
+    s.frames = 0;
+    s.startTime = Time::unscaledTime();
+    s.screenshotPending = !s.options.screenshot.empty();
+    s.lastFrame = Clock::now();
+    return true;
+}
+
+bool App::Impl::openWindow() {
+    if (options.mode == AppMode::Offscreen) setenv("SDL_VIDEODRIVER", "offscreen", 0);
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+        Log::error(std::string("No video: ") + SDL_GetError());
+        return false;
+    }
+    sdlVideo = true;
+    Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_ALLOW_HIGHDPI | SDL_WINDOW_RESIZABLE;
+    if (options.mode == AppMode::Offscreen) flags |= SDL_WINDOW_HIDDEN;
+    // Multisampled first; some drivers refuse it, then plain.
+    for (const int samples : {std::max(options.samples, 0), 0}) {
+        SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+        SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, options.gles ? 0 : 3);
+        SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK,
+                            options.gles ? SDL_GL_CONTEXT_PROFILE_ES : SDL_GL_CONTEXT_PROFILE_CORE);
+        SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+        SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
+        SDL_GL_SetAttribute(SDL_GL_MULTISAMPLEBUFFERS, samples > 0 ? 1 : 0);
+        SDL_GL_SetAttribute(SDL_GL_MULTISAMPLESAMPLES, samples);
+        window = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, options.width,
+                                  options.height, flags);
+        if (window) context = SDL_GL_CreateContext(window);
+        if (context) break;
+        if (window) SDL_DestroyWindow(window);
+        window = nullptr;
+    }
+    if (!window || !context) {
+        Log::error(std::string(options.gles ? "No OpenGL ES 3.0 context: " : "No OpenGL 3.3 core context: ") +
+                   SDL_GetError());
+        return false;
+    }
+    SDL_GL_MakeCurrent(window, context);
+    const bool vsync = options.mode == AppMode::Window && options.vsync;
+    SDL_GL_SetSwapInterval(vsync ? 1 : 0);
+    renderer = std::make_unique<Renderer>();
+    if (!renderer->ready()) return false;
+    updateScreen();
+    Log::info(std::string("Rendering with ") + reinterpret_cast<const char*>(glGetString(GL_VERSION)) + " on " +
+              reinterpret_cast<const char*>(glGetString(GL_RENDERER)));
+    return true;
+}
+
+Vec2 App::Impl::drawableSize() const {
+    int w = 0, h = 0;
+    SDL_GL_GetDrawableSize(window, &w, &h);
+    return Vec2(static_cast<float>(w), static_cast<float>(h));
+}
+
+Vec2 App::Impl::windowSize() const {
+    int w = 0, h = 0;
+    SDL_GetWindowSize(window, &w, &h);
+    return Vec2(static_cast<float>(w), static_cast<float>(h));
+}
+
+void App::Impl::updateScreen() {
+    const Vec2 drawable = drawableSize();
+    const Vec2 points = windowSize();
+    float dpi = 0;
+    const int display = SDL_GetWindowDisplayIndex(window);
+    if (display < 0 || SDL_GetDisplayDPI(display, &dpi, nullptr, nullptr) != 0 || dpi <= 0)
+        dpi = 160.0f * (points.x > 0 ? drawable.x / points.x : 1.0f);
+    Screen::set(static_cast<int>(drawable.x), static_cast<int>(drawable.y), dpi);
+}
+
+void App::close() {
+    Impl& s = *impl_;
+    if (s.opened)
+        for (auto& [id, hook] : std::vector(s.closeHooks.list)) hook();
+    s.renderer.reset();
+    if (s.context) SDL_GL_DeleteContext(s.context);
+    if (s.window) SDL_DestroyWindow(s.window);
+    s.context = nullptr;
+    s.window = nullptr;
+    if (s.opened) AudioMixer::close();
+    if (s.sdlVideo) SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    s.sdlVideo = false;
+    s.opened = false;
+}
+
+int App::run(World& world) {
+    if (!open()) return 1;
+    while (frame(world)) {
+    }
+    close();
+    return 0;
+}
+
+bool App::frame(World& world) {
+    Impl& s = *impl_;
+    if (!s.opened || s.quit || s.limitReached()) return false;
+
+    float dt = s.options.fixedDt;
+    if (s.options.mode == AppMode::Window) {
+        const Clock::time_point now = Clock::now();
+        dt = std::chrono::duration<float>(now - s.lastFrame).count();
+        s.lastFrame = now;
+    }
+
+    Input::beginFrame();
+    if (s.window) s.pollEvents();
+    for (auto& [id, hook] : std::vector(s.frameStartHooks.list)) hook();
+
+    const Clock::time_point workStart = Clock::now();
+    world.tick(dt);
+    if (s.renderer) {
+        const Vec2 size = s.drawableSize();
+        const int w = static_cast<int>(size.x), h = static_cast<int>(size.y);
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        s.renderer->render(world, w, h);
+        for (auto& [id, pass] : std::vector(s.overlays.list)) pass(w, h);
+    }
+    s.costs.add(millisecondsSince(workStart));
+    ++s.frames;
+
+    const bool last = s.quit || s.limitReached();
+    s.takeScreenshot(last);
+    if (s.window) SDL_GL_SwapWindow(s.window);
+
+    // The swap waits for vsync; a target frame rate below the display's is kept by sleeping.
+    const int target = Screen::targetFrameRate();
+    if (s.options.mode == AppMode::Window && target > 0) {
+        const auto period = std::chrono::duration<double>(1.0 / target);
+        const auto due = s.lastFrame + std::chrono::duration_cast<Clock::duration>(period);
+        if (Clock::now() < due) std::this_thread::sleep_until(due);
+    }
+    return !last;
+}
+
+void App::Impl::pollEvents() {
+    SDL_Event e;
+    while (SDL_PollEvent(&e)) handle(e);
+}
+
+void App::Impl::handle(const SDL_Event& e) {
+    switch (e.type) {
+        case SDL_QUIT:
+            quit = true;
+            break;
+        case SDL_WINDOWEVENT:
+            if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED || e.window.event == SDL_WINDOWEVENT_RESIZED) updateScreen();
+            if (e.window.event == SDL_WINDOWEVENT_CLOSE) quit = true;
+            break;
+        case SDL_KEYDOWN:
+        case SDL_KEYUP: {
+            const bool down = e.type == SDL_KEYDOWN;
+            if (down && e.key.keysym.sym == SDLK_q && (e.key.keysym.mod & (KMOD_CTRL | KMOD_GUI))) {
+                quit = true;
+                break;
+            }
+            if (down && e.key.repeat) break;
+            Input::feedKey(keyFromSdlKeycode(e.key.keysym.sym), down);
+            break;
+        }
+        // Touches also arrive as mouse events (and mice as touches on phones); each is taken once.
+        case SDL_MOUSEMOTION:
+            if (e.motion.which == SDL_TOUCH_MOUSEID) break;
+            Input::feedPointerMove(windowPointToPixels(Vec2(e.motion.x, e.motion.y), windowSize(), drawableSize()));
+            break;
+        case SDL_MOUSEBUTTONDOWN:
+        case SDL_MOUSEBUTTONUP:
+            if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT) break;
+            Input::feedPointerButton(windowPointToPixels(Vec2(e.button.x, e.button.y), windowSize(), drawableSize()),
+                                     e.type == SDL_MOUSEBUTTONDOWN);
+            break;
+        case SDL_FINGERDOWN:
+            if (e.tfinger.touchId == SDL_MOUSE_TOUCHID || fingerDown) break;
+            fingerDown = true;
+            primaryFinger = e.tfinger.fingerId;
+            Input::feedPointerButton(touchToPixels(Vec2(e.tfinger.x, e.tfinger.y), drawableSize()), true);
+            break;
+        case SDL_FINGERMOTION:
+            if (!fingerDown || e.tfinger.fingerId != primaryFinger) break;
+            Input::feedPointerMove(touchToPixels(Vec2(e.tfinger.x, e.tfinger.y), drawableSize()));
+            break;
+        case SDL_FINGERUP:
+            if (!fingerDown || e.tfinger.fingerId != primaryFinger) break;
+            fingerDown = false;
+            Input::feedPointerButton(touchToPixels(Vec2(e.tfinger.x, e.tfinger.y), drawableSize()), false);
+            break;
+        default:
+            break;
+    }
+}
+
+bool App::Impl::limitReached() const {
+    if (options.maxFrames >= 0 && frames >= options.maxFrames) return true;
+    if (options.maxSeconds >= 0 && Time::unscaledTime() - startTime >= options.maxSeconds - 1e-6f) return true;
+    return false;
+}
+
+void App::Impl::takeScreenshot(bool lastFrame) {
+    if (!screenshotPending) return;
+    const bool atTime = options.screenshotAt >= 0 && Time::unscaledTime() - startTime >= options.screenshotAt - 1e-6f;
+    if (!atTime && !lastFrame) return;
+    screenshotPending = false;
+    if (!renderer) {
+        Log::error("Screenshot " + options.screenshot + " skipped: nothing is rendered in headless mode");
+        return;
+    }
+    if (options.screenshotAt >= 0 && !atTime)
+        Log::warning("Screenshot time not reached; " + options.screenshot + " shows the last frame");
+    renderer->screenshot(options.screenshot);
+}
+
+void App::requestQuit() { impl_->quit = true; }
+bool App::quitRequested() const { return impl_->quit; }
+int App::addOverlayPass(std::function<void(int, int)> pass) { return impl_->overlays.add(std::move(pass)); }
+void App::removeOverlayPass(int id) { impl_->overlays.remove(id); }
+int App::addFrameStartHook(std::function<void()> hook) { return impl_->frameStartHooks.add(std::move(hook)); }
+void App::removeFrameStartHook(int id) { impl_->frameStartHooks.remove(id); }
+int App::addCloseHook(std::function<void()> hook) { return impl_->closeHooks.add(std::move(hook)); }
+FrameCosts App::frameCosts() const { return impl_->costs.summary(); }
+int App::frames() const { return impl_->frames; }
+float App::gameSeconds() const { return Time::unscaledTime() - impl_->startTime; }
+Renderer* App::renderer() const { return impl_->renderer.get(); }
+const AppOptions& App::options() const { return impl_->options; }
+
+}  // namespace engine

@@ -1,0 +1,61 @@
+#pragma once
+#include <functional>
+#include <memory>
+
+#include "engine/platform/AppOptions.h"
+#include "engine/platform/FrameCosts.h"
+
+namespace engine {
+
+class World;
+class Renderer;
+
+// The frame loop: window (or offscreen surface) and GL context, input, the world's tick, the 3D pass,
+// the overlay passes (the UI), screenshots and the swap.
+//
+// Each frame: poll events into Input (mouse or first touch as the primary pointer, keys), frame-start
+// hooks, world.tick(dt), Renderer, overlay passes, screenshot when due, swap. The window's close button
+// and Ctrl+Q quit; Escape is a key like any other, for the game.
+class App {
+public:
+    explicit App(AppOptions options);
+    ~App();
+    App(const App&) = delete;
+    App& operator=(const App&) = delete;
+
+    // Window, GL context, renderer and audio (as the mode asks). False, with an error line, when the
+    // window or the context cannot be made.
+    bool open();
+    // One frame; false once the app should stop (a limit reached, quit asked for, or not open).
+    bool frame(World& world);
+    void close();
+    // open, frames until the end, close. Returns the process exit code: 0, or 1 when open failed.
+    int run(World& world);
+
+    void requestQuit();
+    bool quitRequested() const;
+
+    // Called after the 3D pass of every frame with the drawable size in pixels, in the order added.
+    // GL state on entry: the default framebuffer, full viewport, no depth test, culling, blending or
+    // scissor. Not called in Headless mode. Returns an id for removeOverlayPass.
+    int addOverlayPass(std::function<void(int width, int height)> pass);
+    void removeOverlayPass(int id);
+    // Called every frame after the events are polled and before the world ticks (scripted input, bots).
+    int addFrameStartHook(std::function<void()> hook);
+    void removeFrameStartHook(int id);
+    // Called by close() while the GL context is still current, to release GL objects (the UI's).
+    int addCloseHook(std::function<void()> hook);
+
+    // CPU time of each frame's tick, render and overlays.
+    FrameCosts frameCosts() const;
+    int frames() const;
+    float gameSeconds() const;  // unscaled game time since open
+    Renderer* renderer() const;  // null in Headless mode or before open
+    const AppOptions& options() const;
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace engine

@@ -1,0 +1,270 @@
+#include "engine/render/Shaders.h"
+
+namespace engine {
+namespace {
+
+// Attribute slots match the mesh channels: 0 position, 1 normal, 2 colour, 3 uv.
+constexpr const char* kMeshVertex = R"(
+precision highp float;
+layout(location = 0) in vec3 a_position;
+layout(location = 1) in vec3 a_normal;
+layout(location = 2) in vec4 a_color;
+layout(location = 3) in vec2 a_uv;
+uniform mat4 u_model;
+uniform mat3 u_normalMatrix;
+uniform mat4 u_viewProjection;
+out vec3 v_worldPos;
+out vec3 v_normal;
+out vec4 v_color;
+out vec2 v_uv;
+void main() {
+    vec4 world = u_model * vec4(a_position, 1.0);
+    v_worldPos = world.xyz;
+    v_normal = u_normalMatrix * a_normal;
+    v_color = a_color;
+    v_uv = a_uv;
+    gl_Position = u_viewProjection * world;
+}
+)";
+
+constexpr const char* kFragmentInputs = R"(
+precision highp float;
+precision highp sampler2DShadow;
+in vec3 v_worldPos;
+in vec3 v_normal;
+in vec4 v_color;
+in vec2 v_uv;
+layout(location = 0) out vec4 fragColor;
+)";
+
+// Shared by the lit shaders. Lighting is done in linear light; colours arrive linear from the CPU.
+constexpr const char* kLighting = R"(
+uniform vec3 u_cameraPos;
+uniform vec3 u_toLight;      // unit vector towards the light
+uniform vec3 u_lightColor;   // linear, times intensity
+uniform vec3 u_ambient;      // linear
+uniform float u_specular;
+uniform float u_gloss;       // 0 matte .. 1 wet
+uniform float u_hasNormals;
+uniform sampler2DShadow u_shadowMap;
+uniform mat4 u_shadowMatrix;
+uniform float u_receiveShadow;
+uniform vec2 u_shadowTexel;
+uniform float u_normalBias;
+
+vec3 surfaceNormal() {
+    if (u_hasNormals < 0.5) {
+        // Faceted fallback for meshes without normals; always faces the viewer.
+        return normalize(cross(dFdy(v_worldPos), dFdx(v_worldPos)));
+    }
+    vec3 n = normalize(v_normal);
+    return gl_FrontFacing ? n : -n;
+}
+
+float shadowFactor(vec3 n) {
+    if (u_receiveShadow < 0.5) return 1.0;
+    vec4 p = u_shadowMatrix * vec4(v_worldPos + n * u_normalBias, 1.0);
+    vec3 c = p.xyz / p.w;
+    if (c.x <= 0.0 || c.x >= 1.0 || c.y <= 0.0 || c.y >= 1.0) return 1.0;
+    // Beyond the far plane still compares: what lies behind every caster is in its shadow.
+    c.z = min(c.z, 1.0) - 0.0008;
+    float sum = 0.0;
+    for (int x = -1; x <= 1; ++x)
+        for (int y = -1; y <= 1; ++y)
+            sum += texture(u_shadowMap, vec3(c.xy + vec2(float(x), float(y)) * u_shadowTexel * 1.3, c.z));
+    return sum / 9.0;
+}
+
+vec3 hemisphereAmbient(vec3 n) {
+    return u_ambient * mix(0.62, 1.1, n.y * 0.5 + 0.5);
+}
+
+// Soft shoulder instead of hard clipping, then back to display values.
+vec3 toDisplay(vec3 c) {
+    vec3 over = max(c - 0.8, 0.0);
+    c = min(c, vec3(0.8)) + 0.2 * (1.0 - exp(-over / 0.2));
+    return pow(c, vec3(1.0 / 2.2));
+}
+
+vec3 toLinear(vec3 c) { return pow(max(c, 0.0), vec3(2.2)); }
+)";
+
+constexpr const char* kCakeFragment = R"(
+uniform vec4 u_color0;
+uniform vec4 u_color1;
+uniform vec4 u_color2;
+uniform vec4 u_color3;
+uniform vec4 u_color4;
+
+void main() {
+    // Vertex colour channel i is the weight of cream i; what is left shows the base colour.
+    vec4 w = clamp(v_color, 0.0, 1.0);
+    float total = w.r + w.g + w.b + w.a;
+    if (total > 1.0) {
+        w /= total;
+        total = 1.0;
+    }
+    vec4 albedo = u_color0 * (1.0 - total) + u_color1 * w.r + u_color2 * w.g + u_color3 * w.b + u_color4 * w.a;
+
+    vec3 n = surfaceNormal();
+    vec3 v = normalize(u_cameraPos - v_worldPos);
+    vec3 l = u_toLight;
+    float ndl = dot(n, l);
+    float ndv = clamp(dot(n, v), 0.0, 1.0);
+    // Faces turning away from the light shadow themselves in the map; the wrapped light must fade out
+    // there smoothly instead of stepping at the terminator.
+    float shadow = mix(1.0, shadowFactor(n), smoothstep(0.0, 0.25, ndl));
+
+    // Cream scatters light past the terminator: wrapped diffuse, and a warm band where it turns away.
+    const float wrap = 0.45;
+    float diffuse = clamp((ndl + wrap) / (1.0 + wrap), 0.0, 1.0);
+    float band = clamp(1.0 - abs(ndl + 0.05) * 2.2, 0.0, 1.0);
+    vec3 warmth = band * band * vec3(0.30, 0.13, 0.07) * (albedo.rgb + 0.25);
+
+    // A broad, soft highlight that grows a little towards grazing angles.
+    vec3 h = normalize(l + v);
+    float shininess = mix(8.0, 64.0, u_gloss);
+    float fresnel = 0.6 + 0.4 * pow(1.0 - ndv, 3.0);
+    // Wider lobes carry less peak energy, so a matte cream does not look chalky-white.
+    float energy = (shininess + 8.0) / 40.0;
+    float spec = pow(clamp(dot(n, h), 0.0, 1.0), shininess) * u_specular * energy * fresnel * smoothstep(-0.05, 0.25, ndl);
+
+    // Wet sheen: the bright sky mirrored in the cream, strongest at grazing angles.
+    vec3 r = reflect(-v, n);
+    float sky = smoothstep(-0.1, 0.9, r.y);
+    float schlick = 0.04 + 0.96 * pow(1.0 - ndv, 5.0);
+    vec3 sheen = (u_ambient * 0.5 + u_lightColor * 0.35) * sky * schlick * u_gloss * (0.45 + 0.55 * shadow);
+
+    // A gentle rim so the silhouette reads against the backdrop.
+    float rim = pow(1.0 - ndv, 3.0) * 0.18;
+
+    vec3 lit = albedo.rgb * (hemisphereAmbient(n) + u_lightColor * diffuse * shadow);
+    lit += warmth * u_lightColor * (0.4 + 0.6 * shadow);
+    lit += u_lightColor * spec * shadow + sheen;
+    lit += rim * (u_ambient * 0.7 + albedo.rgb * 0.5);
+    fragColor = vec4(toDisplay(lit), albedo.a);
+}
+)";
+
+constexpr const char* kStandardFragment = R"(
+uniform vec4 u_color;
+uniform vec3 u_emission;
+uniform sampler2D u_mainTex;
+
+void main() {
+    vec4 tex = texture(u_mainTex, v_uv);
+    vec4 albedo = u_color * vec4(toLinear(tex.rgb), tex.a);
+    vec3 n = surfaceNormal();
+    vec3 v = normalize(u_cameraPos - v_worldPos);
+    vec3 l = u_toLight;
+    float ndl = dot(n, l);
+    float shadow = mix(1.0, shadowFactor(n), smoothstep(0.0, 0.15, ndl));
+    float diffuse = clamp((ndl + 0.1) / 1.1, 0.0, 1.0);
+    vec3 h = normalize(l + v);
+    float shininess = mix(8.0, 64.0, u_gloss);
+    float spec = pow(clamp(dot(n, h), 0.0, 1.0), shininess) * u_specular * 0.5 * step(0.0, ndl);
+    vec3 lit = albedo.rgb * (hemisphereAmbient(n) + u_lightColor * diffuse * shadow) + u_lightColor * spec * shadow;
+    fragColor = vec4(toDisplay(lit + u_emission), albedo.a);
+}
+)";
+
+constexpr const char* kUnlitFragment = R"(
+precision highp float;
+in vec3 v_worldPos;
+in vec3 v_normal;
+in vec4 v_color;
+in vec2 v_uv;
+layout(location = 0) out vec4 fragColor;
+uniform vec4 u_color;
+uniform sampler2D u_mainTex;
+void main() {
+    fragColor = u_color * texture(u_mainTex, v_uv);
+}
+)";
+
+// Sprites also take the vertex colour (white when the mesh has none), as particles tint per quad.
+constexpr const char* kSpriteFragment = R"(
+precision highp float;
+in vec3 v_worldPos;
+in vec3 v_normal;
+in vec4 v_color;
+in vec2 v_uv;
+layout(location = 0) out vec4 fragColor;
+uniform vec4 u_color;
+uniform sampler2D u_mainTex;
+void main() {
+    fragColor = u_color * texture(u_mainTex, v_uv) * v_color;
+}
+)";
+
+constexpr const char* kShadowVertex = R"(
+precision highp float;
+layout(location = 0) in vec3 a_position;
+uniform mat4 u_model;
+uniform mat4 u_lightViewProjection;
+void main() {
+    gl_Position = u_lightViewProjection * u_model * vec4(a_position, 1.0);
+}
+)";
+
+constexpr const char* kShadowFragment = R"(
+precision highp float;
+void main() {}
+)";
+
+constexpr const char* kBackgroundVertex = R"(
+precision highp float;
+out vec2 v_pos;
+void main() {
+    // One triangle covering the viewport: (0,0), (2,0), (0,2).
+    vec2 p = vec2(float((gl_VertexID << 1) & 2), float(gl_VertexID & 2));
+    v_pos = p;
+    gl_Position = vec4(p * 2.0 - 1.0, 0.0, 1.0);
+}
+)";
+
+constexpr const char* kBackgroundFragment = R"(
+precision highp float;
+in vec2 v_pos;
+layout(location = 0) out vec4 fragColor;
+uniform vec4 u_top;
+uniform vec4 u_bottom;
+void main() {
+    float t = smoothstep(0.0, 1.0, v_pos.y);
+    vec3 c = mix(u_bottom.rgb, u_top.rgb, t);
+    // A faint glow behind the subject.
+    float d = distance(v_pos * vec2(1.0, 0.75), vec2(0.5, 0.45));
+    c += 0.035 * (1.0 - smoothstep(0.0, 0.6, d));
+    // Dither: a slow gradient bands in 8 bits without it.
+    float noise = fract(sin(dot(gl_FragCoord.xy, vec2(12.9898, 78.233))) * 43758.5453);
+    c += (noise - 0.5) / 255.0;
+    fragColor = vec4(c, 1.0);
+}
+)";
+
+}  // namespace
+
+bool shaderKindFromName(std::string_view name, ShaderKind& kind) {
+    if (name == "Standard") kind = ShaderKind::Standard;
+    else if (name == "Cake") kind = ShaderKind::Cake;
+    else if (name == "Unlit") kind = ShaderKind::Unlit;
+    else if (name == "Sprite") kind = ShaderKind::Sprite;
+    else return false;
+    return true;
+}
+
+ShaderSource materialShader(ShaderKind kind) {
+    const std::string lit = std::string(kFragmentInputs) + kLighting;
+    switch (kind) {
+        case ShaderKind::Cake: return {kMeshVertex, lit + kCakeFragment};
+        case ShaderKind::Standard: return {kMeshVertex, lit + kStandardFragment};
+        case ShaderKind::Unlit: return {kMeshVertex, kUnlitFragment};
+        case ShaderKind::Sprite: return {kMeshVertex, kSpriteFragment};
+    }
+    return {kMeshVertex, kUnlitFragment};
+}
+
+ShaderSource shadowShader() { return {kShadowVertex, kShadowFragment}; }
+ShaderSource backgroundShader() { return {kBackgroundVertex, kBackgroundFragment}; }
+
+}  // namespace engine

@@ -1,0 +1,90 @@
+#include "engine/sdk/HouseCrossPromotion.h"
+
+#include "engine/core/Log.h"
+#include "engine/core/Transform.h"
+#include "engine/core/World.h"
+#include "engine/sdk/Platform.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/RectTransform.h"
+#include "engine/ui/Text.h"
+#include "engine/ui/UiArt.h"
+
+namespace engine::sdk {
+
+namespace {
+std::unique_ptr<CrossPromotion>& slot() {
+    static std::unique_ptr<CrossPromotion> sdk;
+    return sdk;
+}
+}  // namespace
+
+CrossPromotion& CrossPromotion::shared() {
+    if (!slot()) slot() = std::make_unique<HouseCrossPromotion>(Platform::config().crossPromoText);
+    return *slot();
+}
+
+void CrossPromotion::install(std::unique_ptr<CrossPromotion> sdk) { slot() = std::move(sdk); }
+
+HouseCrossPromotion::HouseCrossPromotion(std::string text) : text_(std::move(text)) {}
+
+void HouseCrossPromotion::initialize() { initialized_ = true; }
+
+void HouseCrossPromotion::build(GameObject* parent) {
+    World* world = parent->world();
+    GameObject* root = world->createObject("CrossPromoCanvas", parent->transform());
+    root->addComponent<Canvas>()->sortOrder = 800;
+    canvas_ = root;
+
+    GameObject* tile = world->createObject(kTileName, root->transform());
+    tile_ = tile->addComponent<RectTransform>();
+    auto* panel = tile->addComponent<Image>();
+    panel->sprite = UiArt::roundedPanel();
+    panel->type = ImageType::Sliced;
+    panel->color = Color(1.0f, 0.48f, 0.66f, 1.0f);
+    panel->raycastTarget = false;  // the first touch goes to the game, which hides the tile
+
+    GameObject* play = world->createObject("Play", tile->transform());
+    auto* playRect = play->addComponent<RectTransform>();
+    playRect->setAnchors({0.5f, 0.62f}, {0.5f, 0.62f});
+    playRect->sizeDelta = {70.0f, 70.0f};
+    auto* icon = play->addComponent<Image>();
+    icon->sprite = UiArt::playIcon();
+    icon->raycastTarget = false;
+
+    GameObject* words = world->createObject("Label", tile->transform());
+    auto* wordsRect = words->addComponent<RectTransform>();
+    wordsRect->setAnchors({0.08f, 0.08f}, {0.92f, 0.45f});
+    wordsRect->sizeDelta = {0.0f, 0.0f};
+    auto* label = words->addComponent<Text>();
+    label->text = text_;
+    label->fontSize = 24.0f;
+    label->bold = true;
+    label->color = Color(1.0f);
+    label->alignment = TextAnchor::MiddleCenter;
+}
+
+void HouseCrossPromotion::showMRec(float xPercent, float yPercent, float widthPercent, float heightPercent,
+                                   float rotationDegrees) {
+    ++showRequests_;
+    if (!initialized_) Log::warning("Cross promotion: showing the tile before initialisation");
+    GameObject* parent = pump_.ensure({});
+    if (!parent) return;
+    if (!canvas_) build(parent);
+    canvas_->setActive(true);
+    // Percent from the top-left corner; the canvas measures from the bottom-left.
+    const float left = xPercent / 100.0f, top = 1.0f - yPercent / 100.0f;
+    tile_->setAnchors({left, top - heightPercent / 100.0f}, {left + widthPercent / 100.0f, top});
+    tile_->pivot = {0.5f, 0.5f};
+    tile_->anchoredPosition = {0.0f, 0.0f};
+    tile_->sizeDelta = {0.0f, 0.0f};
+    tile_->transform()->setLocalEulerAngles({0.0f, 0.0f, rotationDegrees});
+    showing_ = true;
+}
+
+void HouseCrossPromotion::hideMRec() {
+    if (canvas_) canvas_->setActive(false);
+    showing_ = false;
+}
+
+}  // namespace engine::sdk

@@ -1,0 +1,29 @@
+#pragma once
+#include "engine/core/Component.h"
+#include "engine/math/Math.h"
+
+namespace engine {
+
+// The root of a screen-space user interface, drawn above the 3D scene. Layout happens in canvas units:
+// the canvas is referenceResolution.y units high on every screen and as wide as the screen's aspect
+// allows (scale factor = screen height / reference height). Canvases with a higher sortOrder draw on top.
+class Canvas : public Component {
+public:
+    const char* typeName() const override { return "Canvas"; }
+    void reflect(Reflector& r) override;
+
+    Vec2 referenceResolution{540.0f, 960.0f};
+    int sortOrder = 0;
+
+    float scaleFactor(const Vec2& screenSize) const;
+    Vec2 size(const Vec2& screenSize) const;  // in canvas units
+    float scaleFactor() const;                // on the current Screen
+    Vec2 size() const;
+
+    // A canvas with no canvas above it; nested canvases are laid out and drawn as part of their root.
+    bool isRoot() const;
+};
+
+Vec2 currentScreenSize();
+
+}  // namespace engine

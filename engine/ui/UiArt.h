@@ -1,0 +1,33 @@
+#pragma once
+#include <memory>
+#include <string_view>
+
+#include "engine/ui/Sprite.h"
+
+namespace engine {
+
+// The game's UI art, painted in code at first use and cached. Shapes are white (tinted by the image
+// colour) unless they carry their own colours (the stars). Art is drawn at twice its canvas size
+// (pixelsPerUnit 2) so that it stays crisp on big screens; the sliced pieces carry their 9-slice border.
+namespace UiArt {
+std::shared_ptr<Sprite> roundedPanel();      // sliced, radius 20 units, soft drop shadow
+std::shared_ptr<Sprite> pillButton();        // sliced, candy button: darker lip below, gloss on top
+std::shared_ptr<Sprite> circle();
+std::shared_ptr<Sprite> star();              // gold, glossy, outlined
+std::shared_ptr<Sprite> starOutline();       // the empty star slot, white outline on a faint fill
+std::shared_ptr<Sprite> lockIcon();
+std::shared_ptr<Sprite> playIcon();          // a rounded triangle pointing right
+std::shared_ptr<Sprite> hand();              // pointing hand for hints, outlined to read on any ground
+std::shared_ptr<Sprite> checkMark();
+std::shared_ptr<Sprite> gear();
+std::shared_ptr<Sprite> arrowLeft();
+std::shared_ptr<Sprite> arrowRight();
+std::shared_ptr<Sprite> progressBarFrame();  // sliced trough with a white rim
+std::shared_ptr<Sprite> progressBarFill();   // glossy bar for a horizontally filled image
+
+// By the names "panel", "pill", "circle", "star", "starOutline", "lock", "play", "hand", "check", "gear",
+// "arrowLeft", "arrowRight", "barFrame", "barFill"; null for any other name.
+std::shared_ptr<Sprite> byName(std::string_view name);
+}  // namespace UiArt
+
+}  // namespace engine

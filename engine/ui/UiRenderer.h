@@ -1,0 +1,38 @@
+#pragma once
+#include <memory>
+
+#include "engine/ui/UiGeometry.h"
+
+namespace engine {
+
+class World;
+
+// Draws the world's canvases over the 3D scene: every root canvas by sort order, each in hierarchy
+// order, as triangles in one dynamic vertex buffer with one draw per run of a texture. Premultiplied
+// alpha (textures are premultiplied at upload). GL objects are made at the first render in the current
+// context (OpenGL 3.3 core or OpenGL ES 3.0). Building the geometry needs no GL.
+class UiRenderer {
+public:
+    UiRenderer();
+    ~UiRenderer();  // does not touch GL; call releaseGpu() first while the context is current
+    UiRenderer(const UiRenderer&) = delete;
+    UiRenderer& operator=(const UiRenderer&) = delete;
+
+    // Draws into the bound framebuffer, over what is there; width and height in pixels.
+    void render(World& world, int width, int height);
+    void releaseGpu();
+
+    // The frame's triangles in screen pixels, in draw order.
+    static void buildFrame(const World& world, const Vec2& screenSize, UiGeometry& out);
+
+    int drawCalls() const { return drawCalls_; }    // of the last render
+    int triangles() const { return triangles_; }
+
+private:
+    struct Gpu;
+    std::unique_ptr<Gpu> gpu_;
+    UiGeometry geometry_;
+    int drawCalls_ = 0, triangles_ = 0;
+};
+
+}  // namespace engine

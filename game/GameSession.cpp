@@ -1,0 +1,104 @@
+#include "game/GameSession.h"
+
+#include <algorithm>
+#include <iostream>
+
+#include "engine/core/Log.h"
+#include "engine/core/Time.h"
+#include "engine/core/World.h"
+#include "engine/platform/App.h"
+#include "engine/platform/UrlOpener.h"
+#include "engine/sdk/AnalyticsSummary.h"
+#include "engine/sdk/Platform.h"
+#include "game/scenes/Scenes.h"
+#include "tools/autoplay/ScriptedInput.h"
+
+namespace {
+
+engine::AppOptions appOptions(const Options& o) {
+    engine::AppOptions a;
+    a.mode = o.mode == Options::Mode::Headless    ? engine::AppMode::Headless
+             : o.mode == Options::Mode::Offscreen ? engine::AppMode::Offscreen
+                                                  : engine::AppMode::Window;
+    a.fixedDt = o.fixedDt;
+    a.maxFrames = o.frames;
+    a.maxSeconds = o.seconds;
+    a.screenshot = o.screenshot;
+    a.screenshotAt = o.screenshotAt;
+    return a;
+}
+
+constexpr size_t maxReportedErrors = 200;
+
+}  // namespace
+
+GameSession::GameSession(Options options) : options_(std::move(options)) {}
+
+int GameSession::printAnalyticsSummary(const Options& options, std::ostream& out) {
+    return engine::sdk::printAnalyticsSummary(options.dataDir, out);
+}
+
+int GameSession::run() {
+    const bool automated = options_.mode != Options::Mode::Window;
+    engine::Time::reset();
+    engine::Time::useVirtualClock(automated);
+    engine::Log::setEnabled(true);
+
+    Report report;
+    const int sink = engine::Log::addSink([&report](const engine::LogEntry& e) {
+        if (e.level == engine::LogLevel::Error && report.errors.size() < maxReportedErrors)
+            report.errors.push_back(e.message);
+    });
+
+    engine::sdk::Platform::setDataDir(options_.dataDir);
+    engine::sdk::Platform::setConfig(options_.config.empty() ? engine::sdk::SdkConfig{}
+                                                             : engine::sdk::SdkConfig::load(options_.config));
+    engine::sdk::Platform::setInteractive(!automated);
+    if (automated) engine::UrlOpener::setProgram("");  // automated runs log addresses instead of opening them
+
+    int exitCode = 0;
+    {
+        engine::World world;
+        SceneSettings scenes;
+        scenes.keepLog = options_.log;
+        scenes.dlcServer = options_.dlcServer;
+        scenes.dataDir = options_.dataDir;
+        scenes.autoplayFrom = options_.autoplayFrom;
+        scenes.autoplayTo = options_.autoplayTo;
+        registerScenes(world, scenes);
+
+        std::optional<ScriptedInput> script;
+        if (!options_.script.empty()) {
+            script = ScriptedInput::load(options_.script);
+            if (!script) {
+                engine::Log::removeSink(sink);
+                return 2;
+            }
+        }
+
+        engine::App app(appOptions(options_));
+        if (script) {
+            script->attach(world);
+            app.addFrameStartHook([&app, &script] {
+                if (script->quitRequested()) app.requestQuit();
+            });
+        }
+        world.loadSceneNow(0);
+        exitCode = app.run(world);
+
+        report.frames = app.frames();
+        report.gameSeconds = app.gameSeconds();
+        const engine::FrameCosts costs = app.frameCosts();
+        report.frameMeanMs = costs.meanMs;
+        report.frameP99Ms = costs.p99Ms;
+        report.frameMaxMs = costs.maxMs;
+        fillReport(report);
+    }
+    engine::Log::removeSink(sink);
+    if (!options_.report.empty() && !report.write(options_.report) && exitCode == 0) exitCode = 1;
+    return exitCode;
+}
+
+void GameSession::fillReport(Report& report) const {
+    fillSceneReport(report);
+}

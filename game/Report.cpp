@@ -1,0 +1,38 @@
+#include "game/Report.h"
+
+#include <fstream>
+#include <nlohmann/json.hpp>
+
+#include "engine/core/Log.h"
+
+std::string Report::toJson() const {
+    nlohmann::json levelList = nlohmann::json::array();
+    for (const Level& l : levels)
+        levelList.push_back({{"number", l.number}, {"area", l.area}, {"index", l.index}, {"completed", l.completed},
+                             {"stars", l.stars}, {"match", l.match}, {"seconds", l.seconds}});
+    const nlohmann::json j = {
+        {"frames", frames},
+        {"gameSeconds", gameSeconds},
+        {"levels", levelList},
+        {"progress", {{"totalStars", totalStars}, {"lastArea", lastArea}, {"lastLevel", lastLevel}}},
+        {"frameCost", {{"meanMs", frameMeanMs}, {"p99Ms", frameP99Ms}, {"maxMs", frameMaxMs}}},
+        {"ads", {{"sdkReady", sdkReady}, {"consentShown", consentShown}, {"bannerShown", bannerShown},
+                 {"interstitialsShown", interstitialsShown}}},
+        {"analytics", {{"events", analyticsEvents}}},
+        {"dlc", {{"running", dlcRunning}, {"complete", dlcComplete}, {"version", dlcVersion},
+                 {"storedLevels", dlcStoredLevels}}},
+        {"errors", errors},
+    };
+    // Log lines may carry any bytes (file names, server text): replace what is not UTF-8.
+    return j.dump(2, ' ', false, nlohmann::json::error_handler_t::replace);
+}
+
+bool Report::write(const std::string& path) const {
+    std::ofstream out(path, std::ios::trunc);
+    if (out) out << toJson() << "\n";
+    if (!out) {
+        engine::Log::error("Report couldn't be written: " + path);
+        return false;
+    }
+    return true;
+}

@@ -1,0 +1,29 @@
+#pragma once
+#include <string>
+#include <vector>
+
+// What a run reports at exit (`--report`). Keys are stable: scripts read them.
+struct Report {
+    struct Level {
+        int number = 0, area = 0, index = 0;
+        bool completed = false;
+        int stars = 0;
+        float match = 0;
+        int seconds = 0;
+    };
+    int frames = 0;
+    float gameSeconds = 0;
+    std::vector<Level> levels;
+    int totalStars = 0, lastArea = 0, lastLevel = 0;
+    float frameMeanMs = 0, frameP99Ms = 0, frameMaxMs = 0;
+    bool sdkReady = false, consentShown = false, bannerShown = false;
+    int interstitialsShown = 0;
+    int analyticsEvents = 0;
+    bool dlcRunning = false, dlcComplete = false;
+    std::string dlcVersion;
+    std::vector<int> dlcStoredLevels;
+    std::vector<std::string> errors;
+
+    std::string toJson() const;
+    bool write(const std::string& path) const;  // false with an error line when the file can't be written
+};

@@ -1,0 +1,9 @@
+#include "game/cake/MiniCamController.h"
+
+#include "engine/core/GameObject.h"
+#include "engine/render/Camera.h"
+
+void MiniCamController::start() {
+    rend = gameObject()->getComponent<engine::Camera>();
+    SetState(false);
+}

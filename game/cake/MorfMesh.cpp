@@ -1,0 +1,161 @@
+#include "game/cake/MorfMesh.h"
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+
+#include "engine/core/GameObject.h"
+#include "engine/core/Log.h"
+#include "engine/core/Reflect.h"
+#include "engine/render/MeshRenderer.h"
+#include "game/cake/OperationController.h"
+#include "game/cake/TriList.h"
+
+using engine::Color;
+using engine::Vec3;
+
+void MorfMesh::reflect(engine::Reflector& r) {
+    r.value("localRadMult", localRadMult);
+    r.list("morfSteps", morfSteps);
+    r.value("verticesLoaded", verticesLoaded);
+    r.value("vCount", vCount);
+    r.list("vertexGroupList", vertexGroupList);
+    r.value("isPrimaryMesh", isPrimaryMesh);
+}
+
+bool MorfMesh::call(std::string_view method) {
+    if (method != "CheckSecondaryCols") return false;
+    CheckSecondaryCols();
+    return true;
+}
+
+void MorfMesh::findHolder() {
+    if (!meshFilter) meshFilter = gameObject()->getComponent<engine::MeshRenderer>();
+    if (!mRenderer) mRenderer = meshFilter;
+}
+
+int MorfMesh::RegisterVertices(float divs) {
+    findHolder();
+    if (!meshFilter || !meshFilter->mesh || !(divs > 0.0f)) {
+        engine::Log::error("MorfMesh " + name() + " has no mesh to register");
+        return 0;
+    }
+    const std::vector<Vec3>& source = meshFilter->mesh->vertices;
+    std::vector<engine::Vec3> cells(source.size());
+    int minX = 0, maxX = 0, minY = 0, maxY = 0, minZ = 0, maxZ = 0;
+    for (size_t i = 0; i < source.size(); ++i) {
+        const Vec3 c(static_cast<float>(engine::roundToInt(source[i].x / divs)),
+                     static_cast<float>(engine::roundToInt(source[i].y / divs)),
+                     static_cast<float>(engine::roundToInt(source[i].z / divs)));
+        cells[i] = c;
+        minX = std::min(minX, static_cast<int>(c.x));
+        maxX = std::max(maxX, static_cast<int>(c.x));
+        minY = std::min(minY, static_cast<int>(c.y));
+        maxY = std::max(maxY, static_cast<int>(c.y));
+        minZ = std::min(minZ, static_cast<int>(c.z));
+        maxZ = std::max(maxZ, static_cast<int>(c.z));
+    }
+
+    TriList<VertexGroup> vertexGroups(minX, maxX, minY, maxY, minZ, maxZ);
+    for (int x = minX; x <= maxX; ++x)
+        for (int y = minY; y <= maxY; ++y)
+            for (int z = minZ; z <= maxZ; ++z) vertexGroups(x, y, z) = VertexGroup(x, y, z, divs);
+    for (size_t i = 0; i < source.size(); ++i)
+        vertexGroups(static_cast<int>(cells[i].x), static_cast<int>(cells[i].y), static_cast<int>(cells[i].z))
+            .Add(static_cast<int>(i));
+
+    vertexGroupList.clear();
+    for (int i = 0; i < vertexGroups.length; ++i) {
+        VertexGroup& g = vertexGroups[i];
+        g.Consolidate();
+        if (!g.vertexIndices.empty()) vertexGroupList.push_back(std::move(g));
+    }
+    engine::Log::info("List Size = " + std::to_string(vertexGroupList.size()));
+
+    verticesLoaded = true;
+    vCount = static_cast<float>(source.size());
+    return static_cast<int>(source.size());
+}
+
+void MorfMesh::OnPhaseStart(OperationController* controller, GamePhase phase) {
+    findHolder();
+    if (!meshFilter || !meshFilter->mesh || !controller) {
+        engine::Log::error("MorfMesh " + name() + " can't start: no mesh or no operation controller");
+        return;
+    }
+    // The holder gets its own editable instance once; later starts keep working on it.
+    if (meshFilter->mesh != mesh) {
+        mesh = meshFilter->mesh->clone();
+        meshFilter->mesh = mesh;
+    }
+    const size_t count = mesh->vertices.size();
+    if (mesh->colors.empty()) {
+        mesh->colors.assign(count, Color(0.0f));
+        mesh->markChanged(engine::MeshColors);
+    }
+    // Arrays the operations index by vertex must be there; content without them gets neutral ones.
+    if (mesh->normals.size() != count) mesh->recalculateNormals();
+    if (mesh->uv.size() != count) mesh->uv.assign(count, engine::Vec2(0.0f));
+    if (mesh->colors.size() != count) mesh->colors.resize(count, Color(0.0f));
+
+    opcon = controller;
+    settings = controller->settings;
+    groupCheckDistance = controller->groupCheckDistance;
+    r1Min = controller->r_min;
+    r1Max = controller->r_max;
+    r2Max = 4.0f * controller->r_max;
+    r2Min = r1Max + (r2Max - r1Max) * settings->secondaryInnerRad * settings->secondaryInnerRad;
+
+    vertices = mesh->vertices;
+    vcolors = mesh->colors;
+    normals = mesh->normals;
+    uvs = mesh->uv;
+    if (phase == GamePhase::AddCream) vcolors2 = mesh->colors;
+
+    for (MorfStep& step : morfSteps) step.Init(mesh);
+
+    if (stateVerticesGrid.empty()) {
+        morfStepArray = morfSteps;
+        stateVerticesGrid.assign(1, mesh->vertices);
+        stateNormalsGrid.assign(1, mesh->normals);
+        for (const MorfStep& step : morfStepArray) {
+            stateVerticesGrid.push_back(step.varray);
+            stateNormalsGrid.push_back(step.narray);
+        }
+    }
+    vxMovementCompletion.assign(morfStepArray.size(), std::vector<float>(count, 0.0f));
+    stepAllowed_.assign(morfStepArray.size(), 0);
+
+    if (phase == GamePhase::AddCream) mRenderer->setEnabled(false);
+    if (phase == GamePhase::Flatten) mRenderer->setEnabled(true);
+}
+
+void MorfMesh::ResetLoadedVcols(const std::vector<Color>& vcols) {
+    if (!mesh) return;
+    vcolors = vcols;
+    vcolors.resize(mesh->vertices.size(), Color(0.0f));
+    writeColors();
+}
+
+void MorfMesh::CheckSecondaryCols() {
+    if (vcolors2.size() != vcolors.size()) return;
+    for (size_t i = 0; i < vcolors.size(); ++i) {
+        const Color& c = vcolors[i];
+        const float s = c.r + c.g + c.b + c.a;
+        if (s < 1.0f) vcolors[i] = engine::lerp(vcolors2[i], c, std::pow(s, 10.0f));
+    }
+    writeColors();
+}
+
+void MorfMesh::writeColors() {
+    if (!mesh) return;
+    mesh->colors = vcolors;
+    mesh->markChanged(engine::MeshColors);
+}
+
+void MorfMesh::writeShape() {
+    if (!mesh) return;
+    mesh->vertices = vertices;
+    mesh->normals = normals;
+    mesh->markChanged(engine::MeshPositions | engine::MeshNormals);
+}

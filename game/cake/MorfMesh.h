@@ -1,0 +1,79 @@
+#pragma once
+#include <memory>
+#include <string_view>
+#include <vector>
+
+#include "engine/assets/Mesh.h"
+#include "engine/core/Component.h"
+#include "engine/math/Math.h"
+#include "engine/render/Camera.h"
+#include "game/cake/GamePhase.h"
+#include "game/cake/MorfStep.h"
+#include "game/cake/OperationSettings.h"
+#include "game/cake/VertexGroup.h"
+
+namespace engine {
+class MeshRenderer;
+}
+class OperationController;
+
+// The deformable cream surface: editable copies of a mesh's arrays that the tools paint and morph,
+// a grid of vertex groups so that an operation looks only at vertices near the tool, and a chain of
+// morph steps toward smoothed shapes.
+class MorfMesh : public engine::Component {
+public:
+    const char* typeName() const override { return "MorfMesh"; }
+    void reflect(engine::Reflector& r) override;
+    bool call(std::string_view method) override;
+
+    float localRadMult = 1.0f;
+    std::vector<MorfStep> morfSteps;
+    std::vector<MorfStep> morfStepArray;  // taken at the first phase start
+    engine::MeshRenderer* meshFilter = nullptr;  // the mesh holder on this object
+    engine::MeshRenderer* mRenderer = nullptr;
+    bool verticesLoaded = false;
+    float vCount = 0.0f;
+    std::vector<VertexGroup> vertexGroupList;  // non-empty cells, ordered by x, then y, then z
+    bool isPrimaryMesh = false;
+
+    std::shared_ptr<engine::Mesh> mesh;  // this object's own editable instance
+    std::vector<engine::Vec3> vertices;
+    std::vector<engine::Vec3> normals;
+    std::vector<engine::Color> vcolors;   // primary paint, one channel per cream colour
+    std::vector<engine::Color> vcolors2;  // secondary, wider paint of a cream phase; not drawn
+    std::vector<engine::Vec2> uvs;
+
+    OperationController* opcon = nullptr;
+    std::shared_ptr<OperationSettings> settings;
+    // Squared distances.
+    float groupCheckDistance = 0.0f;
+    float r2Min = 0.0f, r2Max = 0.0f;
+    float r1Max = 0.0f, r1Min = 0.0f;
+
+    std::vector<std::vector<float>> vxMovementCompletion;  // per step, per vertex, 0..1
+    std::vector<std::vector<engine::Vec3>> stateVerticesGrid;  // [0] base shape, [s + 1] step s
+    std::vector<std::vector<engine::Vec3>> stateNormalsGrid;
+
+    // Level preparation: builds the vertex groups with cells of `divs`; returns the vertex count.
+    int RegisterVertices(float divs);
+    void OnPhaseStart(OperationController* controller, GamePhase phase);
+    void ResetLoadedVcols(const std::vector<engine::Color>& vcols);
+    void CheckSecondaryCols();
+
+    // The tool operations; positions in this mesh's local frame unless said otherwise.
+    void VertexPaintOperation_Sphere(const engine::Vec3& rchPoint, const engine::Vec3& travelVec,
+                                     const engine::Vec3& travelOrigin);
+    // `ray` in world space.
+    void VertexPaintOperation_Tunnel(const engine::Ray& ray, float maxHalfHeight, const engine::Vec3& travelVec,
+                                     const engine::Vec3& travelOrigin);
+    // `hitNormal` and `ray` in world space; (completion sum, vertex count) on the primary mesh, else 0.
+    engine::Vec2 VertexShiftOperation_Mixed(const engine::Vec3& hitNormal, const engine::Ray& ray, float maxHalfHeight);
+
+    // Pushes the working arrays into the mesh.
+    void writeColors();
+    void writeShape();
+
+private:
+    void findHolder();
+    std::vector<char> stepAllowed_;  // scratch of the shift operation, one per step
+};

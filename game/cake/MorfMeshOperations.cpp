@@ -1,0 +1,158 @@
+// The per-frame tool operations of a deformable mesh. Each one rejects whole vertex groups against the
+// group reach first and compares squared distances only.
+#include <algorithm>
+
+#include "engine/core/Time.h"
+#include "engine/core/Transform.h"
+#include "game/cake/IcePicker.h"
+#include "game/cake/MorfMesh.h"
+#include "game/cake/OperationController.h"
+
+using engine::Color;
+using engine::Vec2;
+using engine::Vec3;
+
+namespace {
+
+float channelSum(const Color& c) { return c.r + c.g + c.b + c.a; }
+
+// Channel `c` rises to `weight`; the others are multiplied by `keep`.
+void paintChannel(Color& color, int c, float weight, float keep) {
+    for (int k = 0; k < 4; ++k) color[k] = (k == c) ? std::max(color[k], weight) : color[k] * keep;
+}
+
+float sqrDistanceFromLine(const Vec3& direction, const Vec3& offset) {
+    const Vec3 side = glm::cross(direction, offset);
+    return glm::dot(side, side);
+}
+
+}  // namespace
+
+void MorfMesh::VertexPaintOperation_Sphere(const Vec3& rchPoint, const Vec3& travelVec, const Vec3& travelOrigin) {
+    if (!opcon) return;
+    const float dt = engine::Time::deltaTime();
+    const int c = IcePicker::currentChannelIndex;
+    const bool secondary = vcolors2.size() == vertices.size();
+    for (const VertexGroup& g : vertexGroupList) {
+        const Vec3 toGroup = g.groupPostion - rchPoint;
+        if (!(glm::dot(toGroup, toGroup) < groupCheckDistance)) continue;
+        for (const int i : g.vertexIndices) {
+            const Vec3 d = vertices[i] - rchPoint;
+            const float b = glm::dot(d, d);
+            if (!(b < r2Max)) continue;
+            if (secondary) {
+                const float t2 = b <= r2Min ? 1.0f : (r2Max - b) / (r2Max - r2Min);
+                paintChannel(vcolors2[i], c, t2, 1.0f - t2 * t2);
+            }
+            if (!(b < r1Max)) continue;
+            const float t1 = b <= r1Min ? 1.0f : (r1Max - b) / (r1Max - r1Min);
+            const float before = channelSum(vcolors[i]);
+            paintChannel(vcolors[i], c, t1, 1.0f - 3.5f * dt * t1 * t1);
+            if (!isPrimaryMesh) continue;
+            if (before <= 0.001f && channelSum(vcolors[i]) > 0.001f) opcon->progress += 1.0f;
+            const float e = sqrDistanceFromLine(travelVec, vertices[i] - travelOrigin);
+            if (e > opcon->farthestSqrDist) {
+                opcon->uvUp = uvs[i];
+                opcon->farthestSqrDist = e;
+            }
+            if (e < opcon->closestSqrDist) {
+                opcon->uvDown = uvs[i];
+                opcon->closestSqrDist = e;
+            }
+        }
+    }
+    writeColors();
+}
+
+void MorfMesh::VertexPaintOperation_Tunnel(const engine::Ray& ray, float maxHalfHeight, const Vec3& travelVec,
+                                           const Vec3& travelOrigin) {
+    if (!opcon) return;
+    const int c = IcePicker::currentChannelIndex;
+    const Vec3 O = transform()->inverseTransformPoint(ray.origin);
+    const Vec3 D = engine::safeNormalize(transform()->inverseTransformDirection(ray.direction));
+    for (const VertexGroup& g : vertexGroupList) {
+        if (!(sqrDistanceFromLine(D, g.groupPostion - O) < groupCheckDistance)) continue;
+        for (const int i : g.vertexIndices) {
+            const Vec3 d = vertices[i] - O;
+            if (!(std::abs(glm::dot(D, d)) < maxHalfHeight)) continue;
+            const float q = sqrDistanceFromLine(D, d);
+            if (!(q < r1Max)) continue;
+            const float t = q <= r1Min ? 1.0f : (r1Max - q) / (r1Max - r1Min);
+            const float before = channelSum(vcolors[i]);
+            vcolors[i][c] = std::max(vcolors[i][c], t);
+            if (!isPrimaryMesh) continue;
+            if (before <= 0.001f && channelSum(vcolors[i]) > 0.001f) opcon->progress += 1.0f;
+            const float e = sqrDistanceFromLine(travelVec, vertices[i] - travelOrigin);
+            if (e > opcon->farthestSqrDist) {
+                opcon->uvUp = uvs[i];
+                opcon->farthestSqrDist = e;
+            }
+            if (e < opcon->closestSqrDist) {
+                opcon->uvDown = uvs[i];
+                opcon->closestSqrDist = e;
+            }
+        }
+    }
+    writeColors();
+}
+
+Vec2 MorfMesh::VertexShiftOperation_Mixed(const Vec3& hitNormal, const engine::Ray& ray, float maxHalfHeight) {
+    if (!opcon || !settings) return Vec2(0.0f);
+    const float dt = engine::Time::deltaTime();
+    const size_t steps = morfStepArray.size();
+    const float alpha = engine::angle(hitNormal, Vec3(0.0f, 1.0f, 0.0f));
+    for (size_t s = 0; s < steps; ++s)
+        stepAllowed_[s] = alpha >= morfStepArray[s].minMaxAngle.x && alpha <= morfStepArray[s].minMaxAngle.y;
+
+    const Vec3 O = transform()->inverseTransformPoint(ray.origin);
+    const Vec3 D = engine::safeNormalize(transform()->inverseTransformDirection(ray.direction));
+    const float R = settings->defaultRadMult * localRadMult;
+    const float groupReach = R * groupCheckDistance;
+    const float vertexReach = R * r1Max;
+
+    for (const VertexGroup& g : vertexGroupList) {
+        if (!(sqrDistanceFromLine(D, g.groupPostion - O) < groupReach)) continue;
+        for (const int i : g.vertexIndices) {
+            const Vec3 d = vertices[i] - O;
+            if (!(std::abs(glm::dot(D, d)) < maxHalfHeight) || !(sqrDistanceFromLine(D, d) < vertexReach)) continue;
+            bool advanced = false;
+            for (size_t s = 0; s < steps; ++s) {
+                const MorfStep& step = morfStepArray[s];
+                float& done = vxMovementCompletion[s][i];
+                const bool ready = s == 0 || vxMovementCompletion[s - 1][i] >= step.previousCompletionRequirement;
+                if (ready && stepAllowed_[s] && done < 1.0f) {
+                    done = std::min(done + dt / step.completionTime, 1.0f);
+                    advanced = true;
+                }
+            }
+            if (!advanced) continue;
+            Vec3 p = stateVerticesGrid[0][i];
+            Vec3 q = stateNormalsGrid[0][i];
+            for (size_t s = 0; s < steps; ++s) {
+                const float w = vxMovementCompletion[s][i];
+                p = p * (1.0f - w) + stateVerticesGrid[s + 1][i] * w;
+                q = q * (1.0f - w) + stateNormalsGrid[s + 1][i] * w;
+            }
+            vertices[i] = p;
+            normals[i] = q;
+        }
+    }
+
+    // Ease-out completion over every vertex: a half-finished vertex counts 0.875.
+    const size_t count = vertices.size();
+    float sum = 0.0f;
+    if (steps == 0) {
+        sum = static_cast<float>(count);  // nothing to smooth counts as done
+    } else {
+        const float perStep = 1.0f / static_cast<float>(steps);
+        for (size_t j = 0; j < count; ++j) {
+            float m = 0.0f;
+            for (size_t s = 0; s < steps; ++s) m += vxMovementCompletion[s][j];
+            const float h = 1.0f - m * perStep;
+            sum += 1.0f - h * h * h;
+        }
+    }
+    writeShape();
+    if (!isPrimaryMesh) return Vec2(0.0f);
+    return Vec2(sum, static_cast<float>(count));
+}

@@ -1,0 +1,235 @@
+#include "game/cake/OperationController.h"
+
+#include <cmath>
+
+#include "engine/core/GameObject.h"
+#include "engine/core/Log.h"
+#include "engine/core/Time.h"
+#include "engine/physics/Collider.h"
+#include "engine/physics/Physics.h"
+#include "game/cake/MorfMesh.h"
+#include "game/cake/OldIceMesh.h"
+#include "game/cake/PhaseController.h"
+#include "game/cake/PhaseController_Flattening.h"
+#include "game/cake/PhaseManager.h"
+#include "game/cake/PhaseReferenceHolder.h"
+#include "game/cake/RotationSpeedManager.h"
+#include "game/decoration/IcingBuilder.h"
+#include "game/decoration/IcingMaker.h"
+
+using engine::Vec3;
+
+namespace {
+
+constexpr float kLargestFloat = 3.4028235e38f;
+
+float sqrDistanceFromAxis(const Vec3& axis, const Vec3& offset) {
+    const Vec3 side = glm::cross(axis, offset);
+    return glm::dot(side, side);
+}
+
+IcingList* currentStrands() {
+    PhaseController* phase = PhaseManager::CurrentPhaseController();
+    return phase ? phase->oldIcings() : nullptr;
+}
+
+}  // namespace
+
+OperationController::OperationController(std::shared_ptr<OperationSettings> s, engine::Transform* trash)
+    : settings(s ? std::move(s) : std::make_shared<OperationSettings>()), trashRoot(trash) {
+    const float radius = settings->brushRadius;
+    standardHalfPeelWidth = radius * 1.07f;
+    if (PhaseController* phase = PhaseManager::CurrentPhaseController()) morfMeshes = phase->morfMeshes;
+    r_max = radius * radius;
+    r_min = settings->primaryInnerRad * settings->primaryInnerRad * r_max;
+    const float groupReach = radius + 0.87f * PhaseManager::unitLength;
+    groupCheckDistance = groupReach * groupReach;
+}
+
+OperationController::~OperationController() = default;
+
+OperationController* OperationController::instance() {
+    PhaseController* phase = PhaseManager::CurrentPhaseController();
+    return phase ? phase->opCon.get() : nullptr;
+}
+
+IcingMaker& OperationController::icingMaker() {
+    if (!_icingMaker) _icingMaker = std::make_unique<IcingMaker>(settings->icingSettings, trashRoot.get());
+    return *_icingMaker;
+}
+
+void OperationController::resetBandSearch() {
+    closestSqrDist = kLargestFloat;
+    farthestSqrDist = 0.0f;
+    uvUp = engine::Vec2(0.0f);
+    uvDown = engine::Vec2(0.0f);
+}
+
+void OperationController::OnToolUpdate(const engine::RaycastHit& hit, const engine::Ray& ray, bool isMain) {
+    const engine::Transform* frame = hit.transform();
+    if (!frame) return;
+
+    engine::RaycastHit moved = hit;
+    moved.point = hit.point + hit.normal * settings->extrusion;
+    const Vec3 P = frame->inverseTransformPoint(moved.point);
+    const Vec3 n = engine::safeNormalize(frame->inverseTransformDirection(hit.normal));
+
+    // Stroke frame for the band edges: along the strand being piped once it has three rings, else a
+    // horizontal tangent of the surface.
+    Vec3 T, F;
+    IcingBuilder* strand = _icingMaker ? _icingMaker->icingBuilder.get() : nullptr;
+    if (strand && strand->fibers.size() >= 3 && strand->root) {
+        const IcingFibers& a = strand->fibers[strand->fibers.size() - 3];
+        const IcingFibers& b = strand->fibers[strand->fibers.size() - 2];
+        const engine::Transform& root = *strand->root;
+        const Vec3 along = root.transformDirection(engine::safeNormalize(b.basePoint - a.basePoint));
+        T = engine::safeNormalize(frame->inverseTransformDirection(along));
+        const Vec3 far = a.basePoint - engine::safeNormalize(a.upOffset) * standardHalfPeelWidth * 100.0f;
+        F = frame->inverseTransformPoint(root.transformPoint(far));
+    } else {
+        const Vec3 tangent = engine::safeNormalize(glm::cross(hit.normal, Vec3(0.0f, 1.0f, 0.0f)));
+        T = engine::safeNormalize(frame->inverseTransformDirection(tangent));
+        const Vec3 S = engine::safeNormalize(glm::cross(n, T));
+        F = P - S * standardHalfPeelWidth * 1000.0f;
+    }
+
+    resetBandSearch();
+    const engine::Ray R{moved.point, ray.direction};
+
+    switch (PhaseManager::phase()) {
+        case GamePhase::Flatten: {
+            if (!isMain) {
+                auto* holder = hit.collider ? hit.collider->gameObject()->getComponent<PhaseReferenceHolder>() : nullptr;
+                if (!holder || !holder->phaseRef) {
+                    engine::Log::info(hit.collider ? hit.collider->gameObject()->name() : std::string("no collider"));
+                    return;
+                }
+                for (const engine::Ref<MorfMesh>& m : holder->phaseRef->morfMeshes)
+                    if (m) m->VertexShiftOperation_Mixed(hit.normal, R, settings->defaultTunnelHeight);
+                return;
+            }
+            auto* flattening = dynamic_cast<PhaseController_Flattening*>(PhaseManager::CurrentPhaseController());
+            const float halfHeight = settings->defaultTunnelHeight / 5.0f;
+            if (!flattening || flattening->meshList.empty())
+                FlattenOp(*frame, R, n, settings->defaultRadMult, halfHeight, 1.0f);
+            else
+                FlattenOp2(*frame, R, n, settings->defaultRadMult, halfHeight);
+            engine::Vec2 sum(0.0f);
+            for (const engine::Ref<MorfMesh>& m : morfMeshes)
+                if (m) sum += m->VertexShiftOperation_Mixed(hit.normal, R, settings->defaultTunnelHeight);
+            if (sum.y > 0.0f) progress = sum.x / sum.y;
+            break;
+        }
+        case GamePhase::AddCream:
+            for (const engine::Ref<MorfMesh>& m : morfMeshes)
+                if (m) m->VertexPaintOperation_Sphere(P, T, F);
+            icingMaker().IcingUpdate(moved, uvUp, uvDown, settings->brushRadius);
+            if (isMain) FlattenOp_IP(*frame, R, n, 1.0f, 0.125f, 1.0f);
+            break;
+        case GamePhase::DropPatty:
+            break;
+    }
+}
+
+void OperationController::FlattenOp(const engine::Transform& frame, const engine::Ray& ray, const Vec3& n,
+                                    float rayRM, float maxHalfHeight, float FlattenRateMult) {
+    IcingList* strands = currentStrands();
+    if (!strands) return;
+    const Vec3 O = frame.inverseTransformPoint(ray.origin);
+    const Vec3 D = engine::safeNormalize(frame.inverseTransformDirection(ray.direction));
+    const float dt = engine::Time::deltaTime();
+    const float base = settings->flatteningRate * dt * RotationSpeedManager::ChosenRPM();
+    const float k = base * FlattenRateMult;
+    const float kn = base * 25.0f;
+    const float reach = r_max * rayRM;
+
+    for (const std::unique_ptr<IcingBuilder>& strand : *strands) {
+        if (!strand) continue;
+        for (IcingFibers& ring : strand->fibers) {
+            const float e = ring.edgeScaleFactor;
+            const Vec3 h = ring.hitNormal;
+            for (int i = 0; i < IcingFibers::ARC_N; ++i) {
+                const Vec3 d = ring.vertices[i] - O;
+                if (!(std::abs(glm::dot(D, d)) < maxHalfHeight) || !(sqrDistanceFromAxis(D, d) < reach)) continue;
+                float& H = ring.updatedNormalHeight[i];
+                float& B = ring.vTimeBudgetSpent[i];
+                if (H > 0.0f && e > 0.0f && B <= IcingFibers::ITERATE_TIME_BUDGET) {
+                    Vec3& N = ring.normals[i];
+                    N = engine::safeNormalize(engine::lerp(N, n, kn * e));
+                    ring.vertices[i] -= k * (e * N + h);
+                    H -= k * e;
+                    strand->needsVisualUpdate = true;
+                    B += dt;
+                } else if (H > -0.5f && B <= IcingFibers::ITERATE_TIME_BUDGET) {
+                    ring.vertices[i] -= k * h;
+                    H -= k;
+                    B += dt;
+                }
+            }
+        }
+    }
+}
+
+void OperationController::FlattenOp2(const engine::Transform& frame, const engine::Ray& ray, const Vec3& n,
+                                     float rayRM, float maxHalfHeight) {
+    auto* flattening = dynamic_cast<PhaseController_Flattening*>(PhaseManager::CurrentPhaseController());
+    if (!flattening) return;
+    const Vec3 O = frame.inverseTransformPoint(ray.origin);
+    const Vec3 D = engine::safeNormalize(frame.inverseTransformDirection(ray.direction));
+    const float k = settings->flatteningRate * engine::Time::deltaTime() * RotationSpeedManager::ChosenRPM();
+    const float reach = r_max * rayRM;
+    for (const engine::Ref<OldIceMesh>& ice : flattening->meshList) {
+        if (!ice || !ice->m) continue;
+        for (Vec3& v : ice->vertices) {
+            const Vec3 d = v - O;
+            if (std::abs(glm::dot(D, d)) < maxHalfHeight && sqrDistanceFromAxis(D, d) < reach) v -= k * n;
+        }
+        ice->m->vertices = ice->vertices;
+        ice->m->markChanged(engine::MeshPositions);
+    }
+}
+
+void OperationController::FlattenOp_IP(const engine::Transform& frame, const engine::Ray& ray, const Vec3& n,
+                                       float rayRM, float maxHalfHeight, float FlattenRateMult) {
+    IcingList* strands = currentStrands();
+    if (!strands) return;
+    const IcingBuilder* piped = _icingMaker ? _icingMaker->icingBuilder.get() : nullptr;
+    const Vec3 O = frame.inverseTransformPoint(ray.origin);
+    const Vec3 A = -n;
+    const float dt = engine::Time::deltaTime();
+    const float base = settings->flatteningRate * dt * RotationSpeedManager::ChosenRPM();
+    const float k = base * FlattenRateMult;
+    const float kn = base * 25.0f;
+    const float reach = r_max * rayRM;
+
+    for (const std::unique_ptr<IcingBuilder>& strand : *strands) {
+        if (!strand || strand.get() == piped) continue;
+        for (IcingFibers& ring : strand->fibers) {
+            const float e = ring.edgeScaleFactor;
+            const Vec3 h = ring.hitNormal;
+            for (int i = 0; i < IcingFibers::ARC_N; ++i) {
+                const Vec3 d = ring.vertices[i] - O;
+                const float l = glm::dot(A, d);
+                if (!(l > -2.0f * maxHalfHeight && l < maxHalfHeight)) continue;
+                const float f = sqrDistanceFromAxis(A, d) / reach;
+                if (!(f < 1.0f)) continue;
+                const float s = k * (1.0f - f) * e;
+                float& H = ring.updatedNormalHeight[i];
+                float& B = ring.vTimeBudgetSpent[i];
+                Vec3& N = ring.normals[i];
+                if (H > 0.0f && e > 0.0f && B <= IcingFibers::ITERATE_TIME_BUDGET) {
+                    N = engine::safeNormalize(engine::lerp(N, n, kn * e));
+                    ring.vertices[i] -= s * (e * N + h);
+                    H -= s * e;
+                    ring.vertices[i] -= s * h;
+                    strand->needsVisualUpdate = true;
+                    B += dt;
+                } else if (H > -0.5f && B <= IcingFibers::ITERATE_TIME_BUDGET) {
+                    ring.vertices[i] -= s * (e * N + h);
+                    H -= s;
+                    B += dt;
+                }
+            }
+        }
+    }
+}

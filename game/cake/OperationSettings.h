@@ -1,0 +1,21 @@
+#pragma once
+#include <memory>
+
+#include "engine/assets/DataAsset.h"
+#include "game/decoration/IcingSettings.h"
+
+// Tool parameters of a phase; a settings asset.
+class OperationSettings final : public engine::DataAsset {
+public:
+    const char* typeName() const override { return "OperationSettings"; }
+    void reflect(engine::Reflector& r) override;
+
+    std::shared_ptr<IcingSettings> icingSettings;
+    float flatteningRate = 1.5f;      // per second and per turntable revolution per second
+    float brushRadius = 0.08f;
+    float extrusion = -0.02f;         // along the hit normal; negative goes into the surface
+    float defaultTunnelHeight = 0.2f;
+    float defaultRadMult = 5.0f;      // of the squared brush radius, for the flatten and morph reach
+    float primaryInnerRad = 0.736f;
+    float secondaryInnerRad = 0.736f;
+};

@@ -1,0 +1,117 @@
+#include "game/cake/PhaseController_Icing.h"
+
+#include <algorithm>
+#include <string>
+
+#include "engine/core/Layers.h"
+#include "engine/core/Log.h"
+#include "engine/core/Reflect.h"
+#include "engine/core/World.h"
+#include "engine/render/MeshRenderer.h"
+#include "game/cake/MeshRefKeep.h"
+#include "game/cake/MorfMesh.h"
+#include "game/cake/PhaseManager.h"
+#include "game/decoration/IcingBuilder.h"
+
+using engine::Color;
+
+PhaseController_Icing::PhaseController_Icing() {
+    phase = GamePhase::AddCream;
+    _oldIcings.reserve(150);
+}
+
+PhaseController_Icing::~PhaseController_Icing() = default;
+
+void PhaseController_Icing::reflect(engine::Reflector& r) {
+    PhaseController::reflect(r);
+    r.value("vertexCountTaken", vertexCountTaken);
+    r.value("defaultColorIndex", defaultColorIndex);
+    r.list("cols", cols);
+    r.reference("targetChoppedMesh", targetChoppedMesh);
+    r.asset("texRef", texRef);
+}
+
+void PhaseController_Icing::awake() { prepareTargets(); }
+
+void PhaseController_Icing::prepareTargets() {
+    if (!texRef && !fdata()) return;
+    engine::MeshRenderer* body = meshRef ? meshRef->bodyBig.get() : nullptr;
+    if (!body || !body->mesh) {
+        engine::Log::error("Icing phase " + name() + " has targets but no cake body to show them on");
+        return;
+    }
+
+    // The preview: a copy of the cake body with its own mesh, on the layer only the preview camera draws.
+    engine::Transform* bodyT = body->transform();
+    engine::Transform* parent = bodyT->parent() ? bodyT->parent()->parent() : nullptr;
+    engine::GameObject* copy = world()->createObject(body->gameObject()->name(), parent);
+    copy->transform()->setPositionAndRotation(bodyT->position(), bodyT->rotation());
+    copy->transform()->setLocalScale(bodyT->localScale());
+    copy->setLayer(engine::Layers::nameToLayer("SecondaryOnly"));
+    copy->setActive(true);
+    auto* copyRenderer = copy->addComponent<engine::MeshRenderer>();
+    copyRenderer->mesh = body->mesh->clone();
+    copyRenderer->castShadows = false;
+    targetPreview = copy;
+    engine::Mesh& copyMesh = *copyRenderer->mesh;
+
+    std::vector<Color> targets(copyMesh.vertices.size(), Color(0.0f));
+    if (texRef) {
+        for (size_t j = 0; j < targets.size() && j < copyMesh.uv.size(); ++j) {
+            // Texture coordinates of 1 would address texel 512; the map's edge stands in for it.
+            const int x = std::clamp(engine::roundToInt(copyMesh.uv[j].x * TEXMAP_RES), 0, TEXMAP_RES - 1);
+            const int y = std::clamp(engine::roundToInt(copyMesh.uv[j].y * TEXMAP_RES), 0, TEXMAP_RES - 1);
+            const Color t = texRef->getPixel(x, y);
+            targets[j] = Color(t.r, t.g, t.b, t.a * (1.0f - t.r) * (1.0f - t.g) * (1.0f - t.b));
+        }
+    } else {
+        const auto found = std::find(morfMeshes.begin(), morfMeshes.end(), targetChoppedMesh);
+        const size_t index = static_cast<size_t>(found - morfMeshes.begin());
+        if (found == morfMeshes.end() || index >= fdata()->meshColKeeps.size()) {
+            engine::Log::error("Icing phase " + name() + " has no baked colours for its target mesh");
+        } else {
+            targets = fdata()->meshColKeeps[index].vcols;
+        }
+    }
+    vcolorTargets = targets;
+    copyMesh.colors = targets;
+    copyMesh.colors.resize(copyMesh.vertices.size(), Color(0.0f));
+    copyMesh.markChanged(engine::MeshColors);
+
+    engine::MeshRenderer* targetRenderer = targetChoppedMesh ? targetChoppedMesh->gameObject()->getComponent<engine::MeshRenderer>() : nullptr;
+    if (!targetRenderer || !targetRenderer->sharedMaterial) return;
+    copyRenderer->setSharedMaterial(targetRenderer->sharedMaterial);
+    for (size_t i = 0; i < cols.size(); ++i)
+        targetRenderer->sharedMaterial->setColor("_Color" + std::to_string(i + 1), cols[i]);
+}
+
+void PhaseController_Icing::OnPhaseStart() {
+    const std::shared_ptr<engine::Material> sample =
+        PhaseManager::instance && PhaseManager::instance->sampleMat ? PhaseManager::instance->sampleMat
+                                                                    : std::make_shared<engine::Material>();
+    for (const Color& c : cols) {
+        std::shared_ptr<engine::Material> m = sample->clone();
+        m->setColor(c);
+        mats.push_back(std::move(m));
+    }
+    PhaseController::OnPhaseStart();
+}
+
+float PhaseController_Icing::CalculateIcingMatch() const {
+    if (!vcolorTargets) return 0.5f;
+    if (!targetChoppedMesh || targetChoppedMesh->vcolors.empty()) return 0.0f;
+    const std::vector<Color>& painted = targetChoppedMesh->vcolors;
+    const std::vector<Color>& targets = *vcolorTargets;
+    const size_t n = std::min(painted.size(), targets.size());
+    int matching = 0;
+    for (size_t i = 0; i < n; ++i) {
+        const Color& t = targets[i];
+        // The dominant channel; ties fall to the later one, so an all-zero target counts as A.
+        int c = 3;
+        if (t.r > t.g && t.r > t.b && t.r > t.a) c = 0;
+        else if (t.g > t.b && t.g > t.a) c = 1;
+        else if (t.b > t.a) c = 2;
+        if (std::abs(painted[i][c] - t[c]) < 0.5f) ++matching;
+    }
+    return static_cast<float>(matching) / static_cast<float>(painted.size());
+}

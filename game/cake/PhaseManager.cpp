@@ -1,0 +1,131 @@
+#include "game/cake/PhaseManager.h"
+
+#include "engine/core/GameObject.h"
+#include "engine/core/Layers.h"
+#include "engine/core/Log.h"
+#include "engine/core/Reflect.h"
+#include "engine/core/Time.h"
+#include "engine/physics/MeshCollider.h"
+#include "game/cake/LevelHooks.h"
+#include "game/cake/MorfMesh.h"
+#include "game/cake/PhaseController.h"
+#include "game/cake/PhaseController_Flattening.h"
+#include "game/cake/PhaseController_Icing.h"
+
+void PhaseManager::reflect(engine::Reflector& r) {
+    r.enumeration("levelTheme", levelTheme);
+    r.asset("sampleMat", sampleMat);
+    r.value("baseRotationSpeed", baseRotationSpeed);
+    r.value("gridDivisionUnit", gridDivisionUnit);
+    r.list("gamePhaseSequence", gamePhaseSequence);
+    r.list("meshRoots", meshRoots);
+}
+
+PhaseController* PhaseManager::CurrentPhaseController() {
+    PhaseManager* m = instance.get();
+    if (!m || currentPhaseIndex < 0 || currentPhaseIndex >= static_cast<int>(m->gamePhaseSequence.size()))
+        return nullptr;
+    return m->gamePhaseSequence[currentPhaseIndex].get();
+}
+
+GamePhase PhaseManager::phase() {
+    PhaseController* c = CurrentPhaseController();
+    return c ? c->phase : GamePhase::AddCream;
+}
+
+int PhaseManager::gamePhaseCounts() {
+    return instance ? static_cast<int>(instance->gamePhaseSequence.size()) : 0;
+}
+
+bool PhaseManager::IsAtLastPhase() { return gamePhaseCounts() == currentPhaseIndex + 1; }
+
+int PhaseManager::paintLayer() { return engine::Layers::nameToLayer(PAINT_LAYER_NAME); }
+int PhaseManager::paintLayer2() { return engine::Layers::nameToLayer(PAINT_LAYER2_NAME); }
+unsigned PhaseManager::paintLayerMask() { return engine::Layers::maskOf(paintLayer()); }
+unsigned PhaseManager::paintLayerMask2() { return engine::Layers::maskOf(paintLayer2()); }
+
+float PhaseManager::GetStarProgress() {
+    PhaseController* c = CurrentPhaseController();
+    if (!c) return 0.0f;
+    if (auto* icing = dynamic_cast<PhaseController_Icing*>(c); icing && c->phase == GamePhase::AddCream)
+        return icing->CalculateIcingMatch();
+    if (auto* flat = dynamic_cast<PhaseController_Flattening*>(c); flat && c->phase == GamePhase::Flatten)
+        return flat->icingPhaseRef ? flat->icingPhaseRef->CalculateIcingMatch() : 0.0f;
+    return 0.0f;
+}
+
+int PhaseManager::GetProgressStarCount() {
+    const float p = GetStarProgress();
+    if (p >= 0.9f) return 3;
+    if (p >= 0.65f) return 2;
+    if (p >= 0.4f) return 1;
+    return 0;
+}
+
+void PhaseManager::awake() {
+    instance = this;
+    for (int i = static_cast<int>(gamePhaseSequence.size()) - 1; i >= 0; --i)
+        if (!gamePhaseSequence[i] || !gamePhaseSequence[i]->gameObject()->activeInHierarchy())
+            gamePhaseSequence.erase(gamePhaseSequence.begin() + i);
+    int layerCounter = 0;
+    for (const engine::Ref<PhaseController>& p : gamePhaseSequence) {
+        if (p->phase == GamePhase::AddCream) ++layerCounter;
+        p->phaseSetID = layerCounter;
+    }
+    for (int i = static_cast<int>(gamePhaseSequence.size()) - 1; i >= 0; --i)
+        if (!gamePhaseSequence[i]->enabled()) gamePhaseSequence.erase(gamePhaseSequence.begin() + i);
+
+    allPhaseOver = false;
+    currentPhaseIndex = -1;
+    unitLength = gridDivisionUnit;
+    MoveToNextPhase();
+    allPhaseStartTime = engine::Time::time();
+}
+
+void PhaseManager::MoveToNextPhase() {
+    if (allPhaseOver) return;
+    if (currentPhaseIndex >= 0) {
+        if (PhaseController* current = CurrentPhaseController()) current->OnPhaseEnd();
+    }
+    onPhaseEdges.invoke();
+    if (IsAtLastPhase()) {
+        allPhaseOver = true;
+        allPhaseEndTime = engine::Time::time();
+        LevelHooks::get().OnAllComplete();
+        return;
+    }
+    ++currentPhaseIndex;
+    PhaseController* next = gamePhaseSequence[currentPhaseIndex].get();
+    for (int i = 0; i < static_cast<int>(gamePhaseSequence.size()); ++i) {
+        PhaseController* p = gamePhaseSequence[i].get();
+        if (!p || !p->phaseCollider) continue;
+        const bool earlierFlatten =
+            i < currentPhaseIndex && p->phase == GamePhase::Flatten && next && next->phase == GamePhase::Flatten;
+        p->phaseCollider->gameObject()->setActive(i == currentPhaseIndex || earlierFlatten);
+    }
+    if (next) next->OnPhaseStart();
+}
+
+int PhaseManager::GetAllPhaseTotalTime() const {
+    if (!allPhaseOver) {
+        engine::Log::error("All game phases are not complete!");
+        return 0;
+    }
+    return static_cast<int>(allPhaseEndTime - allPhaseStartTime);
+}
+
+void PhaseManager::EditorInit() {
+    // meshRoots only carry renderer settings (probes, motion vectors) that this engine does not have.
+    gamePhaseSequence.clear();
+    for (engine::Transform* child : transform()->children()) {
+        auto* controller = child->gameObject()->getComponent<PhaseController>();
+        if (!controller) continue;
+        if (child->gameObject()->activeSelf()) {
+            gamePhaseSequence.push_back(controller);
+            controller->EditorInit(gridDivisionUnit);
+        }
+        auto* icing = dynamic_cast<PhaseController_Icing*>(controller);
+        if (icing && !icing->vertexCountTaken && icing->targetChoppedMesh)
+            icing->targetCount = icing->targetChoppedMesh->vCount * icing->defaultTargetFrac;
+    }
+}

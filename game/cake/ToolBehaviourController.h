@@ -1,0 +1,57 @@
+#pragma once
+#include "engine/core/Component.h"
+#include "engine/core/Ref.h"
+#include "engine/core/Transform.h"
+#include "engine/math/Math.h"
+#include "engine/render/Camera.h"
+
+namespace engine {
+class Animator;
+class MeshRenderer;
+struct RaycastHit;
+}  // namespace engine
+
+// Casts the camera ray through the tool point at the cake, runs the current phase's operation on a hit,
+// tilts the camera with the surface, and places, orients, scales and colours the visible tool. Meant
+// to sit on the tool's target object, whose forward then points out of the surface.
+class ToolBehaviourController : public engine::Component {
+public:
+    const char* typeName() const override { return "ToolBehaviourController"; }
+    void reflect(engine::Reflector& r) override;
+
+    engine::Ref<engine::Camera> cam;
+    engine::Ref<engine::Animator> hoverAnim;  // bool "hover" while the tool is off the cake
+    engine::Ref<engine::MeshRenderer> IceBagColorRenderer;
+    engine::Ref<engine::GameObject> spatulaObject;
+    engine::Ref<engine::GameObject> creamerObject;
+    engine::Ref<engine::Transform> targetTrans;
+    engine::Ref<engine::Transform> visualTrans;  // follows targetTrans smoothly
+    float perFrameLerpRate_position = 5.0f;
+    float perFrameLerpRate_rotation = 2.0f;
+    float perFrameLerpRate_scale = 3.0f;
+    engine::Color targetBagColor{1.0f};
+    engine::Color currentBagColor{1.0f};
+    static inline bool successfullyInteracting = false;
+    engine::Vec2 savedMousePos{0.0f};
+    bool lastUpdateWasAMiss = true;
+    engine::Vec3 lastHitPoint{0.0f};
+
+    // How far in front of the camera the tool floats when it is off the cake.
+    static constexpr float HOVER_DISTANCE = 2.75f;
+
+    void KnifeMoveUpdate(const engine::Vec2& mousePos);
+    void NoKnifeUpdate();
+    // "PaintLayer" first (a main hit), then "PaintLayer2"; up to 100 units.
+    bool GetRayCastResult(const engine::Ray& ray, const engine::Vec2& touchPoint, engine::RaycastHit& rch,
+                          bool& isMain) const;
+    void KnifePosUpdate(const engine::RaycastHit& hit);
+    void KnifeFailedToHitUpdate(const engine::Vec2& mousePos);
+    void UpdateToolVisual(bool didHit);
+
+protected:
+    void awake() override;
+    void update() override;
+
+private:
+    void floatInFront(const engine::Vec2& mousePos);
+};

@@ -1,0 +1,193 @@
+#include "game/decoration/BoardFilm.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/core/GameObject.h"
+#include "engine/core/Layers.h"
+#include "engine/core/Log.h"
+#include "engine/core/Reflect.h"
+#include "engine/core/World.h"
+#include "engine/physics/MeshCollider.h"
+#include "engine/render/Camera.h"
+#include "engine/render/MeshRenderer.h"
+#include "game/decoration/PeelController.h"
+
+using engine::Color;
+using engine::Vec2;
+using engine::Vec3;
+
+namespace {
+
+constexpr float TWO_PI = 6.28318530718f;
+
+// Planar mapping over the ring's bounding square: u along x, v along z.
+Vec2 ringUv(float x, float z, float outerRadius) {
+    return Vec2((x / outerRadius + 1.0f) * 0.5f, (z / outerRadius + 1.0f) * 0.5f);
+}
+
+// Triangle a, b, c with its front (clockwise, the winding whose face normal the mesh computes) upward.
+void addUpTriangle(engine::Mesh& mesh, std::uint32_t a, std::uint32_t b, std::uint32_t c) {
+    const Vec3 face = glm::cross(mesh.vertices[b] - mesh.vertices[a], mesh.vertices[c] - mesh.vertices[a]);
+    if (face.y < 0.0f) std::swap(b, c);
+    mesh.indices.insert(mesh.indices.end(), {a, b, c});
+}
+
+// A unit box, the default ribbon strip: stretched to length along x, width along y, thickness along z.
+std::shared_ptr<engine::Mesh> makeUnitBox() {
+    auto mesh = std::make_shared<engine::Mesh>();
+    mesh->name = "PeelStrip";
+    for (int axis = 0; axis < 3; ++axis) {
+        for (float side : {-1.0f, 1.0f}) {
+            Vec3 n(0.0f);
+            n[axis] = side;
+            const Vec3 u = axis == 0 ? Vec3(0, 1, 0) : Vec3(1, 0, 0);
+            const Vec3 v = glm::cross(n, u);
+            const auto base = static_cast<std::uint32_t>(mesh->vertices.size());
+            for (const Vec2 corner : {Vec2(-1, -1), Vec2(1, -1), Vec2(1, 1), Vec2(-1, 1)}) {
+                mesh->vertices.push_back(0.5f * (n + corner.x * u + corner.y * v));
+                mesh->normals.push_back(n);
+                mesh->uv.push_back((corner + 1.0f) * 0.5f);
+            }
+            // Fronts outward: cross(u, v) is n.
+            mesh->indices.insert(mesh->indices.end(), {base, base + 1, base + 2, base, base + 2, base + 3});
+        }
+    }
+    mesh->recalculateBounds();
+    return mesh;
+}
+
+template <class T>
+T* getOrAdd(engine::GameObject& object) {
+    if (T* existing = object.getComponent<T>()) return existing;
+    return object.addComponent<T>();
+}
+
+}  // namespace
+
+void BoardFilm::reflect(engine::Reflector& r) {
+    r.value("innerRadius", innerRadius);
+    r.value("outerRadius", outerRadius);
+    r.value("lift", lift);
+    r.value("filmColor", filmColor);
+    r.value("layerName", layerName);
+    r.value("textureSize", textureSize);
+    r.value("segments", segments);
+    r.asset("peelPrefab", peelPrefab);
+}
+
+std::shared_ptr<engine::Mesh> BoardFilm::makeRing(float innerRadius, float outerRadius, float lift, int segments) {
+    auto mesh = std::make_shared<engine::Mesh>();
+    mesh->name = "BoardFilm";
+    segments = std::max(segments, 3);
+    for (int k = 0; k < segments; ++k) {
+        const float angle = TWO_PI * static_cast<float>(k) / static_cast<float>(segments);
+        const float c = std::cos(angle), s = std::sin(angle);
+        for (float radius : {innerRadius, outerRadius}) {
+            mesh->vertices.emplace_back(radius * c, lift, radius * s);
+            mesh->normals.emplace_back(0, 1, 0);
+            mesh->uv.push_back(ringUv(radius * c, radius * s, outerRadius));
+        }
+    }
+    for (int k = 0; k < segments; ++k) {
+        const auto i0 = static_cast<std::uint32_t>(2 * k), o0 = i0 + 1;
+        const auto i1 = static_cast<std::uint32_t>(2 * ((k + 1) % segments)), o1 = i1 + 1;
+        addUpTriangle(*mesh, i0, o0, o1);
+        addUpTriangle(*mesh, i0, o1, i1);
+    }
+    mesh->recalculateBounds();
+    return mesh;
+}
+
+std::shared_ptr<engine::Texture> BoardFilm::makeFilmTexture(int size, float innerRadius, float outerRadius,
+                                                            const Color& color) {
+    size = std::clamp(size, 8, 2048);
+    auto texture = std::make_shared<engine::Texture>(size, size, Color(0.0f));
+    texture->name = "BoardFilm";
+    for (int j = 0; j < size; ++j) {
+        for (int i = 0; i < size; ++i) {
+            // The pixel's centre on the board, as ringUv maps it.
+            const float x = ((static_cast<float>(i) + 0.5f) / static_cast<float>(size) * 2.0f - 1.0f) * outerRadius;
+            const float z = ((static_cast<float>(j) + 0.5f) / static_cast<float>(size) * 2.0f - 1.0f) * outerRadius;
+            const float r = std::sqrt(x * x + z * z);
+            // A little margin past both edges, so the brush finds film right up to the rims.
+            if (r < innerRadius - 0.02f || r > outerRadius + 0.02f) continue;
+            const float stripe = 0.5f + 0.5f * std::sin((x + z) * 9.0f);
+            const float sheen = 0.18f * std::pow(stripe, 6.0f);
+            const float rim = r > outerRadius - 0.04f ? 0.15f : 0.0f;  // the film's cut edge catches light
+            const Color c(std::min(1.0f, color.r + sheen), std::min(1.0f, color.g + sheen),
+                          std::min(1.0f, color.b + sheen), std::min(1.0f, color.a + sheen * 0.5f + rim));
+            texture->setPixel(i, j, c);
+        }
+    }
+    return texture;
+}
+
+std::shared_ptr<engine::Template> BoardFilm::defaultStrip() {
+    engine::GameObject* strip = world()->createObject("PeelStrip");
+    auto* renderer = strip->addComponent<engine::MeshRenderer>();
+    renderer->mesh = makeUnitBox();
+    renderer->sharedMaterial = std::make_shared<engine::Material>();
+    renderer->sharedMaterial->name = "PeelStrip";
+    renderer->castShadows = false;
+    std::shared_ptr<engine::Template> strips = engine::Template::fromObject(strip);
+    world()->destroyImmediate(strip);
+    return strips;
+}
+
+void BoardFilm::awake() {
+    const int layer = engine::Layers::nameToLayer(layerName);
+    if (layer < 0) engine::Log::error("BoardFilm " + name() + ": no layer named " + layerName);
+
+    // The film and the peeled ribbons live on children, so the film can sit on the board object itself;
+    // a copy of a live film finds them there and reuses them.
+    engine::GameObject* film = childNamed("Film");
+    film->setLayer(std::max(layer, 0));
+    engine::GameObject* ribbons = childNamed("PeeledFilm");
+
+    std::shared_ptr<engine::Mesh> ring = makeRing(innerRadius, outerRadius, lift, segments);
+    std::shared_ptr<engine::Texture> texture = makeFilmTexture(textureSize, innerRadius, outerRadius, filmColor);
+    for (const engine::Rgba8& p : texture->pixels()) filmPixels_ += p.a > 25 ? 1 : 0;
+
+    auto material = std::make_shared<engine::Material>();
+    material->name = "BoardFilm";
+    material->shader = "Standard";
+    material->mainTexture = texture;
+    material->renderQueue = 3000;  // see-through: drawn after the board
+
+    auto* renderer = getOrAdd<engine::MeshRenderer>(*film);
+    renderer->mesh = ring;
+    renderer->setSharedMaterial(material);
+    renderer->castShadows = false;
+    getOrAdd<engine::MeshCollider>(*film)->setMesh(ring);
+
+    PeelController* peel = getOrAdd<PeelController>(*film);
+    peel->mat = material;
+    peel->tex0 = texture;
+    peel->hitLayer = engine::Layers::maskOf(film->layer());
+    peel->occludingLayers = (engine::Layers::getMask("Default") | engine::Layers::getMask("PaintLayer") |
+                             engine::Layers::getMask("PaintLayer2") | engine::Layers::getMask("Icing")) &
+                            ~peel->hitLayer;
+    if (peelPrefab)
+        peel->peelPrefab = peelPrefab;
+    else if (!peel->peelPrefab)
+        peel->peelPrefab = defaultStrip();
+    peel->ribbonRoot = ribbons->transform();
+    peel_ = peel;
+}
+
+engine::GameObject* BoardFilm::childNamed(const char* childName) {
+    if (engine::Transform* t = transform()->find(childName)) return t->gameObject();
+    return world()->createObject(childName, transform());
+}
+
+void BoardFilm::start() {
+    if (peel_ && !peel_->cam) peel_->cam = engine::Camera::main();
+}
+
+float BoardFilm::remainingFraction() const {
+    if (!peel_ || !peel_->workingTexture() || filmPixels_ == 0) return 1.0f;
+    int left = 0;
+    for (const engine::Rgba8& p : peel_->workingTexture()->pixels()) left += p.a > 25 ? 1 : 0;
+    return static_cast<float>(left) / static_cast<float>(filmPixels_);
+}

@@ -1,0 +1,234 @@
+#include "game/decoration/IcingBuilder.h"
+
+#include <cmath>
+
+#include "engine/core/Time.h"
+#include "engine/core/World.h"
+#include "engine/physics/Physics.h"
+#include "engine/render/MeshRenderer.h"
+#include "game/cake/IcePicker.h"
+#include "game/cake/MorfMesh.h"
+#include "game/cake/PhaseController_Icing.h"
+#include "game/cake/PhaseManager.h"
+
+using engine::Vec2;
+using engine::Vec3;
+
+namespace {
+constexpr int ARC_N = IcingFibers::ARC_N;
+}
+
+IcingBuilder::IcingBuilder(float travel, float halfWidth) : travelLimit(travel), standardHalfWidth(halfWidth) {
+    fibers.reserve(64);
+    visualFiber.reserve(1000);
+
+    engine::World* world = engine::World::current();
+    engine::GameObject* peel = world->createObject("peel");
+    root = peel->transform();
+    front = world->createObject("front", peel->transform());
+    back = world->createObject("back", peel->transform());
+
+    auto* icing = dynamic_cast<PhaseController_Icing*>(PhaseManager::CurrentPhaseController());
+    if (icing && icing->targetChoppedMesh) {
+        const engine::Transform* target = icing->targetChoppedMesh->transform();
+        peel->transform()->setPositionAndRotation(target->position(), target->rotation());
+    }
+
+    auto* renderer = front->addComponent<engine::MeshRenderer>();
+    renderer->castShadows = false;
+    renderer->receiveShadows = false;
+    fiberFrontMesh = std::make_shared<engine::Mesh>();
+    fiberFrontMesh->name = "fberFrontMesh";
+    renderer->mesh = fiberFrontMesh;
+    renderer->setSharedMaterial(IcePicker::currentMat());
+    colChannelIndex = IcePicker::currentChannelIndex;
+}
+
+IcingBuilder::~IcingBuilder() {
+    // A strand dropped with its owner (a level torn down mid-stroke) takes its objects along.
+    if (root && root->gameObject()->world()) root->gameObject()->world()->destroy(root->gameObject());
+}
+
+IcingFibers* IcingBuilder::lastFiber_0() { return fibers.size() >= 1 ? &fibers[fibers.size() - 1] : nullptr; }
+IcingFibers* IcingBuilder::lastFiber_1() { return fibers.size() >= 2 ? &fibers[fibers.size() - 2] : nullptr; }
+IcingFibers* IcingBuilder::lastFiber_2() { return fibers.size() >= 3 ? &fibers[fibers.size() - 3] : nullptr; }
+
+void IcingBuilder::AddFiber(const engine::RaycastHit& hit, float halfPeelWidth, const Vec2& uvU, const Vec2& uvD) {
+    lastLength = 0.0f;
+    IcingFibers ring(hit, *root, halfPeelWidth);
+    if (fibers.size() > 1) {
+        // Only the vector: the cached unit vector and length stay as constructed until the next SetUpOffset.
+        const Vec3 along = engine::safeNormalize(fibers.back().basePoint - fibers[fibers.size() - 2].basePoint);
+        ring.upOffset = engine::safeNormalize(glm::cross(along, ring.hitNormal)) * ring.halfPeelWidth;
+    }
+    fibers.push_back(ring);
+    UpdateLastFibers(hit, uvU, uvD);
+}
+
+void IcingBuilder::UpdateLastFibers(const engine::RaycastHit& hit, const Vec2& uvU, const Vec2& uvD) {
+    if (fibers.empty()) return;
+    IcingFibers& tip = fibers.back();
+    tip.UpdateUV(uvU, uvD);
+    if (fibers.size() < 2) return;
+    IcingFibers& fixed = fibers[fibers.size() - 2];
+
+    tip.basePoint = root->inverseTransformPoint(hit.point + hit.normal * EXTRUDE_CONST);
+    const Vec3 v = tip.basePoint - fixed.basePoint;
+    const float length = glm::length(v);
+    tip.lastRecordedLength = length;
+    if (length == 0.0f) return;
+
+    const Vec3 along = v / length;
+    tip.SetUpOffset(engine::safeNormalize(glm::cross(along, tip.hitNormal)) * tip.halfPeelWidth);
+    Vec3 d = along;
+    if (fibers.size() >= 3) d = (along + engine::safeNormalize(fixed.basePoint - fibers[fibers.size() - 3].basePoint)) / 2.0f;
+    fixed.SetUpOffset(engine::safeNormalize(glm::cross(d, fixed.hitNormal)) * fixed.halfPeelWidth);
+    lastLength = length;
+    tip.UpdateAllVerticesWithExtendedElements();
+    fixed.UpdateAllVerticesWithExtendedElements();
+}
+
+float IcingBuilder::GetTotalFiberLength() const {
+    float total = 0.0f;
+    for (const IcingFibers& f : fibers) total += f.lastRecordedLength;
+    return total;
+}
+
+Vec3 IcingBuilder::GetTravelVec() const {
+    if (fibers.size() < 2) return Vec3(0.0f);
+    return fibers[fibers.size() - 1].basePoint - fibers[fibers.size() - 2].basePoint;
+}
+
+Vec3 IcingBuilder::GetTravelVec_1() const {
+    if (fibers.size() < 3) return Vec3(0.0f);
+    return fibers[fibers.size() - 2].basePoint - fibers[fibers.size() - 3].basePoint;
+}
+
+Vec3 IcingBuilder::GetPotentialTravelVec(const Vec3& p) const {
+    if (fibers.size() < 2) return Vec3(0.0f);
+    return p - fibers[fibers.size() - 2].basePoint;
+}
+
+float IcingBuilder::GetLastInterFiberDistance() const { return glm::length(GetTravelVec()); }
+
+float IcingBuilder::GetPotentialStrechDistance(const Vec3& worldPoint) const {
+    if (fibers.size() < 2 || !root) return 0.0f;
+    return engine::distance(worldPoint, root->transformPoint(fibers[fibers.size() - 2].basePoint));
+}
+
+bool IcingBuilder::WillExceedTravelLimit(const Vec3& w) const { return GetPotentialStrechDistance(w) > travelLimit; }
+bool IcingBuilder::WillExceedJumpLimit(const Vec3& w) const { return GetPotentialStrechDistance(w) > JUMP_LIMIT; }
+
+void IcingBuilder::GenerateFarEnds() {
+    if (fibers.empty()) return;
+    const IcingFibers& first = fibers.front();
+    const IcingFibers& tip = fibers.back();
+    Vec3 s(0.0f), e(0.0f);
+    if (fibers.size() >= 2) {
+        s = engine::safeNormalize(first.basePoint - fibers[1].basePoint) * standardHalfWidth;
+        e = engine::safeNormalize(tip.basePoint - fibers[fibers.size() - 2].basePoint) * standardHalfWidth;
+    }
+    for (int i = 0; i < EDGE_N; ++i) {
+        const float a = static_cast<float>(i) / static_cast<float>(EDGE_N);
+        float b = a < 0.5f ? std::pow(2.0f * a, 1.35f) : std::pow(2.0f * a - 1.0f, 0.35f) + 1.0f;
+        b *= 0.5f;
+        const float scale = b == 0.0f ? 0.01f : b;
+        startFibers[i] = IcingFibers(first, scale, s * (1.0f - a));
+        endFibers[EDGE_N - 1 - i] = IcingFibers(tip, scale, e * (1.0f - a));
+    }
+}
+
+void IcingBuilder::writeRing(int k, const IcingFibers& ring) {
+    const size_t base = static_cast<size_t>(k) * ARC_N;
+    for (int j = 0; j < ARC_N; ++j) {
+        fiberFrontMesh->vertices[base + j] = ring.vertices[j];
+        fiberFrontMesh->normals[base + j] = ring.normals[j];
+        fiberFrontMesh->uv[base + j] = ring.uvs[j];
+    }
+}
+
+void IcingBuilder::finishMesh(int ringCount) {
+    // The triangle list depends on the ring count only, so only a new ring gap adds triangles.
+    engine::Mesh& m = *fiberFrontMesh;
+    unsigned changed = engine::MeshPositions | engine::MeshNormals | engine::MeshUVs;
+    const size_t quads = ringCount > 1 ? static_cast<size_t>(ringCount - 1) : 0;
+    if (quads != builtQuads_ || m.indices.size() != quads * 6 * ARC_N) {
+        const size_t from = m.indices.size() == builtQuads_ * 6 * ARC_N ? std::min(builtQuads_, quads) : 0;
+        m.indices.resize(quads * 6 * ARC_N);
+        for (size_t k = from; k < quads; ++k) {
+            const auto a = static_cast<std::uint32_t>(k * ARC_N);
+            const auto b = static_cast<std::uint32_t>((k + 1) * ARC_N);
+            std::uint32_t* out = &m.indices[k * 6 * ARC_N];
+            for (std::uint32_t j = 0; j < ARC_N; ++j) {
+                const std::uint32_t jn = (j + 1) % ARC_N;
+                *out++ = a + j;
+                *out++ = b + jn;
+                *out++ = a + jn;
+                *out++ = a + j;
+                *out++ = b + j;
+                *out++ = b + jn;
+            }
+        }
+        builtQuads_ = quads;
+        changed |= engine::MeshIndices;
+    }
+    m.recalculateBounds();
+    m.markChanged(changed);
+}
+
+void IcingBuilder::UpdateFrontMesh(bool excludeEnds) {
+    if (!fiberFrontMesh) return;
+    engine::Mesh& m = *fiberFrontMesh;
+    if (excludeEnds) {
+        const size_t n = fibers.size() * ARC_N;
+        m.vertices.resize(n);
+        m.normals.resize(n);
+        m.uv.resize(n);
+        for (size_t k = 0; k < fibers.size(); ++k) writeRing(static_cast<int>(k), fibers[k]);
+        finishMesh(static_cast<int>(fibers.size()));
+        return;
+    }
+    GenerateFarEnds();
+    visualFiber.clear();
+    for (const IcingFibers& f : startFibers) visualFiber.push_back(&f);
+    for (const IcingFibers& f : fibers) visualFiber.push_back(&f);
+    for (const IcingFibers& f : endFibers) visualFiber.push_back(&f);
+    const size_t n = visualFiber.size() * ARC_N;
+    m.vertices.resize(n);
+    m.normals.resize(n);
+    m.uv.resize(n);
+    for (size_t k = 0; k < visualFiber.size(); ++k) writeRing(static_cast<int>(k), *visualFiber[k]);
+    finishMesh(static_cast<int>(visualFiber.size()));
+}
+
+void IcingBuilder::UpdateFiberMesh(bool excludeEnds) {
+    UpdateFrontMesh(excludeEnds);
+    needsVisualUpdate = false;
+}
+
+float IcingBuilder::EjectPeel() {
+    GenerateFarEnds();
+    std::vector<IcingFibers> all;
+    all.reserve(fibers.size() + 2 * EDGE_N);
+    all.insert(all.end(), startFibers.begin(), startFibers.end());
+    all.insert(all.end(), fibers.begin(), fibers.end());
+    all.insert(all.end(), endFibers.begin(), endFibers.end());
+    fibers = std::move(all);
+    visualFiber = {};
+    ejectYpos = root ? root->position().y : 0.0f;
+    ejectTime = engine::Time::time();
+    return GetTotalFiberLength();
+}
+
+void IcingBuilder::UnloadPoolColliders() {
+    // Strands never add colliders; whatever is listed goes with the strand.
+    for (auto it = colliders.rbegin(); it != colliders.rend(); ++it)
+        if (*it) (*it)->world()->destroy(it->get());
+    colliders.clear();
+}
+
+void IcingBuilder::TrashItems() {
+    UnloadPoolColliders();
+    fiberFrontMesh.reset();
+    if (root) root->gameObject()->world()->destroyImmediate(root->gameObject());
+}

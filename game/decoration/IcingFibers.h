@@ -1,0 +1,56 @@
+#pragma once
+#include <array>
+
+#include "engine/math/Math.h"
+
+namespace engine {
+struct RaycastHit;
+class Transform;
+}  // namespace engine
+
+// One cross-section ring of a piped strand: 20 vertices on a lopsided ellipse around a centre just
+// above the cake, with the per-vertex bookkeeping the flatten operations use. All positions and
+// directions are in the frame of the strand's root.
+class IcingFibers {
+public:
+    static constexpr int ARC_N = 20;
+    static constexpr float ITERATE_TIME_BUDGET = 1.0f;
+    static inline float startAngle = 3.926991f;   // 5/4 pi, vertex 1
+    static inline float endAngle = -0.7853982f;   // -1/4 pi, vertex 18
+
+    template <class T>
+    using PerVertex = std::array<T, ARC_N>;
+
+    float lastRecordedLength = 0.0f;
+    engine::Vec3 basePoint{0.0f};
+    engine::Vec3 hitNormal{0.0f};
+    engine::Vec2 uv_U{0.0f};
+    engine::Vec2 uv_D{0.0f};
+    float halfPeelWidth = 0.0f;
+    engine::Vec3 upOffset{0.0f};
+    PerVertex<engine::Vec2> offset2D{};
+    PerVertex<engine::Vec3> posOffset{};
+    PerVertex<engine::Vec3> vertices{};
+    PerVertex<float> vTimeBudgetSpent{};
+    PerVertex<engine::Vec3> normals{};
+    PerVertex<engine::Vec2> uvs{};
+    PerVertex<float> updatedNormalHeight{};
+    engine::Vec3 upOffsetNormalized{0.0f};
+    engine::Vec3 hitNormalNormalized{0.0f};
+    float upOffsetMagnitude = 0.0f;
+    engine::Vec3 ellipseDimensions{1.0f, 1.3f, 0.6f};  // sideways, above and below the centre
+    float edgeScaleFactor = 1.0f;
+
+    IcingFibers() = default;
+    // An ordinary ring at a ray hit on the cake (world space), in `root`'s frame.
+    IcingFibers(const engine::RaycastHit& hit, const engine::Transform& root, float halfPeelWidth);
+    IcingFibers(const engine::Vec3& hitPoint, const engine::Vec3& hitNormalWorld, const engine::Transform& root,
+                float halfPeelWidth);
+    // A copy of `origin` scaled about its centre and shifted, for the end caps.
+    IcingFibers(const IcingFibers& origin, float scaleFactor, const engine::Vec3& coreShift);
+
+    void UpdateAllVerticesWithExtendedElements();
+    void UpdateFiberAtIndex(int i);
+    void SetUpOffset(const engine::Vec3& offset);
+    void UpdateUV(const engine::Vec2& uvup, const engine::Vec2& uvdown);
+};

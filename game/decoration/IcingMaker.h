@@ -1,0 +1,36 @@
+#pragma once
+#include <memory>
+#include <string_view>
+
+#include "engine/core/Ref.h"
+#include "engine/core/Transform.h"
+#include "engine/math/Math.h"
+#include "game/decoration/IcingBuilder.h"
+#include "game/decoration/IcingSettings.h"
+
+namespace engine {
+struct RaycastHit;
+}
+
+// Turns the stream of tool hits of a cream phase into strands: starts one when none is piped, extends
+// it while the nozzle moves smoothly, and ejects it on a jump, a sharp turn or too many rings.
+class IcingMaker {
+public:
+    IcingMaker(std::shared_ptr<IcingSettings> settings, engine::Transform* ejectRoot);
+
+    std::unique_ptr<IcingBuilder> icingBuilder;  // the strand being piped, if any
+    std::shared_ptr<IcingSettings> settings;
+    engine::Ref<engine::Transform> ejectRoot;
+
+    // One piping step; `hit` already moved by the operation controller's extrusion.
+    void IcingUpdate(const engine::RaycastHit& hit, const engine::Vec2& uvUp, const engine::Vec2& uvDown, float brushRad);
+    // Ends the current strand, if any, and hands it to the current phase.
+    void Eject(std::string_view ejectReason);
+
+    static void EndCurrentIcing(std::string_view ejectReason);
+    static bool IsIcingNow();
+
+private:
+    void startStrand(const engine::RaycastHit& hit, float halfWidth, float ringHalfWidth, const engine::Vec2& uvUp,
+                     const engine::Vec2& uvDown);
+};

@@ -1,0 +1,65 @@
+#pragma once
+#include <string>
+#include <vector>
+
+#include "game/dlc/DlcDescriptor.h"
+#include "game/dlc/ProgressDescription.h"
+#include "game/foundation/CorvaneHardData.h"
+#include "game/foundation/DateTime.h"
+
+namespace Quenmark::DLC {
+
+// Everything the download subsystem knows and keeps: the progress table, one descriptor per downloadable
+// level and the persistent flags that say how far the device's copy has come.
+class AllDlcDescription {
+public:
+    AllDlcDescription(int dlcLevelStart, int totalNumberOfDlcLevels);
+
+    AllProgressDescription& ProgressDescription() { return progressDescription; }
+    std::vector<DLC_Descriptor>& AllDescriptors() { return allDesc; }
+    bool HasAllDlcOpBeenDone() const { return allDlcOpCompletionFlagOnHardData.value(); }
+    const std::string& CurrentVersion() const { return versionDataOnHarddata.value(); }
+    const DateTime& LastUpdateCheckTime() const { return lastUpdateCheckTime.value(); }
+
+    // Null when the level is not downloadable.
+    DLC_Descriptor* GetDescriptorForLevel(int levelNum);
+
+    // More than the given span has passed since the last complete download (only whole seconds count).
+    bool HasTimeBeenPassed(float days, float hours, float minutes, float seconds) const;
+    bool HasTimeBeenPassed(float days, float hours, float minutes, float seconds, const DateTime& now) const;
+
+    // A complete copy of webVersion is stored.
+    void SetAsComplete();
+    // The server has another version: the copy is incomplete, and unless a patch is already under way the
+    // manifest, the CRC list and every level must be fetched again. Deletes no file.
+    void ResetCertainFlagsAndDeleteDlcFolder();
+
+    bool IsThereAnyManifestOnDiskAndItisValid() const;
+    bool IsThereAnyCrcOnDiskAndIsItValid() const;
+    // Some file in the download folder has "level" in its name, in any letter case.
+    bool IsThereAnyLevelFiles() const;
+
+private:
+    AllProgressDescription progressDescription;
+    std::vector<DLC_Descriptor> allDesc;  // filled after the persistent values below
+
+public:
+    bool isDlcBeingDownloaded = false;
+    std::string webVersion;  // the version text fetched in this run of the application
+
+private:
+    // Constructed in this order, which is the order of their keys in the store's key lists.
+    Corvane::HardData<bool> allDlcOpCompletionFlagOnHardData;
+    Corvane::HardData<std::string> versionDataOnHarddata;
+
+public:
+    Corvane::HardData<bool> WillWeDownloadManifest;
+    Corvane::HardData<bool> WillWeDownloadCrcData;
+    Corvane::HardData<bool> IsVersionDlTimeError;
+    Corvane::HardData<bool> InTheMiddleOfAPatch;
+
+private:
+    Corvane::HardData<DateTime> lastUpdateCheckTime;
+};
+
+}  // namespace Quenmark::DLC

@@ -1,0 +1,204 @@
+#include "game/dlc/DlcDownloadStoreLoadControl.h"
+
+#include "engine/assets/AssetArchive.h"
+#include "engine/assets/Resources.h"
+#include "engine/net/WebRequests.h"
+#include "game/dlc/AllDlcDescription.h"
+#include "game/dlc/Crc32.h"
+#include "game/dlc/CrcData.h"
+#include "game/dlc/DlcManager.h"
+#include "game/dlc/DlcUtil.h"
+#include "game/dlc/Logger.h"
+
+namespace Quenmark::DLC {
+
+namespace {
+
+std::filesystem::path sharedDiskUrl() { return DlcManager::DiskDlcFolder() / "shared.gpkg"; }
+
+}  // namespace
+
+void DlcDownloadStoreLoadControl::DownloadAndStoreIfReq(std::function<void(bool)> OnComplete) {
+    savedCallback = std::move(OnComplete);
+    startRoutine(DownloadDLC());
+}
+
+void DlcDownloadStoreLoadControl::DlcJobDone(bool allComplete) {
+    std::function<void(bool)> callback = std::move(savedCallback);
+    savedCallback = nullptr;
+    if (callback) callback(allComplete);
+    stopAllRoutines();
+}
+
+engine::Routine DlcDownloadStoreLoadControl::DownloadDLC() {
+    co_await engine::nextFrame();
+    AllDlcDescription* description = DlcManager::AllDlcDescription();
+    if (!description) co_return;
+    const bool log = DlcManager::DlcLogEnabled();
+    if (DlcManager::WillUseSharedBundle()) co_await DowloadShared();  // a failure has reported and stopped us
+
+    Logger::info(log, "<color='green'>we will try to download dlc one by one.</color>");
+    for (DLC_Descriptor& descriptor : description->AllDescriptors()) {
+        if (descriptor.DoesItExist()) continue;
+        const std::string level = std::to_string(descriptor.LevelNum());
+        Logger::info(log, "<color='green'>will try to download level: " + level + "</color>");
+        engine::AssetArchive::unloadAll();
+        engine::Resources::unloadUnusedAssets();
+        co_await DownloadParticularDlc(descriptor);
+        Logger::info(log, "<color='green'>completed dlc operation of level: " + level + "</color>");
+    }
+    DlcJobDone(true);
+}
+
+engine::Routine DlcDownloadStoreLoadControl::DownloadParticularDlc(DLC_Descriptor& descriptor) {
+    co_await engine::nextFrame();
+    AllDlcDescription* description = DlcManager::AllDlcDescription();
+    if (!description) co_return;
+    AllProgressDescription& progress = description->ProgressDescription();
+    const bool log = DlcManager::DlcLogEnabled();
+    const int levelNum = descriptor.LevelNum();
+    const std::string level = std::to_string(levelNum);
+
+    // Cleared first, so a download cut short never leaves the level counted as present.
+    descriptor.DoesExistAsHD_Flag.setValue(false);
+    std::vector<std::uint8_t> bytes;
+    {
+        engine::WebRequest request(descriptor.WebUrl());
+        Logger::info(log, "<color='green'>obtained main level bundle fetch request for level: " + level + "</color>");
+        request.send();
+        progress.beginTask(AsyncTaskType::DownloadDlc, levelNum, request.progressHandle());
+        co_await request.wait();
+
+        if (!request.succeeded()) {
+            Logger::info(log, "<color='red'>pkg download error: " + request.error() + " for level: " + level + "</color>");
+            progress.taskFailed();
+            descriptor.DoesExistAsHD_Flag.setValue(false);
+            DlcJobDone(false);
+            co_return;
+        }
+        progress.taskSucceeded();
+        Logger::info(log, "<color='green'>we have downloaded the dlc content bytes successfully! for level: " + level +
+                              "</color>");
+        bytes = request.data();
+    }
+
+    const Crc32 crc32;
+    co_await engine::nextFrame();
+    const std::uint32_t checksum = crc32.ComputeChecksum(bytes);
+    co_await engine::nextFrame();
+    Logger::info(log, "<color='green'>fully downloaded the level bundle data. lets write it into the disk. for level: " +
+                          level + "</color>");
+
+    if (!DlcManager::IsCrcCheckImportant()) {
+        Logger::info(log, "<color='green'>we do not need to check for crc, lets just write stuff for level: " + level +
+                              "</color>");
+        co_await DoWriteStuffs(descriptor, std::move(bytes));
+        co_return;
+    }
+    if (const DescriptionOfOriginalCrcData* crcData = DlcManager::CrcData()) {
+        const std::uint32_t expected = crcData->GetOriginalCrc(levelNum);
+        Logger::warning(log, "downloaded content's crc: " + std::to_string(checksum) +
+                                 " and the original file's crc: " + std::to_string(expected) + " for level: " + level);
+        if (checksum == expected) {
+            Logger::info(log, "<color='green'>crc matched so lets write stuffs for level: " + level + " </color>");
+            co_await DoWriteStuffs(descriptor, std::move(bytes));
+            co_return;
+        }
+        Logger::info(log, "<color='red'>crc did not match for level: " + level + "</color>");
+    } else {
+        Logger::info(log, "<color='red'>crc data is null for level: " + level + "</color>");
+    }
+    descriptor.DoesExistAsHD_Flag.setValue(false);
+    DlcJobDone(false);
+}
+
+engine::Routine DlcDownloadStoreLoadControl::DoWriteStuffs(DLC_Descriptor& descriptor, std::vector<std::uint8_t> content) {
+    const bool log = DlcManager::DlcLogEnabled();
+    const std::string level = std::to_string(descriptor.LevelNum());
+    Logger::info(log, "<color='green'>will write the stuffs </color>");
+    std::string error;
+    bool written = DlcUtil::EnsureFolderOf(descriptor.DiskUrl(), error);
+    co_await engine::seconds(0.7f);
+    written = written && DlcUtil::WriteFileReplacing(descriptor.DiskUrl(), content, error);
+    if (!written) {
+        Logger::info(log, "<color='red'>dlc write into disk error: " + error + " for level: " + level + "</color>");
+        descriptor.DoesExistAsHD_Flag.setValue(false);
+        DlcJobDone(false);
+        co_return;
+    }
+    descriptor.DoesExistAsHD_Flag.setValue(true);
+    Logger::info(log, "<color='green'>just written the dlc stuff </color>");
+    Logger::info(log, "<color='green'>level bundle data has been written into the disk.</color>");
+    co_await engine::seconds(0.7f);
+}
+
+engine::Routine DlcDownloadStoreLoadControl::DowloadShared() {
+    co_await engine::nextFrame();
+    AllDlcDescription* description = DlcManager::AllDlcDescription();
+    if (!description) co_return;
+    AllProgressDescription& progress = description->ProgressDescription();
+    const bool log = DlcManager::DlcLogEnabled();
+
+    std::vector<std::uint8_t> bytes;
+    {
+        engine::WebRequest request(DlcManager::BaseSrvUrlWithEndSlash() + "shared.gpkg");
+        Logger::info(log, "<color='green'>obtained shared bundle fetch request.</color>");
+        request.send();
+        progress.beginTask(AsyncTaskType::SharedDlc, -1, request.progressHandle());
+        co_await request.wait();
+        if (!request.succeeded()) {
+            Logger::info(log, "<color='red'>shared dlc download error!</color>");
+            progress.HasConnectionError = true;
+            DlcJobDone(false);
+            co_return;
+        }
+        Logger::info(log, "<color='green'>we have downloaded the shared dlc content bytes successfully!</color>");
+        progress.taskSucceeded();
+        bytes = request.data();
+    }
+    const Crc32 crc32;
+    co_await engine::nextFrame();
+    const std::uint32_t checksum = crc32.ComputeChecksum(bytes);
+    co_await engine::nextFrame();
+    Logger::info(log, "<color='green'>fully downloaded the shared bundle data. lets write it into the disk.</color>");
+
+    if (!DlcManager::IsCrcCheckImportant()) {
+        Logger::info(log, "<color='green'>we do not need to check for crc, lets just write stuff for shared dlc</color>");
+        co_await WriteShared(std::move(bytes));
+        co_return;
+    }
+    if (const DescriptionOfOriginalCrcData* crcData = DlcManager::CrcData()) {
+        const std::uint32_t expected = crcData->GetOriginalCrcForSharedDlc();
+        Logger::warning(log, "downloaded shared content's crc: " + std::to_string(checksum) +
+                                 " and the original file's crc: " + std::to_string(expected));
+        if (checksum == expected) {
+            Logger::info(log, "<color='green'>crc matched for shared dlc, so lets write stuffs.</color>");
+            co_await WriteShared(std::move(bytes));
+            co_return;
+        }
+        Logger::info(log, "<color='red'>crc did not match for shared dlc</color>");
+    } else {
+        Logger::info(log, "<color='red'>crc data is null for shared dlc.</color>");
+    }
+    DlcJobDone(false);
+}
+
+engine::Routine DlcDownloadStoreLoadControl::WriteShared(std::vector<std::uint8_t> content) {
+    const bool log = DlcManager::DlcLogEnabled();
+    Logger::info(log, "<color='green'>will write the stuffs for shared dlc. </color>");
+    const std::filesystem::path diskUrl = sharedDiskUrl();
+    std::string error;
+    bool written = DlcUtil::EnsureFolderOf(diskUrl, error);
+    co_await engine::seconds(0.7f);
+    written = written && DlcUtil::WriteFileReplacing(diskUrl, content, error);
+    if (!written) {
+        Logger::info(log, "<color='red'>shared dlc write into disk error: " + error + " for shared dlc.</color>");
+        DlcJobDone(false);
+        co_return;
+    }
+    Logger::info(log, "<color='green'>just written the shared dlc stuff </color>");
+    Logger::info(log, "<color='green'>shared level bundle data has been written into the disk.</color>");
+    co_await engine::seconds(0.7f);
+}
+
+}  // namespace Quenmark::DLC

@@ -1,0 +1,32 @@
+#pragma once
+#include <functional>
+
+#include "engine/core/Component.h"
+
+namespace Quenmark::DLC {
+
+// Asks the content server whether it holds another version than the stored copy. On a new version the
+// persistent flags are reset for it before the answer. Failed requests are repeated at once, up to
+// VersionDownloadAttemptMax + 1 repeats.
+class VersionControl : public engine::Component {
+public:
+    const char* typeName() const override { return "VersionControl"; }
+
+    // `OnComplete` gets true (new version, flags reset) or false (same version, or unreachable), once.
+    void CheckVersion(std::function<void(bool)> OnComplete);
+
+    // The largest version file taken; anything bigger is a server error, not a version.
+    static constexpr std::size_t MAX_VERSION_BYTES = 4096;
+
+    int attemptVersion = 0;
+
+private:
+    engine::Routine DownloadVersion();
+    void NeedToUpdate();
+    void NoNeedToUpdate();
+    void report(bool needUpdate);
+
+    std::function<void(bool)> savedCallback;
+};
+
+}  // namespace Quenmark::DLC

@@ -1,0 +1,156 @@
+#include "game/flow/GameProgressManager.h"
+
+#include "engine/anim/Animator.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/Log.h"
+#include "engine/platform/Vibration.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/ParticleBurst.h"
+#include "engine/ui/Text.h"
+#include "game/analytics/AnalyticsAssistant.h"
+#include "game/cake/PhaseController.h"
+#include "game/cake/PhaseManager.h"
+#include "game/cake/RotationSpeedManager.h"
+#include "game/decoration/HapticSoundSource.h"
+#include "game/decoration/IcingMaker.h"
+#include "game/flow/LevelPrefabManager.h"
+#include "game/flow/PlayRecord.h"
+#include "game/foundation/Centralizer.h"
+
+namespace {
+
+engine::Ref<GameProgressManager> current;
+
+void trigger(const engine::Ref<engine::Animator>& a, const char* name) {
+    if (auto* animator = a.get()) animator->setTrigger(name);
+}
+
+}  // namespace
+
+GameProgressManager* GameProgressManager::instance() { return current.get(); }
+
+void GameProgressManager::awake() {
+    current = this;
+    prefabLoadingSub_ = LevelPrefabManager::newPrefabLoading().subscribe([this](Theme t) { OnNewPrefabLoad(t); });
+    if (auto* b = phaseContinueButton.get()) continueListener_ = b->onClick.addListener([this] { OnPhaseContinueButton(); });
+    phaseEdgeSub_ = PhaseManager::onPhaseEdges.subscribe([this] { OnPhaseEdge(); });
+}
+
+void GameProgressManager::onDestroy() {
+    LevelPrefabManager::newPrefabLoading().unsubscribe(prefabLoadingSub_);
+    PhaseManager::onPhaseEdges.unsubscribe(phaseEdgeSub_);
+    if (auto* b = phaseContinueButton.get()) b->onClick.removeListener(continueListener_);
+    if (current.get() == this) current = nullptr;
+}
+
+std::string GameProgressManager::ProgressText() {
+    if (PhaseManager::allPhaseOver) return "Nice Work!";
+    switch (PhaseManager::phase()) {
+        case GamePhase::AddCream: return "Add Icing!";
+        case GamePhase::Flatten: return "Smooth It Out";
+        case GamePhase::DropPatty: return "Tap to Drop!";
+    }
+    return "";
+}
+
+void GameProgressManager::update() {
+    PhaseController* phase = PhaseManager::CurrentPhaseController();
+    if (!phase) return;
+    const float p = phase->CalculateProgress();
+    if (auto* bar = progressSlider.get()) bar->fillAmount = p;
+    if (auto* text = progressRelatedText.get()) text->text = ProgressText();
+    if (p >= 1.0f && !PhaseManager::allPhaseOver) {
+        DemandPhaseAdvance();
+        return;
+    }
+    if (p > phase->nextPhasePromptLocation && !PhaseManager::IsAtLastPhase() && !phaseAdvancementPrompted)
+        PromptPhaseAdvancement("");
+    SetStarCount(PhaseManager::GetProgressStarCount());
+}
+
+void GameProgressManager::SetStarCount(int v) {
+    const int o = _starCount;
+    if (v >= 3) {
+        if (o <= 2) trigger(star3, "go");
+        if (o < 2) trigger(star2, "go");
+        if (o <= 0) trigger(star1, "go");
+    } else if (v == 2) {
+        if (o < 2) trigger(star2, "go");
+        if (o <= 0) trigger(star1, "go");
+    } else if (v == 1) {
+        if (o <= 0) trigger(star1, "go");
+    } else if (v == 0) {
+        for (auto* s : {&star1, &star2, &star3}) {
+            if (auto* a = s->get()) {
+                a->resetTrigger("go");
+                a->setTrigger("reset");
+            }
+        }
+    }
+    _starCount = v;
+}
+
+void GameProgressManager::showContinue(bool visible) {
+    if (auto* b = phaseContinueButton.get()) b->gameObject()->setActive(visible);
+}
+
+void GameProgressManager::PromptPhaseAdvancement(const std::string&) {
+    if (phaseAdvancementPrompted) return;
+    phaseAdvancementPrompted = true;
+    showContinue(true);
+}
+
+void GameProgressManager::OnPhaseContinueButton() {
+    if (LevelPrefabManager* level = LevelPrefabManager::currentLevel())
+        Quenmark::Analytics::AnalyticsAssistant::SwitchedEarlyToSpatula(level->cumulitiveLevelNo);
+    DemandPhaseAdvance();
+}
+
+void GameProgressManager::DemandPhaseAdvance() {
+    phaseAdvancementPrompted = false;
+    showContinue(false);
+    IcingMaker::EndCurrentIcing("Phase Over");
+    if (PhaseManager* manager = PhaseManager::instance.get()) manager->MoveToNextPhase();
+}
+
+void GameProgressManager::OnPhaseEdge() { trigger(progressRelatedTextAnim, "shake"); }
+
+void GameProgressManager::OnNewPrefabLoad(Theme) {
+    SetStarCount(0);
+    phaseAdvancementPrompted = false;
+    showContinue(false);
+    if (auto* bar = progressSlider.get()) bar->fillAmount = 0;
+    if (auto* g = uiDisableOnWinItem.get()) g->setActive(true);
+    if (auto* turntable = RotationSpeedManager::instance.get()) turntable->BreakRotation(0.75f, true);
+}
+
+void GameProgressManager::OnAllComplete() {
+    LevelPrefabManager* level = LevelPrefabManager::currentLevel();
+    if (level) {
+        const LevelDefinition& d = level->levelDefinition();
+        Quenmark::Analytics::AnalyticsAssistant::LevelCompleted(level->cumulitiveLevelNo, _starCount,
+                                                                d.GetGamePlayType(), d.GetLayerCount());
+        level->suspendedExternally = true;
+    }
+    engine::Ref<LevelPrefabManager> levelRef(level);
+    Tessarin::Centralizer::Add_DelayedMonoAct(this, [levelRef] {
+        LevelPrefabManager* l = levelRef.get();
+        if (!l) return;
+        l->suspendedExternally = false;
+        // The stars on the success window become the level's earned stars, so best stars, the star
+        // total and the area unlocks follow play.
+        const int earned = PhaseManager::GetProgressStarCount();
+        while (l->stars < earned) l->AddStar();
+        const PhaseManager* phases = PhaseManager::instance.get();
+        PlayRecord::add({l->cumulitiveLevelNo, l->areaI(), l->levelI(), true, earned, PhaseManager::GetStarProgress(),
+                         phases ? phases->GetAllPhaseTotalTime() : 0});
+        l->OnComplete(true, "Well Done", [] {});
+    }, 2.75f, true);
+    if (auto* c = confettiSystem1.get()) c->play();
+    if (auto* c = confettiSystem2.get()) c->play();
+    if (hapticSoundSource::hapticEnabled()) {
+        engine::Vibration::vibrate(60);
+        engine::Log::info("VIBRATTTTIIIINNNGGGGG");
+    }
+}

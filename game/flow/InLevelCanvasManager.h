@@ -1,0 +1,45 @@
+#pragma once
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "engine/core/Component.h"
+#include "engine/core/Ref.h"
+
+namespace engine {
+class Button;
+class Text;
+}  // namespace engine
+class LevelPrefabManager;
+class SuccessBoxController;
+
+// The in-level canvas: level name, the restart / levels / next buttons, star icons, and the failure,
+// success, minimised and rating windows.
+class InLevelCanvasManager : public engine::Component {
+public:
+    const char* typeName() const override { return "InLevelCanvasManager"; }
+
+    engine::Ref<SuccessBoxController> successController;
+    engine::Ref<engine::GameObject> failureObj;
+    std::vector<engine::Ref<engine::GameObject>> stars;
+    engine::Ref<engine::Button> restartButton, restartButtonExt;
+    engine::Ref<engine::Button> levelsButton, levelsButtonExt;
+    engine::Ref<engine::GameObject> ratingwindow;
+    engine::Ref<engine::Button> giveRating, skipRating;
+    engine::Ref<engine::Button> miniModMinimizeButton, miniModNextButton;
+    engine::Ref<engine::GameObject> miniModInitialPart, miniModLaterPart;
+    engine::Ref<engine::Text> levelNameText;
+    // The store page opened by the rating button.
+    static constexpr const char* applicationId = "com.frosting.cakedecorating";
+
+    void LevelStart(LevelPrefabManager* levelObj);
+    void SetStars(int starCount);
+    void LoadFail();
+    void LoadSucces(const std::string& infoString, std::function<void()> onMiniAction);
+    void LoadRatingWindow();
+    void OnMini();
+
+private:
+    engine::Ref<LevelPrefabManager> levelObject;
+    std::function<void()> onMiniAction_;
+};

@@ -1,0 +1,206 @@
+#include "game/flow/LevelLoader.h"
+
+#include <fmt/format.h>
+
+#include "engine/assets/Resources.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/Log.h"
+#include "engine/core/World.h"
+#include "game/flow/MainGameManager.h"
+
+namespace {
+engine::Ref<LevelLoader> current;
+}
+
+LevelLoader* LevelLoader::instance() { return current.get(); }
+
+void LevelLoader::awake() {
+    if (current.get() && current.get() != this) {
+        duplicate_ = true;
+        world()->destroy(gameObject());
+        return;
+    }
+    current = this;
+    if (!testMode) allLevelsUnlocked = false;
+    randomAreaIndex = std::make_unique<Tessarin::HardData<int>>("RAI", 0);
+    randomLevelIndex = std::make_unique<Tessarin::HardData<int>>("RLI", 0);
+    world()->dontDestroyOnLoad(gameObject());
+    areaDefinitions.clear();
+    for (size_t i = 0; i < areaData.size(); ++i) areaDefinitions.emplace_back(&areaData[i], static_cast<int>(i), 0);
+    for (size_t a = 0; a < areaDefinitions.size(); ++a) {
+        AreaDefinition& area = areaDefinitions[a];
+        area.lastUnlockedLevelIndex = std::make_unique<Tessarin::HardData<int>>(fmt::format("UNLOCKED_PROGRSS_{0}", a), 0);
+        area.stars.clear();
+        area.stars.reserve(area.levelDefinitions.size());
+        for (size_t l = 0; l < area.levelDefinitions.size(); ++l)
+            area.stars.emplace_back(fmt::format("stars_{0}_{1}", a, l), 0);
+    }
+    randomlevelcollection.clear();
+    for (int i = 0; i < 2 * numberofexceptions; ++i)
+        randomlevelcollection.emplace_back(fmt::format("RANDOM_INDEX_{0}_{1}", i / 2, i % 2 == 0 ? "AREA" : "LEVEL"), -1);
+    LastRandomIndex = std::make_unique<Tessarin::HardData<int>>("LAST_INDEX", 0);
+}
+
+void LevelLoader::onDestroy() {
+    if (!duplicate_ && current.get() == this) current = nullptr;
+}
+
+int LevelLoader::GetStarFor(const LevelDefinition& d) const {
+    if (d.sequence_AI < 0 || d.sequence_AI >= static_cast<int>(areaDefinitions.size())) return 0;
+    const auto& stars = areaDefinitions[static_cast<size_t>(d.sequence_AI)].stars;
+    if (d.sequence_LI < 0 || d.sequence_LI >= static_cast<int>(stars.size())) return 0;
+    return stars[static_cast<size_t>(d.sequence_LI)].value();
+}
+
+void LevelLoader::SetStarFor(const LevelDefinition& d, int star) {
+    if (d.sequence_AI < 0 || d.sequence_AI >= static_cast<int>(areaDefinitions.size())) return;
+    auto& stars = areaDefinitions[static_cast<size_t>(d.sequence_AI)].stars;
+    if (d.sequence_LI < 0 || d.sequence_LI >= static_cast<int>(stars.size())) return;
+    stars[static_cast<size_t>(d.sequence_LI)].setValue(star);
+}
+
+int LevelLoader::GetTotalStarCount() const {
+    int total = 0;
+    for (const AreaDefinition& a : areaDefinitions)
+        for (const auto& s : a.stars) total += s.value();
+    return total;
+}
+
+bool LevelLoader::IsAreaUnlocked(int a) const {
+    if (a < 0 || a >= static_cast<int>(areaDefinitions.size())) return false;
+    if (GetTotalStarCount() < areaDefinitions[static_cast<size_t>(a)].starToEnter) return false;
+    if (a == 0) return true;
+    const AreaDefinition& previous = areaDefinitions[static_cast<size_t>(a - 1)];
+    return previous.completedCount() >= previous.levelCount();
+}
+
+int LevelLoader::Last_ai() {
+    const LevelLoader* l = instance();
+    if (!l) return -1;
+    if (l->areaDefinitions.empty()) return -1;
+    int result = 0;
+    for (size_t a = 0; a < l->areaDefinitions.size(); ++a) {
+        if (!l->IsAreaUnlocked(static_cast<int>(a))) return result;
+        if (l->areaDefinitions[a].levelCount() > 0) result = static_cast<int>(a);
+    }
+    return result;
+}
+
+int LevelLoader::Last_li() {
+    const LevelLoader* l = instance();
+    const int a = Last_ai();
+    if (!l || a < 0) return 0;
+    return l->areaDefinitions[static_cast<size_t>(a)].completedCount();
+}
+
+int LevelLoader::GetLevelCumulativeNumber(int areaI, int levelI) {
+    const LevelLoader* l = instance();
+    if (!l) return levelI + 1;
+    int n = 0;
+    for (int a = 0; a < areaI && a < static_cast<int>(l->areaDefinitions.size()); ++a)
+        n += l->areaDefinitions[static_cast<size_t>(a)].levelCount();
+    return n + levelI + 1;
+}
+
+int LevelLoader::GetLastLevelCumulativeNumber() const { return GetLevelCumulativeNumber(Last_ai(), Last_li()); }
+
+std::string LevelLoader::GetLevelName(int areaI, int levelI) {
+    if (instance()) return fmt::format("Level {0}", GetLevelCumulativeNumber(areaI, levelI));
+    return fmt::format("Level {0}-{1}", areaI + 1, levelI + 1);
+}
+
+int LevelLoader::GetNextLevel_ai(int a, int l) {
+    const LevelLoader* loader = instance();
+    if (!loader || a < 0 || a >= static_cast<int>(loader->areaDefinitions.size())) return a;
+    if (l + 1 < loader->areaDefinitions[static_cast<size_t>(a)].levelCount()) return a;
+    if (a + 1 < static_cast<int>(loader->areaDefinitions.size())) return a + 1;
+    return a;
+}
+
+int LevelLoader::GetNextLevel_li(int a, int l) {
+    const LevelLoader* loader = instance();
+    if (!loader || a < 0 || a >= static_cast<int>(loader->areaDefinitions.size())) return l + 1;
+    if (l + 1 < loader->areaDefinitions[static_cast<size_t>(a)].levelCount()) return l + 1;
+    if (a + 1 < static_cast<int>(loader->areaDefinitions.size())) return 0;
+    return l + 1;
+}
+
+const LevelDefinition* LevelLoader::FetchAppropriateDefinition(int ai, int li) {
+    const LevelLoader* l = instance();
+    if (!l || ai < 0 || ai >= static_cast<int>(l->areaDefinitions.size())) return nullptr;
+    const int last = static_cast<int>(l->areaDefinitions.size()) - 1;
+    if (ai == last && li >= l->areaDefinitions[static_cast<size_t>(ai)].levelCount()) {
+        ai = l->randomAreaIndex->value();
+        li = l->randomLevelIndex->value();
+    }
+    if (ai < 0 || ai >= static_cast<int>(l->areaDefinitions.size())) return nullptr;
+    const auto& levels = l->areaDefinitions[static_cast<size_t>(ai)].levelDefinitions;
+    if (li < 0 || li >= static_cast<int>(levels.size())) return nullptr;
+    return &levels[static_cast<size_t>(li)];
+}
+
+bool LevelLoader::LoadResourceAndLevel(int ai, int li) {
+    lastLoadError.clear();
+    const LevelDefinition* d = FetchAppropriateDefinition(ai, li);
+    if (!d) {
+        lastLoadError = "This level isn't available yet.";
+        engine::Log::error(fmt::format("No level fills slot {0}-{1}", ai, li));
+        return false;
+    }
+    auto levelTemplate = engine::Resources::load<engine::Template>(d->resourcePath);
+    if (!levelTemplate) {
+        lastLoadError = "This level couldn't be loaded.";
+        engine::Log::error("Level template missing or broken: " + d->resourcePath);
+        return false;
+    }
+    MainGameManager* manager = MainGameManager::instance();
+    if (!manager) {
+        engine::Log::error("No game manager to start a level");
+        return false;
+    }
+    return manager->StartLevel(ai, li, *d, levelTemplate);
+}
+
+bool LevelLoader::LoadTheLatestLevel() {
+    // An area that is complete while the next still needs stars has no playable frontier slot:
+    // replay its last level instead.
+    const int waiting = areaWaitingForStars();
+    if (waiting >= 0) return LoadResourceAndLevel(waiting, areaDefinitions[static_cast<size_t>(waiting)].levelCount() - 1);
+    return LoadResourceAndLevel(Last_ai(), Last_li());
+}
+
+int LevelLoader::areaWaitingForStars() const {
+    const int a = Last_ai();
+    if (a < 0 || a + 1 >= static_cast<int>(areaDefinitions.size())) return -1;
+    const AreaDefinition& area = areaDefinitions[static_cast<size_t>(a)];
+    if (area.levelCount() == 0 || area.completedCount() < area.levelCount()) return -1;
+    return IsAreaUnlocked(a + 1) ? -1 : a;
+}
+
+int LevelLoader::starsMissingForArea(int areaIndex) const {
+    if (areaIndex < 0 || areaIndex >= static_cast<int>(areaDefinitions.size())) return 0;
+    const int missing = areaDefinitions[static_cast<size_t>(areaIndex)].starToEnter - GetTotalStarCount();
+    return missing > 0 ? missing : 0;
+}
+
+void LevelLoader::AddtoRandomException(int aI, int lI) {
+    const int p = LastRandomIndex->value();
+    if (p < 0 || 2 * p + 1 >= static_cast<int>(randomlevelcollection.size())) return;
+    randomlevelcollection[static_cast<size_t>(2 * p)].setValue(aI);
+    randomlevelcollection[static_cast<size_t>(2 * p + 1)].setValue(lI);
+}
+
+void LevelLoader::changerandomindex() {
+    if (LastRandomIndex->value() < numberofexceptions - 1)
+        LastRandomIndex->setValue(LastRandomIndex->value() + 1);
+    else
+        LastRandomIndex->setValue(0);
+}
+
+bool LevelLoader::checkcontainment(int aI, int lI) const {
+    for (int k = 0; k < numberofexceptions && 2 * k + 1 < static_cast<int>(randomlevelcollection.size()); ++k)
+        if (randomlevelcollection[static_cast<size_t>(2 * k)].value() == aI &&
+            randomlevelcollection[static_cast<size_t>(2 * k + 1)].value() == lI)
+            return true;
+    return false;
+}

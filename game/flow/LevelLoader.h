@@ -1,0 +1,62 @@
+#pragma once
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/assets/Template.h"
+#include "engine/core/Component.h"
+#include "engine/core/Ref.h"
+#include "game/flow/AreaDefinition.h"
+
+// Keeps the level catalogue and the player's progress: unlocks, numbering, the next slot, the endless ring,
+// and starts levels from the built-in resources.
+class LevelLoader : public engine::Component {
+public:
+    const char* typeName() const override { return "LevelLoader"; }
+
+    bool testMode = false;
+    bool allLevelsUnlocked = false;
+    int numberofexceptions = 40;
+    std::shared_ptr<engine::Template> commonPrefab;
+    std::vector<AreaData> areaData;
+    std::vector<AreaDefinition> areaDefinitions;
+
+    std::unique_ptr<Tessarin::HardData<int>> randomAreaIndex;
+    std::unique_ptr<Tessarin::HardData<int>> randomLevelIndex;
+    std::vector<Tessarin::HardData<int>> randomlevelcollection;
+    std::unique_ptr<Tessarin::HardData<int>> LastRandomIndex;
+
+    static LevelLoader* instance();
+
+    int GetStarFor(const LevelDefinition& definition) const;
+    void SetStarFor(const LevelDefinition& definition, int star);
+    int GetTotalStarCount() const;
+    bool IsAreaUnlocked(int areaIndex) const;
+    static int Last_ai();
+    static int Last_li();
+    static int GetLevelCumulativeNumber(int areaI, int levelI);
+    int GetLastLevelCumulativeNumber() const;
+    static std::string GetLevelName(int areaI, int levelI);
+    static int GetNextLevel_ai(int current_ai, int current_li);
+    static int GetNextLevel_li(int current_ai, int current_li);
+    static const LevelDefinition* FetchAppropriateDefinition(int ai, int li);
+    // False (with an error line) when the slot has no level or its template is missing or broken.
+    bool LoadResourceAndLevel(int ai, int li);
+    bool LoadTheLatestLevel();
+    void AddtoRandomException(int aI, int lI);
+    void changerandomindex();
+    bool checkcontainment(int aI, int lI) const;
+
+    // The area whose levels are complete but whose successor still needs stars, or -1.
+    int areaWaitingForStars() const;
+    int starsMissingForArea(int areaIndex) const;
+    // Set when the last start failed; the selection screen shows it.
+    std::string lastLoadError;
+
+protected:
+    void awake() override;
+    void onDestroy() override;
+
+private:
+    bool duplicate_ = false;
+};

@@ -1,0 +1,40 @@
+// frosting: the game, and the same binary for automation (headless runs, reports, screenshots).
+#include <cstdio>
+#include <filesystem>
+#include <iostream>
+#include <random>
+
+#include "engine/assets/Inspect.h"
+#include "engine/assets/Resources.h"
+#include "engine/core/Log.h"
+#include "engine/core/Random.h"
+#include "engine/core/Time.h"
+#include "engine/core/World.h"
+#include "engine/platform/App.h"
+#include "engine/store/PreferenceStore.h"
+#include "game/GameSession.h"
+#include "game/Options.h"
+
+int main(int argc, char** argv) {
+    int exitCode = 0;
+    const std::optional<Options> parsed = parseOptions(argc, argv, exitCode);
+    if (!parsed) return exitCode;
+    const Options& options = *parsed;
+
+    engine::Resources::setRoot(options.resources);
+    if (!options.inspect.empty()) return engine::inspect(options.inspect, std::cout, std::cerr);
+
+    std::error_code ec;
+    std::filesystem::create_directories(options.dataDir, ec);
+    if (ec) {
+        std::fprintf(stderr, "The data folder '%s' can't be made: %s\n", options.dataDir.c_str(), ec.message().c_str());
+        return 2;
+    }
+    if (options.analyticsSummary) return GameSession::printAnalyticsSummary(options, std::cout);
+
+    engine::Random::seed(options.seed.value_or(static_cast<std::uint64_t>(std::random_device{}())));
+    engine::PreferenceStore::installShared(engine::PreferenceStore::open(std::filesystem::path(options.dataDir) / "prefs.sqlite"));
+
+    GameSession session(options);
+    return session.run();
+}

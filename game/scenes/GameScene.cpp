@@ -1,0 +1,129 @@
+#include <fmt/format.h>
+
+#include "engine/assets/Resources.h"
+#include "engine/assets/TextAsset.h"
+#include "engine/core/Log.h"
+#include "engine/core/World.h"
+#include "engine/ui/EventSystem.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/Text.h"
+#include "engine/ui/UiArt.h"
+#include "game/ads/ConsentWindow.h"
+#include "game/flow/ColorKeeper.h"
+#include "game/flow/CSVReader.h"
+#include "game/flow/FlowHooks.h"
+#include "game/flow/IdleChecker.h"
+#include "game/flow/LevelLoader.h"
+#include "game/flow/LevelPrefabManager.h"
+#include "game/flow/MainGameManager.h"
+#include "game/scenes/GameComponents.h"
+#include "game/scenes/LevelHud.h"
+#include "game/scenes/LevelSelectScreen.h"
+#include "game/scenes/Scenes.h"
+#include "game/scenes/SettingsPanel.h"
+#include "game/scenes/Stage.h"
+#include "game/scenes/UiKit.h"
+
+using engine::Vec2;
+using ui::Place;
+
+namespace {
+
+// The areas: "Levels/Areas" lists each area's level table and its star requirement.
+std::vector<AreaData> readAreas() {
+    std::vector<AreaData> areas;
+    for (const CSVRow& row : CSVReader::ReadFromResource("Levels/Areas", ',')) {
+        if (row.fields.empty() || row.fields[0].empty()) continue;
+        AreaData area;
+        area.starToEnter = row.fields.size() > 1 ? std::atoi(row.fields[1].c_str()) : 0;
+        auto table = engine::Resources::load<engine::TextAsset>(row.fields[0]);
+        if (!table) {
+            engine::Log::error("Level table missing: " + row.fields[0]);
+            continue;
+        }
+        area.sequenceAndVariantData_CSV.push_back(table);
+        areas.push_back(std::move(area));
+    }
+    if (areas.empty()) engine::Log::error("No level tables under Levels/Areas");
+    return areas;
+}
+
+// The common level template: an object with the running-level manager.
+std::shared_ptr<engine::Template> makeCommonPrefab(engine::World& world) {
+    engine::GameObject* sample = world.createObject("Level");
+    sample->addComponent<LevelPrefabManager>();
+    auto made = engine::Template::fromObject(sample);
+    world.destroyImmediate(sample);
+    return made;
+}
+
+void addPalettes(engine::World& world) {
+    auto* keeper = world.createObject("ColorKeeper")->addComponent<ColorKeeper>();
+    auto hex = [](const char* text) { return engine::colorFromHex(text).value_or(engine::Color(1.0f)); };
+    keeper->themes = {
+        {Theme::RED, {hex("#F06292"), hex("#FCE4EC"), hex("#AD1457")}},
+        {Theme::GREEN, {hex("#4DB6AC"), hex("#E0F2F1"), hex("#00796B")}},
+        {Theme::BLUE, {hex("#64B5F6"), hex("#E3F2FD"), hex("#1565C0")}},
+        {Theme::YELLOW, {hex("#FFB74D"), hex("#FFF8E1"), hex("#EF6C00")}},
+    };
+}
+
+engine::GameObject* idleHint(engine::GameObject* canvas, IdleChecker* idle) {
+    engine::GameObject* hand = ui::image(canvas, "IdleHand", Place::at(0.5f, 0.5f, Vec2(40.0f, -60.0f), Vec2(120.0f)),
+                                         engine::UiArt::hand(), ui::colors::white)
+                                   ->gameObject();
+    engine::GameObject* text = ui::label(canvas, "IdleText", Place::at(0.5f, 0.5f, Vec2(0.0f, -150.0f), Vec2(480.0f, 60.0f)),
+                                         "Drag on the cake!", 38.0f, ui::colors::white, engine::TextAnchor::MiddleCenter, true)
+                                   ->gameObject();
+    idle->gameidle = hand;
+    idle->text = text;
+    hand->setActive(false);
+    text->setActive(false);
+    return hand;
+}
+
+}  // namespace
+
+void buildGameScene(engine::World& world, const SceneSettings& settings) {
+    registerGameComponents();
+    FlowHooks::installOnce();
+    MainGameManager::keepLogOn = settings.keepLog;
+    world.createObject("EventSystem")->addComponent<engine::EventSystem>();
+
+    auto* loader = world.createObject("LevelLoader")->addComponent<LevelLoader>();
+    loader->areaData = readAreas();
+    loader->commonPrefab = makeCommonPrefab(world);
+    addPalettes(world);
+
+    const Stage stage = Stage::build(world);
+
+    engine::GameObject* menuCanvas = ui::canvas(world, "MenuCanvas", 0);
+    const LevelSelectScreen select =
+        LevelSelectScreen::build(menuCanvas, std::max(0, static_cast<int>(loader->areaData.size()) - 1));
+    engine::GameObject* hudCanvas = ui::canvas(world, "HudCanvas", 1);
+    const LevelHud hud = LevelHud::build(hudCanvas);
+    stage.attachControls(hud.controlsRow);
+    engine::GameObject* overlay = ui::canvas(world, "OverlayCanvas", 5);
+    const SettingsPanel settingsPanel = SettingsPanel::build(overlay);
+    engine::GameObject* settingsRoot = settingsPanel.root;
+    select.settingsButton->onClick.addListener([settingsRoot] { settingsRoot->setActive(true); });
+    Quenmark::Ad::ConsentWindow::build(overlay->transform());
+
+    auto* manager = world.createObject("MainGameManager")->addComponent<MainGameManager>();
+    manager->levelCanvas = hud.canvas;
+    manager->loaderObjects = select.root;
+    manager->levelObjects = {hud.root};
+    for (engine::GameObject* g : stage.levelObjects) manager->levelObjects.emplace_back(g);
+    manager->areaLoader = select.browser;
+    manager->settingsRef = std::make_shared<QuickSettings>();
+    manager->singularPlayButton = select.playButton;
+    manager->multiplePlayArray = ui::node(select.root, "TestPlayButtons", Place::bottom(80.0f, 200.0f));
+
+    auto* idle = world.createObject("IdleChecker")->addComponent<IdleChecker>();
+    idleHint(ui::canvas(world, "HintCanvas", 4), idle);
+}
+
+void registerScenes(engine::World& world, const SceneSettings& settings) {
+    world.registerScene(0, "Splash", [](engine::World& w) { buildSplashScene(w); });
+    world.registerScene(1, "Game", [settings](engine::World& w) { buildGameScene(w, settings); });
+}

@@ -1,0 +1,72 @@
+#include "game/scenes/SettingsPanel.h"
+
+#include "engine/core/World.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/Toggle.h"
+#include "engine/ui/UiArt.h"
+#include "game/ads/ConsentWindow.h"
+#include "game/decoration/HapticSoundSource.h"
+#include "game/flow/AutoAreaLoader.h"
+#include "game/scenes/UiKit.h"
+
+using engine::Vec2;
+using ui::Place;
+
+namespace {
+
+// Keeps the switches showing the stored values whenever the window opens.
+class SettingsSync : public engine::Component {
+public:
+    const char* typeName() const override { return "SettingsSync"; }
+    engine::Ref<engine::Toggle> sound, haptics;
+
+protected:
+    void onEnable() override {
+        if (auto* t = sound.get()) t->setIsOnWithoutNotify(hapticSoundSource::soundEnabled());
+        if (auto* t = haptics.get()) t->setIsOnWithoutNotify(hapticSoundSource::hapticEnabled());
+    }
+};
+
+}  // namespace
+
+SettingsPanel SettingsPanel::build(engine::GameObject* canvas) {
+    SettingsPanel p;
+    ui::Window w = ui::window(canvas, "SettingsWindow", Vec2(460.0f, 600.0f), ui::colors::cream, true);
+    p.root = w.root;
+    p.card = w.card;
+    auto* sync = w.root->addComponent<SettingsSync>();
+    ui::label(w.card, "Headline", Place::top(80.0f, 24.0f), "Settings", 50.0f, ui::colors::berry,
+              engine::TextAnchor::MiddleCenter, true);
+    engine::GameObject* rows = ui::node(w.card, "Rows", Place::fill(36.0f));
+    engine::Toggle* sound = ui::toggle(rows, "SoundToggle", Place::top(70.0f, 80.0f), "Sound");
+    sound->onValueChanged.addListener([](bool on) { hapticSoundSource::setSoundEnabled(on); });
+    engine::Toggle* haptics = ui::toggle(rows, "HapticsToggle", Place::top(70.0f, 160.0f), "Vibration");
+    haptics->onValueChanged.addListener([](bool on) { hapticSoundSource::setHapticEnabled(on); });
+    sync->sound = sound;
+    sync->haptics = haptics;
+
+    engine::GameObject* privacy = ui::node(rows, "Privacy", Place::top(80.0f, 250.0f));
+    Quenmark::Ad::ConsentWindow::buildSettingsEntry(privacy->transform());
+
+    // Reset asks first: progress is precious.
+    ui::Window confirm = ui::window(canvas, "ResetConfirm", Vec2(420.0f, 300.0f), ui::colors::cream, true);
+    ui::label(confirm.card, "Question", Place::top(140.0f, 20.0f), "Erase all progress?\n<size=26>This can't be undone.</size>",
+              38.0f, ui::colors::berry, engine::TextAnchor::MiddleCenter, true);
+    engine::GameObject* confirmRoot = confirm.root;
+    ui::button(confirm.card, "ResetYes", Place::at(0.27f, 0.0f, Vec2(0.0f, 30.0f), Vec2(170.0f, 76.0f)), "Erase",
+               engine::Color(0.86f, 0.3f, 0.35f, 1.0f))
+        ->onClick.addListener([canvas] {
+            if (auto* browser = canvas->getComponentInChildren<AutoAreaLoader>(true)) browser->Reset();
+        });
+    ui::button(confirm.card, "ResetNo", Place::at(0.73f, 0.0f, Vec2(0.0f, 30.0f), Vec2(170.0f, 76.0f)), "Keep", ui::colors::mint)
+        ->onClick.addListener([confirmRoot] { confirmRoot->setActive(false); });
+    confirmRoot->setActive(false);
+
+    ui::button(rows, "ResetButton", Place::bottom(70.0f, 90.0f), "Reset Progress", engine::Color(0.86f, 0.45f, 0.5f, 1.0f), 28.0f)
+        ->onClick.addListener([confirmRoot] { confirmRoot->setActive(true); });
+    engine::GameObject* root = w.root;
+    ui::button(rows, "CloseSettings", Place::bottom(70.0f, 0.0f), "Done", ui::colors::mint, 30.0f)
+        ->onClick.addListener([root] { root->setActive(false); });
+    w.root->setActive(false);
+    return p;
+}

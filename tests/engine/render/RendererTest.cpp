@@ -1,0 +1,369 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "engine/core/Log.h"
+#include "engine/render/Light.h"
+#include "engine/render/GlScene.h"
+
+namespace frosting_test {
+namespace {
+
+const Color kRed(1, 0, 0, 1), kGreen(0, 1, 0, 1), kBlue(0, 0, 1, 1), kYellow(1, 1, 0, 1), kBlack(0, 0, 0, 1);
+constexpr int kMid = kSize / 2;
+
+class RendererTest : public GlTest {};
+
+TEST_F(RendererTest, FrontFacesAreClockwiseOnScreenAndCullingCanBeTurnedOff) {
+    struct Case {
+        const char* name;
+        bool reversed;
+        bool twoSided;
+        bool drawn;
+    };
+    const Case cases[] = {
+        {"clockwise", false, false, true},
+        {"counter-clockwise is a back face", true, false, false},
+        {"back face with _Cull 0", true, true, true},
+    };
+    for (const Case& c : cases) {
+        World world;
+        addCamera(world, kBlack);
+        auto mat = material("Unlit", kGreen);
+        if (c.twoSided) mat->setFloat("_Cull", 0.0f);
+        addRenderer(world, quad(1.0f, 5.0f, c.reversed), mat);
+        const auto image = draw(world);
+        EXPECT_TRUE(near(at(*image, kMid, kMid), c.drawn ? kGreen : kBlack)) << c.name;
+    }
+}
+
+TEST_F(RendererTest, PreviewCameraDrawsOnlyItsLayerInItsCornerAfterTheMainCamera) {
+    for (const bool previewFirst : {false, true}) {
+        World world;
+        Camera* main = addCamera(world, kRed);
+        main->cullingMask = ~Layers::getMask("SecondaryOnly");
+        Camera* preview = addCamera(world, kBlue);
+        preview->depth = previewFirst ? -1 : 1;
+        preview->viewport = Vec4(0.5f, 0.5f, 0.5f, 0.5f);
+        preview->cullingMask = Layers::getMask("SecondaryOnly");
+        // Both at the same place: only the culling masks tell them apart.
+        addRenderer(world, quad(1.0f, 5.0f), material("Unlit", kGreen), "Default");
+        addRenderer(world, quad(1.0f, 5.0f), material("Unlit", kYellow), "SecondaryOnly");
+
+        const auto image = draw(world);
+        EXPECT_TRUE(near(at(*image, 4, 4), kRed));
+        EXPECT_TRUE(near(at(*image, 28, 28), kGreen)) << "main camera shows its layer only";
+        if (!previewFirst) {
+            EXPECT_TRUE(near(at(*image, 48, 48), kYellow)) << "preview at the centre of its viewport";
+            EXPECT_TRUE(near(at(*image, 61, 61), kBlue)) << "preview clears only its rectangle";
+            EXPECT_TRUE(near(at(*image, 28, 40), kGreen)) << "left of the corner stays the main view";
+        } else {
+            EXPECT_TRUE(near(at(*image, 48, 48), kRed)) << "a camera of lower depth is drawn over";
+        }
+    }
+}
+
+TEST_F(RendererTest, CameraClearingDepthOnlyDrawsOverTheEarlierPicture) {
+    World world;
+    Camera* first = addCamera(world, kRed);
+    first->cullingMask = Layers::getMask("Default");
+    Camera* second = addCamera(world, kBlue);
+    second->depth = 1;
+    second->clearColorBuffer = false;
+    second->cullingMask = Layers::getMask("Tool");
+    addRenderer(world, quad(1.0f, 5.0f), material("Unlit", kGreen), "Default");
+    addRenderer(world, quad(0.5f, 10.0f), material("Unlit", kYellow), "Tool");  // farther, yet on top
+
+    const auto image = draw(world);
+    EXPECT_TRUE(near(at(*image, 2, 2), kRed));
+    EXPECT_TRUE(near(at(*image, kMid, kMid), kYellow));
+    EXPECT_TRUE(near(at(*image, 25, kMid), kGreen));
+}
+
+TEST_F(RendererTest, TransparentDrawsAfterOpaqueAndBackToFront) {
+    World world;
+    addCamera(world, kBlack);
+    // Created in the wrong order on purpose: near first, opaque last.
+    addRenderer(world, quad(1.0f, 4.0f), material("Unlit", Color(1, 0, 0, 0.5f), 3000));
+    addRenderer(world, quad(1.0f, 6.0f), material("Unlit", Color(0, 0, 1, 0.5f), 3000));
+    addRenderer(world, quad(1.5f, 8.0f), material("Unlit", Color(1, 1, 1, 1)));
+
+    const auto image = draw(world);
+    // white, then blue over it, then red over both
+    EXPECT_TRUE(near(at(*image, kMid, kMid), Color(0.75f, 0.25f, 0.5f, 1), 4));
+}
+
+TEST_F(RendererTest, OnlyChangedChannelsTravelAndBuffersAreShared) {
+    World world;
+    addCamera(world, kBlack);
+    auto mesh = quad(1.0f, 5.0f);
+    auto mat = material("Sprite", Color(1.0f));  // unlit and tinted by vertex colour
+    addRenderer(world, mesh, mat);
+    addRenderer(world, mesh, mat);  // same mesh twice: one set of buffers
+
+    draw(world);
+    EXPECT_EQ(renderer().stats().bufferUploads, 3);  // positions, normals, indices
+    EXPECT_EQ(renderer().stats().uploadedBytes, 4 * 12u + 4 * 12u + 6 * 4u);
+
+    auto image = draw(world);
+    EXPECT_EQ(renderer().stats().bufferUploads, 0) << "nothing changed";
+    EXPECT_TRUE(near(at(*image, kMid, kMid), Color(1.0f)));
+
+    mesh->colors.assign(4, Color(0, 1, 0, 1));
+    mesh->markChanged(MeshColors);
+    image = draw(world);
+    EXPECT_EQ(renderer().stats().bufferUploads, 1);
+    EXPECT_EQ(renderer().stats().uploadedBytes, 4 * sizeof(Color));
+    EXPECT_TRUE(near(at(*image, kMid, kMid), kGreen));
+
+    for (Vec3& v : mesh->vertices) v.x += 2.0f;
+    mesh->markChanged(MeshPositions);
+    image = draw(world);
+    EXPECT_EQ(renderer().stats().bufferUploads, 1);
+    EXPECT_TRUE(near(at(*image, kMid - 6, kMid), kBlack)) << "the quad moved right";
+    EXPECT_TRUE(near(at(*image, kMid + 14, kMid), kGreen));
+}
+
+TEST_F(RendererTest, ArraysResizedWithoutMarkingAreStillSentAndNeverReadPastTheEnd) {
+    World world;
+    addCamera(world, kBlack);
+    auto mesh = quad(1.0f, 5.0f);
+    mesh->colors.assign(4, Color(1, 0, 0, 1));
+    mesh->markChanged(MeshColors);
+    addRenderer(world, mesh, material("Sprite", Color(1.0f)));
+    draw(world);
+
+    // Grown to two quads, nobody called markChanged; the colours no longer match the vertex count.
+    const auto other = quad(0.4f, 4.0f);
+    for (const Vec3& v : other->vertices) mesh->vertices.push_back(v + Vec3(1.5f, 0, 0));
+    for (std::uint32_t i : other->indices) mesh->indices.push_back(i + 4);
+    const auto image = draw(world);
+    EXPECT_EQ(renderer().stats().drawCalls, 1);
+    EXPECT_TRUE(near(at(*image, kMid, kMid), Color(1.0f))) << "stale colours are dropped, not read";
+    EXPECT_TRUE(near(at(*image, kMid + 18, kMid), Color(1.0f))) << "the new vertices were sent";
+}
+
+TEST_F(RendererTest, MeshWithIndexOutOfRangeIsSkipped) {
+    World world;
+    addCamera(world, kBlack);
+    auto mesh = quad(1.0f, 5.0f);
+    mesh->indices = {0, 1, 9};
+    mesh->markChanged(MeshIndices);
+    addRenderer(world, mesh, material("Unlit", kGreen));
+    addRenderer(world, quad(0.2f, 5.0f), material("Unlit", kYellow));
+    const auto image = draw(world);
+    EXPECT_EQ(renderer().stats().drawCalls, 1);
+    EXPECT_TRUE(near(at(*image, kMid, kMid), kYellow));
+    EXPECT_TRUE(near(at(*image, 24, 24), kBlack));
+}
+
+// With no light the lit shaders show the ambient term only: for a face turned towards the camera
+// that is 0.86 of the colour in linear light, through the shader's soft shoulder.
+Color cakeExpected(const std::array<Color, 5>& creams, Vec4 weights) {
+    float total = weights.x + weights.y + weights.z + weights.w;
+    if (total > 1.0f) {
+        weights /= total;
+        total = 1.0f;
+    }
+    Vec3 linear = glm::pow(Vec3(creams[0]), Vec3(2.2f)) * (1.0f - total);
+    for (int i = 0; i < 4; ++i) linear += glm::pow(Vec3(creams[i + 1]), Vec3(2.2f)) * weights[i];
+    Vec3 c = linear * 0.86f;
+    const Vec3 over = glm::max(c - 0.8f, Vec3(0.0f));
+    c = glm::min(c, Vec3(0.8f)) + 0.2f * (1.0f - glm::exp(-over / 0.2f));
+    return Color(glm::pow(c, Vec3(1.0f / 2.2f)), 1.0f);
+}
+
+TEST_F(RendererTest, CakeMixesCreamIByVertexChannelI) {
+    const std::array<Color, 5> creams = {kRed, kGreen, kBlue, Color(1, 0, 1, 1), Color(0, 1, 1, 1)};
+    const Vec4 cases[] = {
+        {0, 0, 0, 0},       // base colour only
+        {1, 0, 0, 0},       // r: cream 1
+        {0, 1, 0, 0},       // g: cream 2
+        {0, 0, 1, 0},       // b: cream 3
+        {0, 0, 0, 1},       // a: cream 4
+        {0.5f, 0, 0, 0},    // half base, half cream 1
+        {1, 1, 0, 0},       // more than 1 in all: shared evenly
+        {0.25f, 0, 0, 0.5f},
+    };
+    for (const Vec4& w : cases) {
+        World world;
+        addCamera(world, kBlack);
+        auto mesh = quad(1.0f, 5.0f);
+        mesh->colors.assign(4, Color(w.x, w.y, w.z, w.w));
+        mesh->markChanged(MeshColors);
+        auto mat = material("Cake", Color(1.0f));
+        for (int i = 0; i < 5; ++i) mat->setColor("_Color" + std::to_string(i), creams[i]);
+        addRenderer(world, mesh, mat);
+        const auto image = draw(world);
+        EXPECT_TRUE(near(at(*image, kMid, kMid), cakeExpected(creams, w), 10))
+            << "weights " << w.x << " " << w.y << " " << w.z << " " << w.w;
+    }
+}
+
+TEST_F(RendererTest, CakeWithoutVertexColoursShowsTheBaseColour) {
+    World world;
+    addCamera(world, kBlack);
+    auto mat = material("Cake", Color(1.0f));
+    mat->setColor("_Color0", kBlue);
+    mat->setColor("_Color1", kRed);
+    addRenderer(world, quad(1.0f, 5.0f), mat);
+    const auto image = draw(world);
+    EXPECT_TRUE(near(at(*image, kMid, kMid), cakeExpected({kBlue, kRed, kRed, kRed, kRed}, Vec4(0)), 10));
+}
+
+TEST_F(RendererTest, GradientBackgroundRunsFromBottomToTop) {
+    World world;
+    Camera* c = addCamera(world, kBlack);
+    c->backgroundGradient = true;
+    c->gradientTop = Color(1.0f, 0.8f, 0.6f, 1);
+    c->gradientBottom = Color(0.2f, 0.3f, 0.4f, 1);
+    const auto image = draw(world);
+    EXPECT_TRUE(near(at(*image, kMid, kSize - 1), c->gradientTop, 8));
+    EXPECT_TRUE(near(at(*image, kMid, 0), c->gradientBottom, 6));
+    const Rgba8 middle = at(*image, kMid, kMid);
+    EXPECT_GT(middle.r, 0.3f * 255);
+    EXPECT_LT(middle.r, 0.9f * 255);
+}
+
+// A light from up and to the left throws the shadow of a small raised quad onto a white board to
+// the right of the caster, seen from straight above.
+TEST_F(RendererTest, ShadowFallsOnlyFromCastersOntoReceivers) {
+    struct Case {
+        const char* name;
+        bool lightShadows, cast, receive, shadowed;
+    };
+    const Case cases[] = {
+        {"caster over receiver", true, true, true, true},
+        {"caster that does not cast", true, false, true, false},
+        {"board that does not receive", true, true, false, false},
+        {"light without shadows", false, true, true, false},
+    };
+    for (const Case& c : cases) {
+        World world;
+        Camera* camera = addCamera(world, kBlack, Vec3(0.0f, 6.0f, 0.0f));
+        camera->transform()->setRotation(lookRotation(Vec3(0.0f, -1.0f, 0.0f)));
+        GameObject* lightObject = world.createObject("Light");
+        lightObject->transform()->setRotation(lookRotation(glm::normalize(Vec3(1.0f, -1.0f, 0.0f))));
+        auto* light = lightObject->addComponent<Light>();
+        light->shadows = c.lightShadows;
+        light->specular = 0.0f;  // a flat board is then evenly lit, but for the shadow
+
+        auto flat = [](float half, float y) {
+            auto m = std::make_shared<Mesh>();
+            m->vertices = {{-half, y, -half}, {-half, y, half}, {half, y, half}, {half, y, -half}};
+            m->indices = {0, 1, 3, 3, 1, 2};
+            m->recalculateNormals();
+            if (m->normals[0].y < 0) m->indices = {0, 3, 1, 3, 2, 1};
+            m->recalculateNormals();
+            return m;
+        };
+        MeshRenderer* board = addRenderer(world, flat(3.0f, 0.0f), material("Standard", Color(1.0f)));
+        board->receiveShadows = c.receive;
+        MeshRenderer* caster = addRenderer(world, flat(0.35f, 1.0f), material("Standard", Color(1.0f)));
+        caster->castShadows = c.cast;
+
+        const auto image = draw(world);
+        const Vec3 inShadow = camera->worldToScreenPoint(Vec3(1.0f, 0.0f, 0.0f));
+        const Vec3 mirrored = camera->worldToScreenPoint(Vec3(-1.0f, 0.0f, 0.0f));
+        ASSERT_GT(inShadow.x, mirrored.x) << "world +X is to the right seen from above";
+        const int shade = at(*image, int(inShadow.x), int(inShadow.y)).g;
+        const int lit = at(*image, int(mirrored.x), int(mirrored.y)).g;
+        if (c.shadowed)
+            EXPECT_LT(shade, lit - 30) << c.name;
+        else
+            EXPECT_NEAR(shade, lit, 3) << c.name;
+    }
+}
+
+TEST_F(RendererTest, UnknownShaderIsDrawnAsStandardWithOneWarning) {
+    Log::Capture log;
+    World world;
+    addCamera(world, kBlack);
+    addRenderer(world, quad(1.0f, 5.0f), material("Glitter", kGreen));
+    draw(world);
+    const auto image = draw(world);
+    EXPECT_EQ(log.countContaining("Unknown shader \"Glitter\""), 1);
+    EXPECT_GT(at(*image, kMid, kMid).g, 100);
+}
+
+TEST_F(RendererTest, ScreenshotWritesThePictureAsPng) {
+    World world;
+    Camera* c = addCamera(world, kBlack);
+    c->viewport = Vec4(0.0f, 0.0f, 0.5f, 1.0f);
+    addCamera(world, kBlue)->viewport = Vec4(0.5f, 0.0f, 0.5f, 1.0f);
+    draw(world);
+    const auto file = std::filesystem::path(::testing::TempDir()) / "frosting_shot" / "shot.png";
+    std::filesystem::remove(file);
+    ASSERT_TRUE(renderer().screenshot(file));
+    const auto png = Texture::loadPng(file);
+    ASSERT_TRUE(png);
+    ASSERT_EQ(png->width(), kSize);
+    EXPECT_TRUE(near(at(*png, 2, 2), kBlack));
+    EXPECT_TRUE(near(at(*png, kSize - 3, 2), kBlue)) << "left stays left";
+}
+
+// Meshes outlive GL contexts (a second window, a test after another): their cached names are dropped.
+TEST(RendererContextTest, MeshDrawnUnderAnEarlierContextIsSentAgain) {
+    auto mesh = quad(1.0f, 5.0f);
+    auto mat = material("Unlit", kGreen);
+    mat->mainTexture = std::make_shared<Texture>(2, 2, Color(1.0f));
+    for (int round = 0; round < 2; ++round) {
+        AppOptions o;
+        o.mode = AppMode::Offscreen;
+        o.width = o.height = kSize;
+        App app(o);
+        ASSERT_TRUE(app.open());
+        World world;
+        addCamera(world, kBlack);
+        addRenderer(world, mesh, mat);
+        app.renderer()->render(world, kSize, kSize);
+        EXPECT_EQ(app.renderer()->stats().bufferUploads, 3) << "round " << round;
+        EXPECT_EQ(app.renderer()->stats().textureUploads, 1) << "round " << round;
+        const auto image = app.renderer()->capture();
+        EXPECT_TRUE(near(image->pixels()[kMid * kSize + kMid], kGreen)) << "round " << round;
+    }
+}
+
+}  // namespace
+}  // namespace frosting_test
+
+namespace frosting_test {
+namespace {
+
+// Phones run GLES 3.0: the same sources, another version line. Every program is built and drawn there.
+TEST(RendererGlesTest, EveryShaderBuildsAndDrawsUnderGles3) {
+    Log::Capture log;
+    AppOptions o;
+    o.mode = AppMode::Offscreen;
+    o.gles = true;
+    o.width = o.height = kSize;
+    App app(o);
+    ASSERT_TRUE(app.open());
+    ASSERT_TRUE(app.renderer()->ready());
+
+    World world;
+    Camera* camera = addCamera(world, kBlack);
+    camera->backgroundGradient = true;
+    world.createObject("Light")->addComponent<Light>();
+    auto cake = material("Cake", Color(1.0f));
+    cake->setColor("_Color0", kGreen);
+    addRenderer(world, quad(0.4f, 5.0f), cake)->mesh->colors.assign(4, Color(0.0f));
+    addRenderer(world, quad(0.4f, 5.0f), material("Standard", kRed))->transform()->setPosition(Vec3(-1.2f, 0, 0));
+    addRenderer(world, quad(0.4f, 5.0f), material("Unlit", kBlue))->transform()->setPosition(Vec3(1.2f, 0, 0));
+    addRenderer(world, quad(0.4f, 5.0f), material("Sprite", kYellow))->transform()->setPosition(Vec3(0, 1.2f, 0));
+    app.renderer()->render(world, kSize, kSize);
+    const auto image = app.renderer()->capture();
+
+    EXPECT_EQ(log.count(LogLevel::Error), 0);
+    auto pixel = [&](Vec3 world) {
+        const Vec3 p = camera->worldToScreenPoint(world);
+        return image->pixels()[int(p.y) * kSize + int(p.x)];
+    };
+    EXPECT_GT(pixel(Vec3(0, 0, 5)).g, 150) << "Cake";
+    EXPECT_GT(pixel(Vec3(-1.2f, 0, 5)).r, 150) << "Standard";
+    EXPECT_TRUE(near(pixel(Vec3(1.2f, 0, 5)), kBlue)) << "Unlit";
+    EXPECT_TRUE(near(pixel(Vec3(0, 1.2f, 5)), kYellow)) << "Sprite";
+}
+
+}  // namespace
+}  // namespace frosting_test

@@ -1,0 +1,60 @@
+#include "game/ads/AdsFixture.h"
+#include "game/ads/CrossPromoControl.h"
+
+using namespace engine;
+using Quenmark::Ad::AdController;
+using Quenmark::Ad::CrossPromoControl;
+
+namespace {
+
+// The splash scene (0) hands over to the game scene (1), which holds the promotion component.
+class CrossPromoControlTest : public AdsFixture {
+protected:
+    void SetUp() override {
+        AdsFixture::SetUp();
+        world->registerScene(0, "Splash", [](World&) {});
+        world->registerScene(1, "Game", [](World& w) { w.createObject("Promo")->addComponent<CrossPromoControl>(); });
+        world->loadSceneNow(0);
+    }
+};
+
+}  // namespace
+
+TEST_F(CrossPromoControlTest, TheTileComesATenthOfASecondAfterTheConsentScreensAreDone) {
+    config.consentRegion = "eu";
+    startGame();
+    world->loadSceneNow(1);
+    ASSERT_TRUE(runUntil([&] { return consent->GDPRPanel->activeSelf(); }));
+    runFor(2.0f);
+    EXPECT_EQ(promotion->showRequests(), 0) << "not while the question is open";
+    ASSERT_TRUE(consent->TopButton->press());
+    tick();
+    runFor(0.05f);
+    EXPECT_EQ(promotion->showRequests(), 0);
+    Log::Capture capture;
+    runFor(0.1f);
+    EXPECT_EQ(promotion->showRequests(), 1);
+    EXPECT_TRUE(capture.contains("<color='magenta'>now we will call promo method</color>"));
+    EXPECT_TRUE(AdController::IsBanerAdShowing());
+}
+
+TEST_F(CrossPromoControlTest, WithoutAReadySdkItKeepsCheckingAndNeverShows) {
+    config.initDelaySeconds = 1e6f;
+    config.consentRegion = "other";
+    startGame(false);
+    world->loadSceneNow(1);
+    runFor(3.0f);
+    EXPECT_EQ(promotion->showRequests(), 0);
+    EXPECT_EQ(world->find("Promo")->getComponent<CrossPromoControl>()->runningRoutineCount(), 1);
+}
+
+TEST_F(CrossPromoControlTest, TheBannerIsAskedForOnceWhenTheBannerRoutineAsksToo) {
+    config.consentRegion = "other";
+    startGame(false);
+    world->loadSceneNow(1);
+    ASSERT_TRUE(runUntil([] { return AdController::IsSDK_Ready(); }));
+    AdController::ShowBanner();  // the game manager's banner routine
+    runFor(0.5f);
+    EXPECT_EQ(promotion->showRequests(), 1);
+    EXPECT_EQ(mediation->bannerShowRequests(), 1);
+}

@@ -1,0 +1,137 @@
+#include <gtest/gtest.h>
+
+#include "CakeFixture.h"
+#include "engine/core/Log.h"
+#include "game/cake/PhaseController_Drop.h"
+
+using namespace cakefixture;
+
+namespace {
+
+struct Recorder : LevelHooks {
+    int completions = 0;
+    void OnAllComplete() override { ++completions; }
+};
+
+struct PhaseManagerTest : CakeTest {
+    void SetUp() override {
+        CakeTest::SetUp();
+        LevelHooks::install(&hooks);
+    }
+    void TearDown() override {
+        PhaseManager::onPhaseEdges.unsubscribe(edgeId);
+        CakeTest::TearDown();
+    }
+
+    // A level of bare phases of the given kinds; each has its own collider object.
+    PhaseManager* level(const std::vector<GamePhase>& kinds, const std::vector<bool>& enabled = {}) {
+        world.beginConstruction();
+        engine::GameObject* root = world.createObject("level");
+        auto* manager = root->addComponent<PhaseManager>();
+        for (size_t i = 0; i < kinds.size(); ++i) {
+            engine::GameObject* g = world.createObject("phase", root->transform());
+            PhaseController* p = nullptr;
+            if (kinds[i] == GamePhase::AddCream) p = g->addComponent<PhaseController_Icing>();
+            else if (kinds[i] == GamePhase::Flatten) p = g->addComponent<PhaseController_Flattening>();
+            else p = g->addComponent<PhaseController_Drop>();
+            if (i < enabled.size() && !enabled[i]) p->setEnabled(false);
+            auto* collider = world.createObject("collider", g->transform())->addComponent<engine::MeshCollider>();
+            p->phaseCollider = collider;
+            phases.push_back(p);
+            manager->gamePhaseSequence.push_back(p);
+        }
+        edgeId = PhaseManager::onPhaseEdges.subscribe([this] { ++edges; });
+        world.endConstruction();
+        return manager;
+    }
+    bool colliderActive(int i) const { return phases[i]->phaseCollider->gameObject()->activeSelf(); }
+
+    Recorder hooks;
+    std::vector<PhaseController*> phases;
+    int edges = 0;
+    int edgeId = -1;
+};
+
+}  // namespace
+
+TEST_F(PhaseManagerTest, DisabledPhasesStillCountTowardTheLayerNumbers) {
+    using enum GamePhase;
+    PhaseManager* m = level({AddCream, Flatten, DropPatty, AddCream, Flatten}, {false, true, true, true, true});
+    ASSERT_EQ(m->gamePhaseSequence.size(), 4u);
+    EXPECT_EQ(phases[1]->phaseSetID, 1);
+    EXPECT_EQ(phases[2]->phaseSetID, 1);
+    EXPECT_EQ(phases[3]->phaseSetID, 2);
+    EXPECT_EQ(phases[4]->phaseSetID, 2);
+    EXPECT_EQ(PhaseManager::CurrentPhaseController(), phases[1]);
+    EXPECT_EQ(PhaseManager::currentPhaseIndex, 0);
+    EXPECT_EQ(edges, 1) << "the first start is an edge too";
+}
+
+TEST_F(PhaseManagerTest, EarlierFlattenCollidersStayActiveDuringALaterFlatten) {
+    using enum GamePhase;
+    PhaseManager* m = level({AddCream, Flatten, DropPatty, AddCream, Flatten});
+    EXPECT_TRUE(colliderActive(0));
+    EXPECT_FALSE(colliderActive(1));
+    m->MoveToNextPhase();  // first flatten
+    EXPECT_FALSE(colliderActive(0));
+    EXPECT_TRUE(colliderActive(1));
+    m->MoveToNextPhase();  // drop
+    EXPECT_FALSE(colliderActive(1)) << "a drop phase hides it again";
+    m->MoveToNextPhase();  // second icing
+    EXPECT_FALSE(colliderActive(1));
+    m->MoveToNextPhase();  // second flatten
+    EXPECT_TRUE(colliderActive(1));
+    EXPECT_TRUE(colliderActive(4));
+    EXPECT_FALSE(colliderActive(3));
+    EXPECT_EQ(phases[1]->phaseCollider->gameObject()->layer(), engine::Layers::nameToLayer("PaintLayer2"))
+        << "a finished flatten layer is only a secondary surface";
+    EXPECT_EQ(edges, 5);
+}
+
+TEST_F(PhaseManagerTest, EndingTheLastPhaseCompletesTheLevelOnce) {
+    engine::Time::setTimeScale(1.0f);
+    PhaseManager* m = level({GamePhase::AddCream, GamePhase::Flatten});
+    world.tick(1.5f / 3.0f);
+    world.tick(1.5f / 3.0f);
+    world.tick(0.4f);
+    m->MoveToNextPhase();
+    {
+        engine::Log::Capture log;
+        EXPECT_EQ(m->GetAllPhaseTotalTime(), 0);
+        EXPECT_TRUE(log.contains("All game phases are not complete!"));
+    }
+    m->MoveToNextPhase();
+    EXPECT_TRUE(PhaseManager::allPhaseOver);
+    EXPECT_EQ(hooks.completions, 1);
+    EXPECT_EQ(PhaseManager::CurrentPhaseController(), phases[1]) << "the last phase stays current";
+    EXPECT_EQ(m->GetAllPhaseTotalTime(), 1) << "1.4 seconds, truncated";
+    m->MoveToNextPhase();
+    EXPECT_EQ(hooks.completions, 1);
+    EXPECT_EQ(edges, 3) << "nothing happens after the end";
+}
+
+TEST_F(PhaseManagerTest, ALevelWithoutPhasesIsOverAtOnce) {
+    level({});
+    EXPECT_TRUE(PhaseManager::allPhaseOver);
+    EXPECT_EQ(hooks.completions, 1);
+    EXPECT_EQ(PhaseManager::CurrentPhaseController(), nullptr);
+}
+
+TEST_F(PhaseManagerTest, StarsFollowTheIcingMatchWithInclusiveThresholds) {
+    Cake cake = buildCake(world, {.steps = 1, .spacing = 0.1f});
+    constexpr int n = 10000;
+    cake.icing->vcolorTargets = std::vector<engine::Color>(n, engine::Color(1, 0, 0, 0));
+    const std::vector<std::pair<int, int>> table{{9000, 3}, {8999, 2}, {6500, 2}, {6499, 1}, {4000, 1}, {3999, 0}};
+    for (const auto& [matching, stars] : table) {
+        cake.cream->vcolors.assign(n, engine::Color(0.0f));
+        std::fill_n(cake.cream->vcolors.begin(), matching, engine::Color(1, 0, 0, 0));
+        EXPECT_FLOAT_EQ(PhaseManager::GetStarProgress(), static_cast<float>(matching) / n);
+        EXPECT_EQ(PhaseManager::GetProgressStarCount(), stars) << matching << " of " << n;
+    }
+    const std::vector<engine::Color> painted = cake.cream->vcolors;
+    cake.manager->MoveToNextPhase();
+    cake.cream->vcolors = painted;
+    EXPECT_FLOAT_EQ(PhaseManager::GetStarProgress(), 0.3999f) << "a flatten scores its icing phase";
+    level({GamePhase::DropPatty});
+    EXPECT_EQ(PhaseManager::GetStarProgress(), 0.0f);
+}

@@ -1,0 +1,121 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "engine/core/Time.h"
+#include "engine/core/World.h"
+#include "engine/physics/Physics.h"
+#include "game/decoration/IcingBuilder.h"
+
+using engine::Vec2;
+using engine::Vec3;
+
+namespace {
+
+constexpr float kWidth = 0.0856f;
+
+engine::RaycastHit hitAt(const Vec3& p, const Vec3& n = Vec3(0, 1, 0)) {
+    engine::RaycastHit hit;
+    hit.point = p;
+    hit.normal = n;
+    return hit;
+}
+
+struct IcingBuilderTest : ::testing::Test {
+    void SetUp() override {
+        engine::Time::reset();
+        engine::Time::useVirtualClock(true);
+    }
+    // Piping starts with two rings at one point.
+    std::unique_ptr<IcingBuilder> started() {
+        auto b = std::make_unique<IcingBuilder>(0.03f, kWidth);
+        b->AddFiber(hitAt(Vec3(0.0f)), kWidth, Vec2(0, 1), Vec2(0, 0));
+        b->AddFiber(hitAt(Vec3(0.0f)), kWidth, Vec2(0, 1), Vec2(0, 0));
+        return b;
+    }
+    // A strand piped along +x with rings 0.04 apart: the tip follows the nozzle, then new tips start.
+    std::unique_ptr<IcingBuilder> strand(int rings) {
+        auto b = started();
+        b->UpdateLastFibers(hitAt(Vec3(0.04f, 0, 0)), Vec2(0, 1), Vec2(0, 0));
+        for (int k = 2; k < rings; ++k) b->AddFiber(hitAt(Vec3(0.04f * k, 0, 0)), kWidth, Vec2(0, 1), Vec2(0, 0));
+        return b;
+    }
+    engine::World world;
+};
+
+}  // namespace
+
+TEST_F(IcingBuilderTest, JustStartedStrandIsTwoRingsWithBothCapsOnTheStartPoint) {
+    auto b = started();
+    b->UpdateFrontMesh(false);
+    const engine::Mesh& m = *b->fiberFrontMesh;
+    EXPECT_EQ(m.name, "fberFrontMesh");
+    EXPECT_EQ(m.vertexCount(), 20 * (2 + 12));
+    EXPECT_EQ(m.indices.size(), 120u * 13u);
+    for (const IcingFibers& cap : b->startFibers) EXPECT_EQ(cap.basePoint, b->fibers[0].basePoint);
+    for (const IcingFibers& cap : b->endFibers) EXPECT_EQ(cap.basePoint, b->fibers[0].basePoint);
+}
+
+TEST_F(IcingBuilderTest, MeshOfNRingsHas20NVerticesAnd120NMinusOneIndicesStitchedAround) {
+    for (int rings : {3, 5, 9}) {
+        auto b = strand(rings);
+        b->UpdateFrontMesh(true);
+        const engine::Mesh& m = *b->fiberFrontMesh;
+        EXPECT_EQ(m.vertexCount(), 20 * rings);
+        EXPECT_EQ(m.normals.size(), m.vertices.size());
+        EXPECT_EQ(m.uv.size(), m.vertices.size());
+        EXPECT_EQ(m.indices.size(), 120u * static_cast<unsigned>(rings - 1));
+        EXPECT_EQ(m.vertices[20 + 3], b->fibers[1].vertices[3]);
+        std::string why;
+        EXPECT_TRUE(m.valid(&why)) << why;
+        // Ring gap 0, vertex 19 joins vertex 0 of both rings.
+        const std::vector<std::uint32_t> last(m.indices.begin() + 114, m.indices.begin() + 120);
+        EXPECT_EQ(last, (std::vector<std::uint32_t>{19, 20, 0, 19, 39, 20}));
+        b->UpdateFrontMesh(false);
+        EXPECT_EQ(b->fiberFrontMesh->vertexCount(), 20 * (rings + 12)) << "with its caps";
+        EXPECT_EQ(b->fiberFrontMesh->indices.size(), 120u * static_cast<unsigned>(rings + 11));
+    }
+}
+
+TEST_F(IcingBuilderTest, CapsShrinkTowardTheEndsAndReachAFullHalfWidthBeyondThem) {
+    auto b = strand(4);
+    b->UpdateFrontMesh(false);
+    for (int i = 0; i < IcingBuilder::EDGE_N; ++i) {
+        const float a = i / 6.0f;
+        const float expected = i == 0 ? 0.01f : 0.5f * (a < 0.5f ? std::pow(2 * a, 1.35f) : std::pow(2 * a - 1, 0.35f) + 1);
+        EXPECT_FLOAT_EQ(b->startFibers[i].edgeScaleFactor, expected) << "start cap ring " << i;
+        EXPECT_FLOAT_EQ(b->endFibers[IcingBuilder::EDGE_N - 1 - i].edgeScaleFactor, expected) << "end cap ring " << i;
+    }
+    // The start runs toward -x, the end toward +x.
+    EXPECT_NEAR(b->startFibers[0].basePoint.x, b->fibers.front().basePoint.x - kWidth, 1e-6f);
+    EXPECT_NEAR(b->endFibers[5].basePoint.x, b->fibers.back().basePoint.x + kWidth, 1e-6f);
+    EXPECT_NEAR(b->endFibers[0].basePoint.x, b->fibers.back().basePoint.x + kWidth / 6, 1e-6f);
+}
+
+TEST_F(IcingBuilderTest, EjectFreezesTheCapsIntoTheRingsAndKeepsTheLength) {
+    auto b = strand(6);
+    const float length = b->GetTotalFiberLength();
+    EXPECT_NEAR(length, 0.04f * 5, 1e-6f);
+    const size_t rings = b->fibers.size();
+    EXPECT_FLOAT_EQ(b->EjectPeel(), length);
+    EXPECT_FLOAT_EQ(b->GetTotalFiberLength(), length);
+    EXPECT_EQ(b->fibers.size(), rings + 12);
+    EXPECT_EQ(b->fibers.front().edgeScaleFactor, 0.01f);
+    b->needsVisualUpdate = true;
+    b->UpdateFiberMesh(true);
+    EXPECT_FALSE(b->needsVisualUpdate);
+    EXPECT_EQ(b->fiberFrontMesh->vertexCount(), static_cast<int>(20 * (rings + 12)));
+}
+
+TEST_F(IcingBuilderTest, StrandObjectsGoWithTheStrand) {
+    engine::Ref<engine::GameObject> peel;
+    {
+        auto b = started();
+        peel = b->root->gameObject();
+        EXPECT_EQ(peel->name(), "peel");
+        EXPECT_NE(b->root->find("front"), nullptr);
+        EXPECT_NE(b->root->find("back"), nullptr);
+    }
+    world.tick(0.0f);
+    EXPECT_FALSE(peel) << "a strand dropped by its owner takes its objects along";
+}

@@ -1,0 +1,112 @@
+#include <gtest/gtest.h>
+
+#include "game/cake/CakeFixture.h"
+#include "engine/core/Log.h"
+#include "game/decoration/IcingMaker.h"
+
+using namespace cakefixture;
+using engine::Vec2;
+using engine::Vec3;
+
+namespace {
+
+engine::RaycastHit hitAt(const Vec3& p) {
+    engine::RaycastHit hit;
+    hit.point = p;
+    hit.normal = Vec3(0, 1, 0);
+    return hit;
+}
+
+// Piping on the cake's top, with the icing phase current.
+struct IcingMakerTest : CakeTest {
+    void SetUp() override {
+        CakeTest::SetUp();
+        cake = buildCake(world);
+        frame();
+        maker = &cake.icing->opCon->icingMaker();
+    }
+    void pipe(float x, float z = 0.0f) { maker->IcingUpdate(hitAt(Vec3(x, kHeight, z)), Vec2(0, 1), Vec2(0, 0), 0.08f); }
+
+    struct Logs : LevelHooks {
+        bool showEjectLog() const override { return true; }
+    } logs;
+    Cake cake;
+    IcingMaker* maker = nullptr;
+};
+
+}  // namespace
+
+TEST_F(IcingMakerTest, FirstUpdateStartsTwoRingsAtOnePointAndTheNextOnlyMovesTheTip) {
+    pipe(0.0f);
+    ASSERT_TRUE(maker->icingBuilder);
+    IcingBuilder& b = *maker->icingBuilder;
+    ASSERT_EQ(b.fibers.size(), 2u);
+    EXPECT_EQ(b.fibers[0].basePoint, b.fibers[1].basePoint);
+    EXPECT_GT(b.fiberFrontMesh->vertexCount(), 0) << "the mesh is built with its caps at once";
+    pipe(0.02f);  // within the travel limit of 0.03
+    ASSERT_EQ(b.fibers.size(), 2u);
+    EXPECT_NEAR(b.fibers[1].basePoint.x, 0.02f, 1e-6f);
+    pipe(0.05f);  // 0.05 from the last fixed ring: a new tip
+    EXPECT_EQ(b.fibers.size(), 3u);
+    EXPECT_NEAR(b.fibers[1].basePoint.x, 0.02f, 1e-6f) << "the old tip stays where the last step left it";
+    EXPECT_TRUE(IcingMaker::IsIcingNow());
+}
+
+TEST_F(IcingMakerTest, AJumpEndsTheStrandAndStartsANewOneAtTheHit) {
+    LevelHooks::install(&logs);
+    engine::Log::Capture log;
+    pipe(0.0f);
+    pipe(0.02f);
+    const IcingBuilder* first = maker->icingBuilder.get();
+    pipe(0.6f);
+    ASSERT_EQ(cake.icing->_oldIcings.size(), 1u);
+    EXPECT_EQ(cake.icing->_oldIcings[0].get(), first);
+    EXPECT_TRUE(log.contains("Ejected: Jump break True, angle Break False, fiber count Break False"));
+    ASSERT_TRUE(maker->icingBuilder);
+    EXPECT_EQ(maker->icingBuilder->fibers.size(), 2u);
+    EXPECT_NEAR(maker->icingBuilder->fibers[0].basePoint.x, 0.6f, 1e-6f);
+    EXPECT_EQ(first->root->parent(), cake.icing->transform()) << "finished strands live under the phase";
+}
+
+TEST_F(IcingMakerTest, ASharpTurnEndsTheStrandOnlyOnceItHasThreeRings) {
+    pipe(0.0f);
+    pipe(0.02f);
+    pipe(0.0f, 0.02f);  // a right angle, but a strand of two rings is not judged
+    ASSERT_EQ(maker->icingBuilder->fibers.size(), 2u);
+    pipe(0.02f, 0.005f);
+    pipe(0.04f, 0.005f);  // a new tip: three rings, heading along +x
+    ASSERT_EQ(maker->icingBuilder->fibers.size(), 3u);
+    pipe(0.045f, 0.005f);  // 14 degrees off the earlier segment: still one strand
+    EXPECT_TRUE(cake.icing->_oldIcings.empty());
+    pipe(0.02f, 0.05f);  // square to the strand
+    EXPECT_EQ(cake.icing->_oldIcings.size(), 1u);
+}
+
+TEST_F(IcingMakerTest, TheUpdateThatFindsTheRingLimitEjects) {
+    auto settings = std::make_shared<IcingSettings>();
+    settings->fiberCountCutOffLimit = 4;
+    maker->settings = settings;
+    pipe(0.0f);
+    pipe(0.04f);
+    pipe(0.08f);
+    EXPECT_EQ(maker->icingBuilder->fibers.size(), 4u);
+    EXPECT_TRUE(cake.icing->_oldIcings.empty());
+    pipe(0.09f);
+    EXPECT_EQ(cake.icing->_oldIcings.size(), 1u);
+    EXPECT_EQ(maker->icingBuilder->fibers.size(), 2u);
+}
+
+TEST_F(IcingMakerTest, StrandsEndUpInThePhaseInTheOrderTheyWereEjected) {
+    pipe(0.0f);
+    const IcingBuilder* first = maker->icingBuilder.get();
+    IcingMaker::EndCurrentIcing("No Input");
+    IcingMaker::EndCurrentIcing("No Input");  // nothing to end
+    pipe(0.3f);
+    const IcingBuilder* second = maker->icingBuilder.get();
+    IcingMaker::EndCurrentIcing("Ray cast missed");
+    ASSERT_EQ(cake.icing->_oldIcings.size(), 2u);
+    EXPECT_EQ(cake.icing->_oldIcings[0].get(), first);
+    EXPECT_EQ(cake.icing->_oldIcings[1].get(), second);
+    EXPECT_EQ(cake.icing->_oldIcings[0]->fibers.size(), 2u + 12u) << "ejected strands keep their caps";
+    EXPECT_FALSE(IcingMaker::IsIcingNow());
+}

@@ -1,0 +1,254 @@
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "engine/assets/Template.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/Text.h"
+#include "engine/ui/Image.h"
+#include "game/dlc/AllDlcDescription.h"
+#include "game/dlc/ContentServer.h"
+#include "game/dlc/DlcTestKit.h"
+
+using namespace Quenmark::DLC;
+using dlctest::DlcRun;
+using Fault = ContentServer::Fault;
+
+namespace {
+
+const std::vector<int> ALL_LEVELS{101, 102, 103, 104};
+
+std::vector<std::string> fullRunPaths() {
+    return {"/Android/version.txt",    "/Android/dlc.gpkg",       "/Android/crc.txt",       "/Android/level+101.gpkg",
+            "/Android/level+102.gpkg", "/Android/level+103.gpkg", "/Android/level+104.gpkg"};
+}
+
+class DlcDownloadTest : public dlctest::DlcTest {
+protected:
+    ContentServer server{dlctest::packedFolder()};
+
+    // One start of the application that runs its sequence to the end.
+    DlcStatus runOnce(const DlcRun::Configure& configure = {}) {
+        dlctest::openStore(data.path());
+        DlcRun run(data.path(), server.base(), configure);
+        EXPECT_TRUE(run.runToEnd());
+        return DlcManager::Status();
+    }
+};
+
+TEST_F(DlcDownloadTest, AFirstStartStoresEveryLevelAndTheNextAsksNothing) {
+    engine::Log::Capture log;
+    const DlcStatus first = runOnce();
+    EXPECT_TRUE(first.complete);
+    EXPECT_EQ(first.version, "7");
+    EXPECT_EQ(first.storedLevels, ALL_LEVELS);
+    EXPECT_EQ(server.paths(), fullRunPaths());
+    for (const char* file : {"dlc.gpkg", "crc.txt", "level+101.gpkg", "level+104.gpkg"}) EXPECT_TRUE(stored(file)) << file;
+    EXPECT_FALSE(stored("incoming.tmp"));
+    EXPECT_TRUE(log.contains("stored web version is: 7 and current game's version is: ZERO_DAY"));
+    EXPECT_TRUE(log.contains("<color='magenta'>update time(patch came probably)</color>"));
+    EXPECT_TRUE(log.contains("<color='green'>we returned from core dlc download system and it was a success</color>"));
+
+    const DlcStatus second = runOnce();
+    EXPECT_EQ(server.requests(), 7);  // none more
+    EXPECT_TRUE(second.complete);
+    EXPECT_EQ(second.storedLevels, ALL_LEVELS);
+    EXPECT_TRUE(log.contains("<color='yellow'>we dont need to download anything.</color>"));
+}
+
+TEST_F(DlcDownloadTest, AnUnreachableVersionFileIsAskedSevenTimes) {
+    for (Fault fault : {Fault::NotFound, Fault::ServerError}) {
+        TempFolder fresh;
+        dlctest::openStore(fresh.path());
+        server.setFault("version.txt", fault);
+        const int before = server.requests();
+        {
+            DlcRun run(fresh.path(), server.base());
+            ASSERT_TRUE(run.runToEnd());
+            EXPECT_TRUE(AllDlcDescription(101, 4).IsVersionDlTimeError.value());
+            EXPECT_TRUE(run.manager->AllDlcDescription()->ProgressDescription().HasConnectionError);
+        }
+        EXPECT_EQ(server.requests() - before, 7);
+        EXPECT_EQ(server.requestsFor("dlc.gpkg"), 0);
+    }
+}
+
+// Each case breaks one file; the run stops there, keeps what came before and never stores the broken one.
+TEST_F(DlcDownloadTest, ABrokenLevelEndsTheRunAndTheNextStartResumesAtIt) {
+    struct Case {
+        Fault fault;
+        const char* name;
+    };
+    for (const Case& c : {Case{Fault::NotFound, "404"}, Case{Fault::ServerError, "500"},
+                          Case{Fault::CutMidBody, "cut"}, Case{Fault::Garbage, "crc mismatch"}}) {
+        SCOPED_TRACE(c.name);
+        TempFolder fresh;
+        ContentServer own(dlctest::packedFolder());
+        own.setFault("level+103.gpkg", c.fault);
+        dlctest::openStore(fresh.path());
+        {
+            DlcRun run(fresh.path(), own.base());
+            ASSERT_TRUE(run.runToEnd());
+            const DlcStatus status = DlcManager::Status();
+            EXPECT_FALSE(status.complete);
+            EXPECT_EQ(status.storedLevels, (std::vector<int>{101, 102}));
+            EXPECT_FALSE(std::filesystem::exists(fresh.path() / "DLC" / "level+103.gpkg"));
+            EXPECT_EQ(own.requestsFor("level+104.gpkg"), 0);
+        }
+        own.clearFaults();
+        const int before = own.requests();
+        dlctest::openStore(fresh.path());
+        DlcRun next(fresh.path(), own.base());
+        ASSERT_TRUE(next.runToEnd());
+        const std::vector<std::string> all = own.paths();
+        EXPECT_EQ(std::vector<std::string>(all.begin() + before, all.end()),
+                  (std::vector<std::string>{"/Android/version.txt", "/Android/level+103.gpkg",
+                                            "/Android/level+104.gpkg"}));
+        EXPECT_TRUE(DlcManager::Status().complete);
+        EXPECT_EQ(DlcManager::Status().storedLevels, ALL_LEVELS);
+    }
+}
+
+TEST_F(DlcDownloadTest, AVersionWithATrailingLineBreakIsANewVersion) {
+    runOnce();
+    server.setBody("version.txt", "7\n");
+    const int before = server.requests();
+    const DlcStatus status = runOnce([](DlcManager& m) { m.updateMode = DLC_UPDATE_CHECK_MODE::ContinuousCheck; });
+    EXPECT_EQ(status.version, "7\n");
+    EXPECT_TRUE(status.complete);
+    EXPECT_EQ(server.requests() - before, 7);  // everything fetched again for the "new" version
+}
+
+TEST_F(DlcDownloadTest, ACrcListThatIsNotJsonStopsTheRunWhenChecksMatter) {
+    server.setBody("crc.txt", "<html>oops</html>");
+    const DlcStatus strict = runOnce();
+    EXPECT_FALSE(strict.complete);
+    EXPECT_TRUE(strict.storedLevels.empty());
+    EXPECT_EQ(server.requestsFor("level+101.gpkg"), 0);
+    EXPECT_TRUE(AllDlcDescription(101, 4).WillWeDownloadCrcData.value());  // fetched again next time
+
+    // Without the check the archives are stored as they come.
+    const DlcStatus lenient = runOnce([](DlcManager& m) { m.isCrcCheckImportant = false; });
+    EXPECT_TRUE(lenient.complete);
+    EXPECT_EQ(lenient.storedLevels, ALL_LEVELS);
+    EXPECT_EQ(server.requestsFor("crc.txt"), 2);
+}
+
+TEST_F(DlcDownloadTest, ASilentServerOffersARestartThatFinishesTheWait) {
+    server.setFault("version.txt", Fault::Hold);
+    DlcRun run(data.path(), server.base());
+    std::shared_ptr<engine::Template> delivered;
+    int deliveries = 0;
+    DlcUIView::ShowProgressUIOnLoadFail(102, [&](std::shared_ptr<engine::Template> t) {
+        delivered = std::move(t);
+        ++deliveries;
+    });
+    DlcUIView& view = *run.view;
+    EXPECT_TRUE(view.progressUI->activeSelf());
+    EXPECT_TRUE(view.blockerPanel->activeSelf());
+    EXPECT_EQ(view.percentCompleteTxt->text, "0%");
+
+    engine::GameObject* restart = view.restartForTimeout->gameObject();
+    ASSERT_TRUE(run.runUntil([&] { return server.http().holding() > 0; }));
+    EXPECT_FALSE(restart->activeSelf());
+    ASSERT_TRUE(run.runUntil([&] { return restart->activeSelf(); }, 200));
+    EXPECT_GT(engine::Time::time(), 7.0f);  // standing still at zero for 7 seconds
+    EXPECT_EQ(deliveries, 0);
+
+    server.clearFaults();
+    server.http().release();
+    ASSERT_TRUE(view.restartForTimeout->press());
+    EXPECT_FALSE(restart->activeSelf());
+    ASSERT_TRUE(run.runUntil([&] { return deliveries > 0; }));
+    EXPECT_EQ(deliveries, 1);
+    ASSERT_TRUE(delivered);
+    EXPECT_EQ(delivered->rootName(), "Level 102");
+    EXPECT_FALSE(view.progressUI->activeSelf());
+    EXPECT_FALSE(view.blockerPanel->activeSelf());
+    EXPECT_EQ(server.requestsFor("version.txt"), 2);
+}
+
+TEST_F(DlcDownloadTest, AStoredLevelIsHandedOverAtTheFirstCheck) {
+    runOnce();
+    DlcRun run(data.path(), server.base());
+    std::vector<std::shared_ptr<engine::Template>> delivered;
+    const float asked = engine::Time::time();
+    DlcUIView::ShowProgressUIOnLoadFail(101, [&](std::shared_ptr<engine::Template> t) { delivered.push_back(t); });
+    ASSERT_TRUE(run.runUntil([&] { return !delivered.empty(); }, 20));
+    EXPECT_GE(engine::Time::time() - asked, 0.39f);  // the first check, a little over 0.4 s later
+    EXPECT_LE(engine::Time::time() - asked, 0.61f);
+    ASSERT_TRUE(delivered[0]);
+    EXPECT_EQ(delivered[0]->rootName(), "Level 101");
+
+    // A stored archive that turns out damaged is handed over as none, and fetched again next time.
+    std::ofstream(dlcFolder() / "level+103.gpkg", std::ios::trunc) << "PK not really a zip";
+    DlcUIView::ShowProgressUIOnLoadFail(103, [&](std::shared_ptr<engine::Template> t) { delivered.push_back(t); });
+    ASSERT_TRUE(run.runUntil([&] { return delivered.size() == 2; }, 20));
+    EXPECT_FALSE(delivered[1]);
+    EXPECT_FALSE(run.manager->AllDlcDescription()->GetDescriptorForLevel(103)->DoesItExist());
+}
+
+// The texts follow the current task of the progress table while a level is waited for.
+TEST_F(DlcDownloadTest, TheProgressTextsFollowTheCurrentTask) {
+    DlcRun run(data.path(), server.base());
+    DlcUIView::ShowProgressUIOnLoadFail(101, [](std::shared_ptr<engine::Template>) {});
+    DlcUIView& view = *run.view;
+    AllProgressDescription& table = run.manager->AllDlcDescription()->ProgressDescription();
+    auto progress = std::make_shared<engine::WebProgress>();
+    table.beginTask(AsyncTaskType::DownloadDlc, 101, progress);
+
+    struct Step {
+        float value;
+        bool connectionError;
+        const char* percent;
+        bool errorShown;
+    };
+    const Step steps[] = {
+        {0.123f, false, "12.30%", false},
+        {0.05f, false, "05.00%", false},
+        {0.9995f, false, "05.00%", false},  // nearly done: the text stays as it was
+        {0.3f, true, "0.00%", true},
+        {0.3f, false, "30.00%", false},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.value);
+        progress->value = step.value;
+        table.HasConnectionError = step.connectionError;
+        run.frame();
+        EXPECT_EQ(view.percentCompleteTxt->text, step.percent);
+        EXPECT_EQ(view.connectionErrorTxt->gameObject()->activeSelf(), step.errorShown);
+        EXPECT_EQ(view.percentCompleteTxt->gameObject()->activeSelf(), !step.errorShown);
+        if (step.errorShown) {
+            EXPECT_EQ(view.connectionErrorTxt->text, "Connection Error!\n Please check your internet connection!");
+        }
+    }
+
+    view.isDebugMode = true;
+    run.frame();
+    EXPECT_EQ(view.statusTxtDebug->text, "Downloading Level 101 dlc file...");
+    EXPECT_FLOAT_EQ(view.thisTaskProgImgDebug->fillAmount, 0.3f);
+    EXPECT_FLOAT_EQ(view.overallProgImgDebug->fillAmount, 5.3f / 9.0f);
+}
+
+TEST_F(DlcDownloadTest, WithTheSystemOffNothingIsShownOrAsked) {
+    DlcRun run(data.path(), server.base(), [](DlcManager& m) { m.enableSystem = false; });
+    bool called = false;
+    DlcUIView::ShowProgressUIOnLoadFail(101, [&](std::shared_ptr<engine::Template>) { called = true; });
+    run.runSeconds(10.0f);
+    EXPECT_FALSE(called);
+    EXPECT_FALSE(run.view->progressUI->activeSelf());
+    EXPECT_EQ(server.requests(), 0);
+    EXPECT_FALSE(DlcManager::Status().running);
+}
+
+TEST_F(DlcDownloadTest, WithoutTheVersionCheckANewDeviceStartsAtTheManifest) {
+    const DlcStatus status = runOnce([](DlcManager& m) { m.isVersionImportant = false; });
+    EXPECT_EQ(server.requestsFor("version.txt"), 0);
+    EXPECT_EQ(server.requestsFor("dlc.gpkg"), 1);
+    EXPECT_TRUE(status.complete);
+    EXPECT_EQ(status.version, "");
+}
+
+}  // namespace
