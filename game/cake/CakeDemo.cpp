@@ -106,13 +106,12 @@ CakeDemo::CakeDemo(engine::World& world) {
 }
 
 void CakeDemo::buildStage(engine::World& world) {
-    engine::GameObject* sun = world.createObject("light");
-    sun->transform()->setRotation(engine::eulerDegrees(Vec3(50, -30, 0)));
-    sun->addComponent<engine::Light>();
-
-    // The turntable rig carries the cameras, so that on screen the still cake turns.
+    // The turntable rig carries the cameras and the light, so that on screen the still cake turns.
     world.beginConstruction();
     engine::GameObject* rig = world.createObject("turntable");
+    engine::GameObject* sun = world.createObject("light", rig->transform());
+    sun->transform()->setLocalRotation(engine::lookRotation(Vec3(0.45f, -0.75f, 0.5f)));
+    sun->addComponent<engine::Light>();
     auto pose = [&](const char* name, const Vec3& at, const Vec3& lookAt) {
         engine::GameObject* g = world.createObject(name, rig->transform());
         g->transform()->setLocalPosition(at);

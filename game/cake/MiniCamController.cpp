@@ -3,7 +3,7 @@
 #include "engine/core/GameObject.h"
 #include "engine/render/Camera.h"
 
-void MiniCamController::start() {
+void MiniCamController::awake() {
     rend = gameObject()->getComponent<engine::Camera>();
     SetState(false);
 }

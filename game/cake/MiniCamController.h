@@ -15,5 +15,6 @@ public:
     }
 
 protected:
-    void start() override;
+    // At creation, so that a phase starting in the same frame can already show it.
+    void awake() override;
 };

@@ -181,7 +181,7 @@ ToolBehaviourController* ToolModels::build(engine::World& world, engine::Camera*
     engine::GameObject* model = world.createObject("model", tool->transform());
 
     engine::GameObject* bag = world.createObject("piping bag", model->transform());
-    bag->transform()->setLocalRotation(engine::angleAxis(-22.0f, Vec3(1, 0, 0)));  // leans back along the stroke
+    bag->transform()->setLocalRotation(engine::angleAxis(-38.0f, Vec3(1, 0, 0)));  // leans back along the stroke
     auto* cloth = part(world, "bag", bag->transform(), pipingBag(), glossy(engine::Color(1, 1, 1, 1), 0.35f));
     part(world, "nozzle", bag->transform(), starNozzle(), glossy(engine::Color(0.78f, 0.8f, 0.84f, 1), 0.95f));
 

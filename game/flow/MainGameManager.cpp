@@ -47,7 +47,7 @@ void MainGameManager::awake() {
     current = this;
     for (auto& g : levelObjects) setActive(g, false);
     published = settingsRef;
-    bootTime = engine::Time::realtimeSinceStartup();
+    bootTime = engine::Time::time();
     LevelPrefabManager::isItRestart = false;
     if (!keepLogOn) engine::Log::setEnabled(false);
     rating = std::make_unique<Tessarin::HardData<bool>>("RATING_ASKED", false);

@@ -4,12 +4,15 @@
 #include "engine/assets/TextAsset.h"
 #include "engine/core/Log.h"
 #include "engine/core/World.h"
+#include "engine/ui/Button.h"
 #include "engine/ui/EventSystem.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Text.h"
 #include "engine/ui/UiArt.h"
-#include "game/ads/ConsentWindow.h"
+#include "game/ads/CrossPromoControl.h"
+#include "game/flow/AutoAreaLoader.h"
 #include "game/flow/ColorKeeper.h"
+#include "game/flow/InLevelCanvasManager.h"
 #include "game/flow/CSVReader.h"
 #include "game/flow/FlowHooks.h"
 #include "game/flow/IdleChecker.h"
@@ -107,7 +110,7 @@ void buildGameScene(engine::World& world, const SceneSettings& settings) {
     const SettingsPanel settingsPanel = SettingsPanel::build(overlay);
     engine::GameObject* settingsRoot = settingsPanel.root;
     select.settingsButton->onClick.addListener([settingsRoot] { settingsRoot->setActive(true); });
-    Quenmark::Ad::ConsentWindow::build(overlay->transform());
+    world.createObject("CrossPromo")->addComponent<Quenmark::Ad::CrossPromoControl>();
 
     auto* manager = world.createObject("MainGameManager")->addComponent<MainGameManager>();
     manager->levelCanvas = hud.canvas;

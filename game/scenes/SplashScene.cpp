@@ -6,6 +6,9 @@
 #include "engine/ui/UiArt.h"
 #include "engine/ui/UiTween.h"
 #include "game/ads/AdController.h"
+#include "game/ads/ConsentWindow.h"
+#include "game/ads/GDPRController.h"
+#include "game/analytics/AnalyticsController.h"
 #include "game/flow/GameStartControl.h"
 #include "game/scenes/Scenes.h"
 #include "game/scenes/UiKit.h"
@@ -38,6 +41,10 @@ void buildSplashScene(engine::World& world) {
     ui::label(canvas, "Subtitle", ui::Place::at(0.5f, 0.5f, Vec2(0, -130), Vec2(520, 50)), "pipe, smooth, stack, smile",
               28.0f, ui::colors::cocoa, engine::TextAnchor::MiddleCenter);
 
-    world.createObject("AdController")->addComponent<Quenmark::Ad::AdController>();
+    // The consent window hangs under the ad controller, which outlives the splash.
+    engine::GameObject* ads = world.createObject("AdController");
+    auto* adController = ads->addComponent<Quenmark::Ad::AdController>();
+    adController->GDPR_Script = Quenmark::Ad::ConsentWindow::build(ads->transform());
+    world.createObject("AnalyticsController")->addComponent<Quenmark::Analytics::AnalyticsController>();
     world.createObject("GameStartControl")->addComponent<GameStartControl>();
 }
