@@ -144,8 +144,7 @@ void World::destroyImmediate(Object* object) {
     }
 }
 
-void World::destroyComponent(Component* c) {
-    if (c->destroying_) return;
+void World::retire(Component* c) {
     c->destroying_ = true;
     if (c->enabledCalled_) {
         c->enabledCalled_ = false;
@@ -153,9 +152,18 @@ void World::destroyComponent(Component* c) {
     }
     if (c->awoken_) c->onDestroy();
     c->stopAllRoutines();
+}
+
+void World::unslot(Component* c) {
     c->markDead();
     if (c->slot_ >= 0 && c->slot_ < static_cast<int>(components_.size())) components_[c->slot_] = nullptr;
     c->slot_ = -1;
+}
+
+void World::destroyComponent(Component* c) {
+    if (c->destroying_) return;
+    retire(c);
+    unslot(c);
     c->gameObject_->removeComponent(c);
 }
 
@@ -174,16 +182,8 @@ void World::destroyTree(GameObject* root) {
     for (GameObject* g : subtree) {
         std::vector<Component*> list;
         for (const auto& c : g->components_) list.push_back(c.get());
-        for (Component* c : list) {
-            if (c->destroying_) continue;
-            c->destroying_ = true;
-            if (c->enabledCalled_) {
-                c->enabledCalled_ = false;
-                c->onDisable();
-            }
-            if (c->awoken_) c->onDestroy();
-            c->stopAllRoutines();
-        }
+        for (Component* c : list)
+            if (!c->destroying_) retire(c);
     }
     if (Transform* parent = root->transform()->parent()) {
         parent->removeChild(root->transform());
@@ -192,11 +192,7 @@ void World::destroyTree(GameObject* root) {
         setRoot(root, false);
     }
     for (GameObject* g : subtree) {
-        for (const auto& c : g->components_) {
-            c->markDead();
-            if (c->slot_ >= 0) components_[c->slot_] = nullptr;
-            c->slot_ = -1;
-        }
+        for (const auto& c : g->components_) unslot(c.get());
         g->markDead();
         auto it = objects_.find(g);
         if (it != objects_.end()) {

@@ -109,6 +109,8 @@ private:
     void endOfFrame();
     void destroyTree(GameObject* object);
     void destroyComponent(Component* component);
+    void retire(Component* component);  // onDisable, onDestroy, routines stopped
+    void unslot(Component* component);  // handles read null, no more updates
     void freeGraveyard();
 
     std::unordered_map<const GameObject*, std::unique_ptr<GameObject>> objects_;
