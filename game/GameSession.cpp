@@ -10,6 +10,7 @@
 #include "engine/platform/UrlOpener.h"
 #include "engine/sdk/AnalyticsSummary.h"
 #include "engine/sdk/Platform.h"
+#include "engine/ui/UiRenderer.h"
 #include "game/scenes/Scenes.h"
 #include "tools/autoplay/ScriptedInput.h"
 
@@ -25,6 +26,8 @@ engine::AppOptions appOptions(const Options& o) {
     a.maxSeconds = o.seconds;
     a.screenshot = o.screenshot;
     a.screenshotAt = o.screenshotAt;
+    // Software GL in automated runs: multisampling would double the frame cost for no gain.
+    if (o.mode != Options::Mode::Window) a.samples = 0;
     return a;
 }
 
@@ -77,6 +80,9 @@ int GameSession::run() {
         }
 
         engine::App app(appOptions(options_));
+        engine::UiRenderer uiRenderer;
+        app.addOverlayPass([&world, &uiRenderer](int width, int height) { uiRenderer.render(world, width, height); });
+        app.addCloseHook([&uiRenderer] { uiRenderer.releaseGpu(); });
         if (script) {
             script->attach(world);
             app.addFrameStartHook([&app, &script] {

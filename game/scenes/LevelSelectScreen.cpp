@@ -90,7 +90,7 @@ LevelSelectScreen LevelSelectScreen::build(engine::GameObject* canvas, int lastA
 
     // Header: title, total stars, settings.
     engine::GameObject* header = ui::node(s.root, "Header", Place::top(120.0f, 24.0f));
-    ui::label(header, "Title", Place::fill(), "Frosting", 64.0f, ui::colors::berry, engine::TextAnchor::MiddleCenter, true);
+    ui::label(header, "Title", Place::fill(), "Frosting", 54.0f, ui::colors::berry, engine::TextAnchor::MiddleCenter, true);
     engine::Image* pill = ui::image(header, "StarTotal", Place::at(0.0f, 0.5f, Vec2(24.0f, 0.0f), Vec2(120.0f, 56.0f)),
                                     engine::UiArt::pillButton(), ui::colors::white);
     ui::image(pill->gameObject(), "Star", Place::at(0.0f, 0.5f, Vec2(8.0f, 2.0f), Vec2(40.0f)), engine::UiArt::star(),
