@@ -9,7 +9,10 @@
 #include "engine/platform/App.h"
 #include "engine/platform/UrlOpener.h"
 #include "engine/sdk/AnalyticsSummary.h"
+#include "engine/net/WebRequest.h"
+#include "engine/net/WebRequests.h"
 #include "engine/sdk/Platform.h"
+#include "game/dlc/DlcManager.h"
 #include "engine/ui/UiRenderer.h"
 #include "game/scenes/Scenes.h"
 #include "tools/autoplay/ScriptedInput.h"
@@ -32,6 +35,15 @@ engine::AppOptions appOptions(const Options& o) {
 }
 
 constexpr size_t maxReportedErrors = 200;
+
+// The content-server folder the build makes, read through a file address so downloads need no server.
+std::string defaultDlcServer() {
+#ifdef FROSTING_BUILD_DLC_SERVER
+    return engine::fileUrl(FROSTING_BUILD_DLC_SERVER);
+#else
+    return {};
+#endif
+}
 
 }  // namespace
 
@@ -59,9 +71,13 @@ int GameSession::run() {
     engine::sdk::Platform::setInteractive(!automated);
     if (automated) engine::UrlOpener::setProgram("");  // automated runs log addresses instead of opening them
 
+    Quenmark::DLC::DlcManager::setPersistentDataPath(options_.dataDir);
+    Quenmark::DLC::DlcManager::setServerBase(options_.dlcServer.empty() ? defaultDlcServer() : options_.dlcServer);
+
     int exitCode = 0;
     {
         engine::World world;
+        engine::WebRequests::shared().attach(world);
         SceneSettings scenes;
         scenes.keepLog = options_.log;
         scenes.dlcServer = options_.dlcServer;

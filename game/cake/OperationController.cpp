@@ -1,5 +1,6 @@
 #include "game/cake/OperationController.h"
 
+#include <array>
 #include <cmath>
 
 #include "engine/core/GameObject.h"
@@ -26,6 +27,22 @@ constexpr float kLargestFloat = 3.4028235e38f;
 float sqrDistanceFromAxis(const Vec3& axis, const Vec3& offset) {
     const Vec3 side = glm::cross(axis, offset);
     return glm::dot(side, side);
+}
+
+// Marks the ring's vertices inside the reach: along the unit axis between `below` and `above` (both
+// exclusive) from the origin, and closer to the axis than sqrt(`reach`). False when none is. A first
+// pass without side effects over all 20 vertices, which the compiler can vectorise.
+bool withinReach(const IcingFibers& ring, const Vec3& origin, const Vec3& axis, float below, float above, float reach,
+                 std::array<bool, IcingFibers::ARC_N>& reached) {
+    bool any = false;
+    for (int i = 0; i < IcingFibers::ARC_N; ++i) {
+        const Vec3 d = ring.vertices[i] - origin;
+        const float l = glm::dot(axis, d);
+        const bool in = l > below && l < above && glm::dot(d, d) - l * l < reach;
+        reached[i] = in;
+        any |= in;
+    }
+    return any;
 }
 
 IcingList* currentStrands() {
@@ -143,14 +160,15 @@ void OperationController::FlattenOp(const engine::Transform& frame, const engine
     const float kn = base * 25.0f;
     const float reach = r_max * rayRM;
 
+    std::array<bool, IcingFibers::ARC_N> reached{};
     for (const std::unique_ptr<IcingBuilder>& strand : *strands) {
         if (!strand) continue;
         for (IcingFibers& ring : strand->fibers) {
+            if (!withinReach(ring, O, D, -maxHalfHeight, maxHalfHeight, reach, reached)) continue;
             const float e = ring.edgeScaleFactor;
             const Vec3 h = ring.hitNormal;
             for (int i = 0; i < IcingFibers::ARC_N; ++i) {
-                const Vec3 d = ring.vertices[i] - O;
-                if (!(std::abs(glm::dot(D, d)) < maxHalfHeight) || !(sqrDistanceFromAxis(D, d) < reach)) continue;
+                if (!reached[i]) continue;
                 float& H = ring.updatedNormalHeight[i];
                 float& B = ring.vTimeBudgetSpent[i];
                 if (H > 0.0f && e > 0.0f && B <= IcingFibers::ITERATE_TIME_BUDGET) {
@@ -202,17 +220,16 @@ void OperationController::FlattenOp_IP(const engine::Transform& frame, const eng
     const float kn = base * 25.0f;
     const float reach = r_max * rayRM;
 
+    std::array<bool, IcingFibers::ARC_N> reached{};
     for (const std::unique_ptr<IcingBuilder>& strand : *strands) {
         if (!strand || strand.get() == piped) continue;
         for (IcingFibers& ring : strand->fibers) {
+            if (!withinReach(ring, O, A, -2.0f * maxHalfHeight, maxHalfHeight, reach, reached)) continue;
             const float e = ring.edgeScaleFactor;
             const Vec3 h = ring.hitNormal;
             for (int i = 0; i < IcingFibers::ARC_N; ++i) {
-                const Vec3 d = ring.vertices[i] - O;
-                const float l = glm::dot(A, d);
-                if (!(l > -2.0f * maxHalfHeight && l < maxHalfHeight)) continue;
-                const float f = sqrDistanceFromAxis(A, d) / reach;
-                if (!(f < 1.0f)) continue;
+                if (!reached[i]) continue;
+                const float f = sqrDistanceFromAxis(A, ring.vertices[i] - O) / reach;
                 const float s = k * (1.0f - f) * e;
                 float& H = ring.updatedNormalHeight[i];
                 float& B = ring.vTimeBudgetSpent[i];

@@ -10,6 +10,9 @@
 #include "engine/ui/Text.h"
 #include "engine/ui/UiArt.h"
 #include "game/ads/CrossPromoControl.h"
+#include "game/dlc/DlcManager.h"
+#include "game/dlc/DlcScreens.h"
+#include "game/dlc/DlcUIView.h"
 #include "game/flow/AutoAreaLoader.h"
 #include "game/flow/ColorKeeper.h"
 #include "game/flow/InLevelCanvasManager.h"
@@ -121,6 +124,11 @@ void buildGameScene(engine::World& world, const SceneSettings& settings) {
     manager->settingsRef = std::make_shared<QuickSettings>();
     manager->singularPlayButton = select.playButton;
     manager->multiplePlayArray = ui::node(select.root, "TestPlayButtons", Place::bottom(80.0f, 200.0f));
+
+    // Downloadable levels, in the background from 3.7 s on.
+    engine::GameObject* dlc = world.createObject("DlcManager");
+    Quenmark::DLC::BuildDlcScreens(*dlc->addComponent<Quenmark::DLC::DlcUIView>());
+    dlc->addComponent<Quenmark::DLC::DlcManager>()->diskDlcFolderName = Quenmark::DLC::DlcManager::DEFAULT_FOLDER_NAME;
 
     auto* idle = world.createObject("IdleChecker")->addComponent<IdleChecker>();
     idleHint(ui::canvas(world, "HintCanvas", 4), idle);

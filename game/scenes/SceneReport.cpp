@@ -1,6 +1,7 @@
 #include "game/Report.h"
 #include "game/ads/AdController.h"
 #include "game/analytics/AnalyticsController.h"
+#include "game/dlc/DlcManager.h"
 #include "game/flow/LevelLoader.h"
 #include "game/flow/PlayRecord.h"
 #include "game/scenes/Scenes.h"
@@ -19,4 +20,9 @@ void fillSceneReport(Report& report) {
     report.bannerShown = ads.bannerShown;
     report.interstitialsShown = ads.interstitialsShown;
     report.analyticsEvents = Quenmark::Analytics::AnalyticsController::eventCount();
+    const Quenmark::DLC::DlcStatus dlc = Quenmark::DLC::DlcManager::Status();
+    report.dlcRunning = dlc.running;
+    report.dlcComplete = dlc.complete;
+    report.dlcVersion = dlc.version;
+    report.dlcStoredLevels = dlc.storedLevels;
 }
