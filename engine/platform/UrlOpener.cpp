@@ -44,11 +44,33 @@ bool isAppId(std::string_view id) {
 
 constexpr std::string_view kStorePrefix = "market://details?id=";
 
-// The desktop has no store handler: the same page on the web.
+bool isParameterText(std::string_view text) {
+    if (text.empty()) return false;
+    for (char c : text)
+        if (!std::isalnum(static_cast<unsigned char>(c)) && c != '.' && c != '_' && c != '-') return false;
+    return true;
+}
+
+// "<app id>" then any "&key=value" parameters ("&reviewId=0") of plain characters.
+bool isStoreQuery(std::string_view query) {
+    size_t amp = query.find('&');
+    if (!isAppId(query.substr(0, amp))) return false;
+    while (amp != std::string_view::npos) {
+        query = query.substr(amp + 1);
+        amp = query.find('&');
+        const std::string_view param = query.substr(0, amp);
+        const size_t eq = param.find('=');
+        if (eq == std::string_view::npos || !isParameterText(param.substr(0, eq)) || !isParameterText(param.substr(eq + 1)))
+            return false;
+    }
+    return true;
+}
+
+// The desktop has no store handler: the application's page on the web.
 std::string desktopAddress(std::string_view url) {
-    if (url.substr(0, kStorePrefix.size()) == kStorePrefix)
-        return "https://play.google.com/store/apps/details?id=" + std::string(url.substr(kStorePrefix.size()));
-    return std::string(url);
+    if (url.substr(0, kStorePrefix.size()) != kStorePrefix) return std::string(url);
+    const std::string_view query = url.substr(kStorePrefix.size());
+    return "https://play.google.com/store/apps/details?id=" + std::string(query.substr(0, query.find('&')));
 }
 
 // For the log: a refused address may carry anything, so only printable characters, and not too many.
@@ -69,7 +91,7 @@ bool UrlOpener::isAllowed(std::string_view url) {
         const auto u = static_cast<unsigned char>(c);
         if (u <= 0x20 || u >= 0x7F) return false;  // spaces, controls, non-ASCII
     }
-    if (url.substr(0, kStorePrefix.size()) == kStorePrefix) return isAppId(url.substr(kStorePrefix.size()));
+    if (url.substr(0, kStorePrefix.size()) == kStorePrefix) return isStoreQuery(url.substr(kStorePrefix.size()));
     std::string_view rest;
     if (startsWithNoCase(url, "https://"))
         rest = url.substr(8);

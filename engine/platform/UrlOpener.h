@@ -5,8 +5,9 @@
 namespace engine {
 
 // Opens web pages and the store page in the system's opener. Accepted: "http://" and "https://"
-// addresses with a host, and the store address "market://details?id=<app id>". Anything else, and any
-// address with spaces, control or non-ASCII characters, is refused with an error line.
+// addresses with a host, and the store address "market://details?id=<app id>", optionally followed by
+// plain "&key=value" parameters ("&reviewId=0"). Anything else, and any address with spaces, control or
+// non-ASCII characters, is refused with an error line. Desktops open the store page on the web.
 class UrlOpener {
 public:
     static bool isAllowed(std::string_view url);

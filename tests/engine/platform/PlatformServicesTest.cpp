@@ -65,7 +65,11 @@ TEST(UrlOpenerTest, OnlyWebAndStoreAddressesAreAllowed) {
         {"HTTPS://Example.com/a?b=c#d", true},
         {"market://details?id=com.quenmark.frosting", true},
         {"market://details?id=frosting", false},              // an app id has at least two parts
-        {"market://details?id=com.quenmark.frosting&x=1", false},
+        {"market://details?id=com.quenmark.frosting&reviewId=0", true},
+        {"market://details?id=com.quenmark.frosting&reviewId=", false},
+        {"market://details?id=com.quenmark.frosting&reviewId=0&", false},
+        {"market://details?id=com.quenmark.frosting&x=a;b", false},
+        {"market://details?id=com.quenmark..frosting", false},
         {"market://search?q=cake", false},
         {"file:///etc/passwd", false},
         {"javascript:alert(1)", false},
@@ -119,7 +123,7 @@ TEST_F(UrlOpenerRunTest, AddressReachesTheOpenerAsOneArgumentWithoutAShell) {
 }
 
 TEST_F(UrlOpenerRunTest, StorePageOpensOnTheWebOnADesktop) {
-    ASSERT_TRUE(UrlOpener::open("market://details?id=com.quenmark.frosting"));
+    ASSERT_TRUE(UrlOpener::open("market://details?id=com.quenmark.frosting&reviewId=0"));
     EXPECT_EQ(waitForArgs(), "1\nhttps://play.google.com/store/apps/details?id=com.quenmark.frosting\n");
 }
 

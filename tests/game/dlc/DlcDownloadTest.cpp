@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "engine/assets/Template.h"
+#include "engine/net/WebRequest.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Text.h"
 #include "engine/ui/Image.h"
@@ -134,6 +135,48 @@ TEST_F(DlcDownloadTest, ACrcListThatIsNotJsonStopsTheRunWhenChecksMatter) {
     EXPECT_TRUE(lenient.complete);
     EXPECT_EQ(lenient.storedLevels, ALL_LEVELS);
     EXPECT_EQ(server.requestsFor("crc.txt"), 2);
+}
+
+TEST_F(DlcDownloadTest, AManifestThatIsNotAnArchiveIsFetchedAgainNextTime) {
+    server.setBody("dlc.gpkg", "this is not a zip file");
+    const DlcStatus strict = runOnce([](DlcManager& m) { m.isManifestImportant = true; });
+    EXPECT_FALSE(strict.complete);
+    EXPECT_EQ(server.requestsFor("crc.txt"), 0);
+    EXPECT_TRUE(stored("dlc.gpkg"));  // written as received, then refused
+    EXPECT_TRUE(AllDlcDescription(101, 4).WillWeDownloadManifest.value());
+
+    const DlcStatus lenient = runOnce();
+    EXPECT_EQ(server.requestsFor("dlc.gpkg"), 2);
+    EXPECT_TRUE(lenient.complete);
+    EXPECT_EQ(lenient.storedLevels, ALL_LEVELS);
+}
+
+TEST_F(DlcDownloadTest, TheDefaultServerIsAFolderReadThroughFileAddresses) {
+    const std::string base = engine::fileUrl(dlctest::packedFolder()) + "/";
+    dlctest::DlcRun run(data.path(), base);
+    ASSERT_TRUE(run.runToEnd());
+    EXPECT_TRUE(DlcManager::Status().complete);
+    EXPECT_EQ(DlcManager::Status().storedLevels, ALL_LEVELS);
+}
+
+TEST_F(DlcDownloadTest, OneManagerRunsAtATime) {
+    DlcRun run(data.path(), server.base());
+    run.world.beginConstruction();
+    engine::GameObject* second = run.world.createObject("SecondDlcManager");
+    second->addComponent<DlcManager>()->diskDlcFolderName = "DLC";
+    run.world.endConstruction();
+    EXPECT_FALSE(second->alive());
+
+    ASSERT_TRUE(run.runUntil([&] { return server.requests() > 0; }));
+    DlcManager::OnLoadALevel();  // a run is under way: nothing happens
+    ASSERT_TRUE(run.runToEnd());
+    EXPECT_EQ(server.requestsFor("version.txt"), 1);
+    EXPECT_TRUE(DlcManager::Status().complete);
+
+    DlcManager::OnLoadALevel();  // idle: a new run starts, and finds nothing to do
+    EXPECT_TRUE(DlcManager::Status().running);
+    ASSERT_TRUE(run.runToEnd());
+    EXPECT_EQ(server.requests(), 7);
 }
 
 TEST_F(DlcDownloadTest, ASilentServerOffersARestartThatFinishesTheWait) {
