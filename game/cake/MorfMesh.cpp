@@ -41,28 +41,21 @@ int MorfMesh::RegisterVertices(float divs) {
         return 0;
     }
     const std::vector<Vec3>& source = meshFilter->mesh->vertices;
-    std::vector<engine::Vec3> cells(source.size());
-    int minX = 0, maxX = 0, minY = 0, maxY = 0, minZ = 0, maxZ = 0;
+    std::vector<glm::ivec3> cells(source.size());
+    glm::ivec3 low(0), high(0);  // the box always holds cell 0
     for (size_t i = 0; i < source.size(); ++i) {
-        const Vec3 c(static_cast<float>(engine::roundToInt(source[i].x / divs)),
-                     static_cast<float>(engine::roundToInt(source[i].y / divs)),
-                     static_cast<float>(engine::roundToInt(source[i].z / divs)));
+        const glm::ivec3 c(engine::roundToInt(source[i].x / divs), engine::roundToInt(source[i].y / divs),
+                           engine::roundToInt(source[i].z / divs));
         cells[i] = c;
-        minX = std::min(minX, static_cast<int>(c.x));
-        maxX = std::max(maxX, static_cast<int>(c.x));
-        minY = std::min(minY, static_cast<int>(c.y));
-        maxY = std::max(maxY, static_cast<int>(c.y));
-        minZ = std::min(minZ, static_cast<int>(c.z));
-        maxZ = std::max(maxZ, static_cast<int>(c.z));
+        low = glm::min(low, c);
+        high = glm::max(high, c);
     }
 
-    TriList<VertexGroup> vertexGroups(minX, maxX, minY, maxY, minZ, maxZ);
-    for (int x = minX; x <= maxX; ++x)
-        for (int y = minY; y <= maxY; ++y)
-            for (int z = minZ; z <= maxZ; ++z) vertexGroups(x, y, z) = VertexGroup(x, y, z, divs);
-    for (size_t i = 0; i < source.size(); ++i)
-        vertexGroups(static_cast<int>(cells[i].x), static_cast<int>(cells[i].y), static_cast<int>(cells[i].z))
-            .Add(static_cast<int>(i));
+    TriList<VertexGroup> vertexGroups(low.x, high.x, low.y, high.y, low.z, high.z);
+    for (int x = low.x; x <= high.x; ++x)
+        for (int y = low.y; y <= high.y; ++y)
+            for (int z = low.z; z <= high.z; ++z) vertexGroups(x, y, z) = VertexGroup(x, y, z, divs);
+    for (size_t i = 0; i < source.size(); ++i) vertexGroups(cells[i].x, cells[i].y, cells[i].z).Add(static_cast<int>(i));
 
     vertexGroupList.clear();
     for (int i = 0; i < vertexGroups.length; ++i) {
@@ -125,6 +118,8 @@ void MorfMesh::OnPhaseStart(OperationController* controller, GamePhase phase) {
     }
     vxMovementCompletion.assign(morfStepArray.size(), std::vector<float>(count, 0.0f));
     stepAllowed_.assign(morfStepArray.size(), 0);
+    vertexScore_.assign(count, 0.0f);
+    scoreSum_ = 0.0;
 
     if (phase == GamePhase::AddCream) mRenderer->setEnabled(false);
     if (phase == GamePhase::Flatten) mRenderer->setEnabled(true);

@@ -76,4 +76,7 @@ public:
 private:
     void findHolder();
     std::vector<char> stepAllowed_;  // scratch of the shift operation, one per step
+    // The completion measure kept up to date vertex by vertex: each vertex's 1 - (1 - m)^3 and the sum.
+    std::vector<float> vertexScore_;
+    double scoreSum_ = 0.0;
 };

@@ -110,6 +110,10 @@ Vec2 MorfMesh::VertexShiftOperation_Mixed(const Vec3& hitNormal, const engine::R
     const float groupReach = R * groupCheckDistance;
     const float vertexReach = R * r1Max;
 
+    // Only vertices that advance change the mesh, so only they are written into it.
+    const bool meshMatches = mesh && mesh->vertices.size() == vertices.size() && mesh->normals.size() == normals.size();
+    const float perStep = steps ? 1.0f / static_cast<float>(steps) : 0.0f;
+    bool moved = false;
     for (const VertexGroup& g : vertexGroupList) {
         if (!(sqrDistanceFromLine(D, g.groupPostion - O) < groupReach)) continue;
         for (const int i : g.vertexIndices) {
@@ -128,31 +132,33 @@ Vec2 MorfMesh::VertexShiftOperation_Mixed(const Vec3& hitNormal, const engine::R
             if (!advanced) continue;
             Vec3 p = stateVerticesGrid[0][i];
             Vec3 q = stateNormalsGrid[0][i];
+            float m = 0.0f;
             for (size_t s = 0; s < steps; ++s) {
                 const float w = vxMovementCompletion[s][i];
                 p = p * (1.0f - w) + stateVerticesGrid[s + 1][i] * w;
                 q = q * (1.0f - w) + stateNormalsGrid[s + 1][i] * w;
+                m += w;
             }
             vertices[i] = p;
             normals[i] = q;
-        }
-    }
-
-    // Ease-out completion over every vertex: a half-finished vertex counts 0.875.
-    const size_t count = vertices.size();
-    float sum = 0.0f;
-    if (steps == 0) {
-        sum = static_cast<float>(count);  // nothing to smooth counts as done
-    } else {
-        const float perStep = 1.0f / static_cast<float>(steps);
-        for (size_t j = 0; j < count; ++j) {
-            float m = 0.0f;
-            for (size_t s = 0; s < steps; ++s) m += vxMovementCompletion[s][j];
+            if (meshMatches) {
+                mesh->vertices[i] = p;
+                mesh->normals[i] = q;
+            }
+            moved = true;
+            // The ease-out completion measure: a half-finished vertex counts 0.875.
             const float h = 1.0f - m * perStep;
-            sum += 1.0f - h * h * h;
+            const float score = 1.0f - h * h * h;
+            scoreSum_ += static_cast<double>(score) - static_cast<double>(vertexScore_[i]);
+            vertexScore_[i] = score;
         }
     }
-    writeShape();
+    if (!meshMatches) writeShape();
+    else if (moved) mesh->markChanged(engine::MeshPositions | engine::MeshNormals);
+
+    // Over every vertex of the mesh, touched or not; a mesh without steps has nothing left to smooth.
+    const size_t count = vertices.size();
+    const float sum = steps == 0 ? static_cast<float>(count) : static_cast<float>(scoreSum_);
     if (!isPrimaryMesh) return Vec2(0.0f);
     return Vec2(sum, static_cast<float>(count));
 }

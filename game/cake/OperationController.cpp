@@ -34,6 +34,13 @@ float sqrDistanceFromAxis(const Vec3& axis, const Vec3& offset) {
 // pass without side effects over all 20 vertices, which the compiler can vectorise.
 bool withinReach(const IcingFibers& ring, const Vec3& origin, const Vec3& axis, float below, float above, float reach,
                  std::array<bool, IcingFibers::ARC_N>& reached) {
+    // The whole ring first: a ball of vertexReach around its centre.
+    const Vec3 c = ring.basePoint - origin;
+    const float lc = glm::dot(axis, c);
+    const float r = ring.vertexReach;
+    if (lc + r <= below || lc - r >= above) return false;
+    const float side = std::sqrt(reach) + r;
+    if (glm::dot(c, c) - lc * lc >= side * side) return false;
     bool any = false;
     for (int i = 0; i < IcingFibers::ARC_N; ++i) {
         const Vec3 d = ring.vertices[i] - origin;
@@ -182,7 +189,10 @@ void OperationController::FlattenOp(const engine::Transform& frame, const engine
                     ring.vertices[i] -= k * h;
                     H -= k;
                     B += dt;
+                } else {
+                    continue;
                 }
+                ring.widenReach(i);
             }
         }
     }
@@ -245,7 +255,10 @@ void OperationController::FlattenOp_IP(const engine::Transform& frame, const eng
                     ring.vertices[i] -= s * (e * N + h);
                     H -= s;
                     B += dt;
+                } else {
+                    continue;
                 }
+                ring.widenReach(i);
             }
         }
     }

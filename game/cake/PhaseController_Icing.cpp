@@ -106,12 +106,14 @@ float PhaseController_Icing::CalculateIcingMatch() const {
     int matching = 0;
     for (size_t i = 0; i < n; ++i) {
         const Color& t = targets[i];
+        const Color& p = painted[i];
         // The dominant channel; ties fall to the later one, so an all-zero target counts as A.
-        int c = 3;
-        if (t.r > t.g && t.r > t.b && t.r > t.a) c = 0;
-        else if (t.g > t.b && t.g > t.a) c = 1;
-        else if (t.b > t.a) c = 2;
-        if (std::abs(painted[i][c] - t[c]) < 0.5f) ++matching;
+        // Chosen without branches: the targets change from vertex to vertex.
+        const bool r = (t.r > t.g) & (t.r > t.b) & (t.r > t.a);
+        const bool g = (t.g > t.b) & (t.g > t.a);
+        const bool b = t.b > t.a;
+        const int c = r ? 0 : g ? 1 : b ? 2 : 3;
+        matching += std::abs(p[c] - t[c]) < 0.5f;
     }
     return static_cast<float>(matching) / static_cast<float>(painted.size());
 }

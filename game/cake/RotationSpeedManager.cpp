@@ -95,6 +95,7 @@ void RotationSpeedManager::start() {
 }
 
 void RotationSpeedManager::OnChoiceChanged(bool positive) {
+    if (!savedSpeedLevel) return;  // made at start
     savedSpeedLevel->setValue(storedLevel() + (positive ? 1 : -1));
     refreshControls();
     LevelHooks::get().SpeedChanged();

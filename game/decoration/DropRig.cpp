@@ -39,8 +39,8 @@ std::shared_ptr<engine::AnimatorController> DropRig::dropAnimation(const DropRig
         .key("holder", AnimatedProperty::Position, 0.35f, at(0, 0))
         .key("holder", AnimatedProperty::Scale, 0.35f, at(1, 1, 1))
         .key("holder", AnimatedProperty::Scale, 0.42f, at(1.04f, 0.92f, 1.04f))
-        .key("holder", AnimatedProperty::Scale, 0.55f, at(1, 1, 1))
-        .event(0.55f, "OnDropSuccess");
+        .key("holder", AnimatedProperty::Scale, 0.5f, at(1, 1, 1))
+        .event(0.6f, "OnDropSuccess");  // settled: the layer keeps its true size on the cake
     auto miss = [&](const char* name, float direction) {
         AnimationClip clip{name, 0.0f, false, {}, {}};
         clip.key("holder", AnimatedProperty::Position, 0.0f, at(0, hang))

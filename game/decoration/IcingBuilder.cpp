@@ -1,5 +1,6 @@
 #include "game/decoration/IcingBuilder.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "engine/core/Time.h"
@@ -10,6 +11,7 @@
 #include "game/cake/MorfMesh.h"
 #include "game/cake/PhaseController_Icing.h"
 #include "game/cake/PhaseManager.h"
+#include "game/foundation/Pool.h"
 
 using engine::Vec2;
 using engine::Vec3;
@@ -76,7 +78,10 @@ void IcingBuilder::UpdateLastFibers(const engine::RaycastHit& hit, const Vec2& u
     const Vec3 v = tip.basePoint - fixed.basePoint;
     const float length = glm::length(v);
     tip.lastRecordedLength = length;
-    if (length == 0.0f) return;
+    if (length == 0.0f) {
+        tip.measureReach();  // the centre moved without its vertices
+        return;
+    }
 
     const Vec3 along = v / length;
     tip.SetUpOffset(engine::safeNormalize(glm::cross(along, tip.hitNormal)) * tip.halfPeelWidth);
@@ -128,23 +133,24 @@ void IcingBuilder::GenerateFarEnds() {
         s = engine::safeNormalize(first.basePoint - fibers[1].basePoint) * standardHalfWidth;
         e = engine::safeNormalize(tip.basePoint - fibers[fibers.size() - 2].basePoint) * standardHalfWidth;
     }
+    const IcingFibers::CapBasis startBasis = first.capBasis();
+    const IcingFibers::CapBasis endBasis = tip.capBasis();
     for (int i = 0; i < EDGE_N; ++i) {
         const float a = static_cast<float>(i) / static_cast<float>(EDGE_N);
         float b = a < 0.5f ? std::pow(2.0f * a, 1.35f) : std::pow(2.0f * a - 1.0f, 0.35f) + 1.0f;
         b *= 0.5f;
         const float scale = b == 0.0f ? 0.01f : b;
-        startFibers[i] = IcingFibers(first, scale, s * (1.0f - a));
-        endFibers[EDGE_N - 1 - i] = IcingFibers(tip, scale, e * (1.0f - a));
+        startFibers[i].copyScaled(first, startBasis, scale, s * (1.0f - a));
+        endFibers[EDGE_N - 1 - i].copyScaled(tip, endBasis, scale, e * (1.0f - a));
     }
 }
 
 void IcingBuilder::writeRing(int k, const IcingFibers& ring) {
     const size_t base = static_cast<size_t>(k) * ARC_N;
-    for (int j = 0; j < ARC_N; ++j) {
-        fiberFrontMesh->vertices[base + j] = ring.vertices[j];
-        fiberFrontMesh->normals[base + j] = ring.normals[j];
-        fiberFrontMesh->uv[base + j] = ring.uvs[j];
-    }
+    engine::Mesh& m = *fiberFrontMesh;
+    std::copy(ring.vertices.begin(), ring.vertices.end(), m.vertices.data() + base);
+    std::copy(ring.normals.begin(), ring.normals.end(), m.normals.data() + base);
+    std::copy(ring.uvs.begin(), ring.uvs.end(), m.uv.data() + base);
 }
 
 void IcingBuilder::finishMesh(int ringCount) {
@@ -172,7 +178,7 @@ void IcingBuilder::finishMesh(int ringCount) {
         builtQuads_ = quads;
         changed |= engine::MeshIndices;
     }
-    m.recalculateBounds();
+    // The tube changes every step; its bounds are not kept (nothing reads a mesh's bounds).
     m.markChanged(changed);
 }
 
@@ -186,6 +192,7 @@ void IcingBuilder::UpdateFrontMesh(bool excludeEnds) {
         m.uv.resize(n);
         for (size_t k = 0; k < fibers.size(); ++k) writeRing(static_cast<int>(k), fibers[k]);
         finishMesh(static_cast<int>(fibers.size()));
+        pipedRingsWritten_ = 0;
         return;
     }
     GenerateFarEnds();
@@ -193,11 +200,19 @@ void IcingBuilder::UpdateFrontMesh(bool excludeEnds) {
     for (const IcingFibers& f : startFibers) visualFiber.push_back(&f);
     for (const IcingFibers& f : fibers) visualFiber.push_back(&f);
     for (const IcingFibers& f : endFibers) visualFiber.push_back(&f);
+    // Piping changes only the last fixed ring, the tip and the caps; the rings before them are in the
+    // mesh as the last step wrote them, unless the strand was rebuilt some other way since.
+    const size_t count = fibers.size();
+    size_t from = 0;
+    if (pipedRingsWritten_ > 3 && (count == pipedRingsWritten_ || count == pipedRingsWritten_ + 1) &&
+        m.vertices.size() == (pipedRingsWritten_ + 2 * EDGE_N) * ARC_N)
+        from = EDGE_N + count - 2;
     const size_t n = visualFiber.size() * ARC_N;
     m.vertices.resize(n);
     m.normals.resize(n);
     m.uv.resize(n);
-    for (size_t k = 0; k < visualFiber.size(); ++k) writeRing(static_cast<int>(k), *visualFiber[k]);
+    for (size_t k = from; k < visualFiber.size(); ++k) writeRing(static_cast<int>(k), *visualFiber[k]);
+    pipedRingsWritten_ = count;
     finishMesh(static_cast<int>(visualFiber.size()));
 }
 
@@ -215,15 +230,15 @@ float IcingBuilder::EjectPeel() {
     all.insert(all.end(), endFibers.begin(), endFibers.end());
     fibers = std::move(all);
     visualFiber = {};
+    pipedRingsWritten_ = 0;
     ejectYpos = root ? root->position().y : 0.0f;
     ejectTime = engine::Time::time();
     return GetTotalFiberLength();
 }
 
 void IcingBuilder::UnloadPoolColliders() {
-    // Strands never add colliders; whatever is listed goes with the strand.
     for (auto it = colliders.rbegin(); it != colliders.rend(); ++it)
-        if (*it) (*it)->world()->destroy(it->get());
+        if (*it) Tessarin::Pool::Destroy(it->get(), true);
     colliders.clear();
 }
 

@@ -78,4 +78,5 @@ private:
     void writeRing(int k, const IcingFibers& ring);
     void finishMesh(int ringCount);
     size_t builtQuads_ = 0;  // ring gaps whose triangles the mesh holds
+    size_t pipedRingsWritten_ = 0;  // rings of the strand when the last piping step wrote the mesh
 };

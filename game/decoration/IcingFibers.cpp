@@ -25,19 +25,50 @@ IcingFibers::IcingFibers(const Vec3& hitPoint, const Vec3& hitNormalWorld, const
     UpdateAllVerticesWithExtendedElements();
 }
 
-IcingFibers::IcingFibers(const IcingFibers& origin, float scaleFactor, const Vec3& coreShift)
-    : basePoint(origin.basePoint + coreShift),
-      hitNormal(origin.hitNormal),
-      halfPeelWidth(origin.halfPeelWidth),
-      ellipseDimensions(origin.ellipseDimensions),
-      edgeScaleFactor(scaleFactor) {
+IcingFibers::IcingFibers(const IcingFibers& origin, float scaleFactor, const Vec3& coreShift) {
+    copyScaled(origin, origin.capBasis(), scaleFactor, coreShift);
+}
+
+IcingFibers::CapBasis IcingFibers::capBasis() const {
+    // A copy refreshes the cached unit vectors from the origin's vectors, so the basis does too.
+    const Vec3 n = engine::safeNormalize(hitNormal);
+    const Vec3 side = engine::safeNormalize(upOffset);
+    const float width = glm::length(upOffset);
+    CapBasis b;
+    for (int i = 0; i < ARC_N; ++i) {
+        const float x = offset2D[i].x, y = offset2D[i].y;
+        const float m = glm::length(Vec2(x / ellipseDimensions.x, y / (y > 0.0f ? ellipseDimensions.y : ellipseDimensions.z)));
+        b.offset[i] = (y * n - x * side) * (width / m);
+        b.length[i] = glm::length(b.offset[i]);
+        b.unit[i] = b.length[i] >= 1e-5f ? b.offset[i] / b.length[i] : Vec3(0.0f);
+    }
+    return b;
+}
+
+void IcingFibers::copyScaled(const IcingFibers& origin, const CapBasis& basis, float scaleFactor, const Vec3& coreShift) {
+    lastRecordedLength = 0.0f;
+    edgeScaleFactor = scaleFactor;
+    halfPeelWidth = origin.halfPeelWidth;
+    hitNormal = origin.hitNormal;
+    ellipseDimensions = origin.ellipseDimensions;
+    basePoint = origin.basePoint + coreShift;
+    uv_U = origin.uv_U;
+    uv_D = origin.uv_D;
     hitNormalNormalized = engine::safeNormalize(hitNormal);
     SetUpOffset(origin.upOffset);
+    vTimeBudgetSpent.fill(0.0f);
+    uvs = origin.uvs;
+    // The ellipse point in the scaled direction is the unscaled point times the scale, and the vertex
+    // normal is its unit vector: UpdateFiberAtIndex on the scaled direction, without its divisions.
+    vertexReach = 0.0f;
     for (int i = 0; i < ARC_N; ++i) {
         offset2D[i] = origin.offset2D[i] * scaleFactor;
-        normals[i] = origin.normals[i];
-        uvs[i] = origin.uvs[i];
-        UpdateFiberAtIndex(i);
+        const float length = basis.length[i] * scaleFactor;
+        posOffset[i] = basis.offset[i] * scaleFactor;
+        vertices[i] = basePoint + posOffset[i];
+        normals[i] = basis.unit[i];
+        updatedNormalHeight[i] = length * offset2D[i].y;
+        vertexReach = std::max(vertexReach, length);
     }
 }
 
@@ -58,6 +89,12 @@ void IcingFibers::UpdateAllVerticesWithExtendedElements() {
         offset2D[i] = Vec2(std::cos(theta), std::sin(theta));
         UpdateFiberAtIndex(i);
     }
+    measureReach();
+}
+
+void IcingFibers::measureReach() {
+    vertexReach = 0.0f;
+    for (int i = 0; i < ARC_N; ++i) widenReach(i);
 }
 
 void IcingFibers::UpdateFiberAtIndex(int i) {
@@ -65,10 +102,13 @@ void IcingFibers::UpdateFiberAtIndex(int i) {
     const float y = offset2D[i].y;
     const Vec2 e(x / ellipseDimensions.x, y / (y > 0.0f ? ellipseDimensions.y : ellipseDimensions.z));
     const float m = glm::length(e);
-    posOffset[i] = (y * hitNormalNormalized - x * upOffsetNormalized) * (1.0f / m * edgeScaleFactor * upOffsetMagnitude);
-    vertices[i] = basePoint + posOffset[i];
-    normals[i] = engine::safeNormalize(posOffset[i]);
-    updatedNormalHeight[i] = glm::length(posOffset[i]) * y;
+    const Vec3 offset = (y * hitNormalNormalized - x * upOffsetNormalized) * (1.0f / m * edgeScaleFactor * upOffsetMagnitude);
+    const float length = glm::length(offset);
+    posOffset[i] = offset;
+    vertices[i] = basePoint + offset;
+    normals[i] = length >= 1e-5f ? offset / length : Vec3(0.0f);
+    updatedNormalHeight[i] = length * y;
+    vertexReach = std::max(vertexReach, length);
 }
 
 void IcingFibers::SetUpOffset(const Vec3& offset) {

@@ -1,4 +1,5 @@
 #pragma once
+#include <algorithm>
 #include <array>
 
 #include "engine/math/Math.h"
@@ -40,6 +41,9 @@ public:
     float upOffsetMagnitude = 0.0f;
     engine::Vec3 ellipseDimensions{1.0f, 1.3f, 0.6f};  // sideways, above and below the centre
     float edgeScaleFactor = 1.0f;
+    // No vertex lies farther than this from basePoint. Whatever moves vertices widens it, so that the
+    // flatten operations can pass over rings out of their reach without looking at the vertices.
+    float vertexReach = 0.0f;
 
     IcingFibers() = default;
     // An ordinary ring at a ray hit on the cake (world space), in `root`'s frame.
@@ -48,9 +52,23 @@ public:
                 float halfPeelWidth);
     // A copy of `origin` scaled about its centre and shifted, for the end caps.
     IcingFibers(const IcingFibers& origin, float scaleFactor, const engine::Vec3& coreShift);
+    // What every scaled copy of this ring shares: each vertex's offset from the centre at scale 1, as
+    // unit vector and length. A copy at scale s puts vertex i at s times that offset.
+    struct CapBasis {
+        PerVertex<engine::Vec3> offset{};
+        PerVertex<engine::Vec3> unit{};
+        PerVertex<float> length{};
+    };
+    CapBasis capBasis() const;
+    // Makes this ring a scaled copy of `origin` in place, from the origin's basis (the strand rebuilds
+    // its twelve cap rings from two origins every step).
+    void copyScaled(const IcingFibers& origin, const CapBasis& basis, float scaleFactor, const engine::Vec3& coreShift);
 
     void UpdateAllVerticesWithExtendedElements();
     void UpdateFiberAtIndex(int i);
     void SetUpOffset(const engine::Vec3& offset);
     void UpdateUV(const engine::Vec2& uvup, const engine::Vec2& uvdown);
+    // After vertex i moved.
+    void widenReach(int i) { vertexReach = std::max(vertexReach, glm::length(vertices[i] - basePoint)); }
+    void measureReach();
 };

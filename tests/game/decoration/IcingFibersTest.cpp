@@ -63,8 +63,15 @@ TEST_F(IcingFibersTest, CapCopyScalesAboutItsShiftedCentre) {
     EXPECT_EQ(cap.basePoint, ring.basePoint + shift);
     EXPECT_EQ(cap.edgeScaleFactor, 0.5f);
     EXPECT_EQ(cap.lastRecordedLength, 0.0f);
-    for (int i = 0; i < IcingFibers::ARC_N; ++i)
+    // The copy is what the ring's own vertex formula gives for the scaled directions.
+    IcingFibers recomputed = cap;
+    for (int i = 0; i < IcingFibers::ARC_N; ++i) {
+        recomputed.UpdateFiberAtIndex(i);
         EXPECT_NEAR(glm::length(cap.vertices[i] - cap.basePoint), 0.5f * glm::length(ring.vertices[i] - ring.basePoint), 1e-6f);
+        EXPECT_NEAR(glm::length(cap.vertices[i] - recomputed.vertices[i]), 0.0f, 1e-6f) << "vertex " << i;
+        EXPECT_NEAR(glm::length(cap.normals[i] - recomputed.normals[i]), 0.0f, 1e-5f);
+        EXPECT_NEAR(cap.updatedNormalHeight[i], recomputed.updatedNormalHeight[i], 1e-6f);
+    }
 }
 
 TEST_F(IcingFibersTest, TextureCoordinatesStayZeroUntilTheStrandGivesBandEdges) {

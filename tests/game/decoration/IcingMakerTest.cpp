@@ -52,6 +52,21 @@ TEST_F(IcingMakerTest, FirstUpdateStartsTwoRingsAtOnePointAndTheNextOnlyMovesThe
     EXPECT_TRUE(IcingMaker::IsIcingNow());
 }
 
+TEST_F(IcingMakerTest, ThePipedMeshIsAlwaysTheStrandsRingsWithItsCaps) {
+    for (int i = 0; i < 60; ++i) pipe(0.02f * static_cast<float>(i) - 0.6f);
+    const IcingBuilder& b = *maker->icingBuilder;
+    ASSERT_GT(b.fibers.size(), 20u);
+    ASSERT_EQ(b.visualFiber.size(), b.fibers.size() + 12);
+    const engine::Mesh& m = *b.fiberFrontMesh;
+    ASSERT_EQ(m.vertices.size(), b.visualFiber.size() * 20);
+    for (size_t k = 0; k < b.visualFiber.size(); ++k)
+        for (int j = 0; j < 20; ++j) {
+            ASSERT_EQ(m.vertices[20 * k + j], b.visualFiber[k]->vertices[j]) << "ring " << k;
+            ASSERT_EQ(m.normals[20 * k + j], b.visualFiber[k]->normals[j]);
+            ASSERT_EQ(m.uv[20 * k + j], b.visualFiber[k]->uvs[j]);
+        }
+}
+
 TEST_F(IcingMakerTest, AJumpEndsTheStrandAndStartsANewOneAtTheHit) {
     LevelHooks::install(&logs);
     engine::Log::Capture log;
