@@ -2,6 +2,8 @@
 
 #include "engine/assets/Resources.h"
 #include "engine/assets/TextAsset.h"
+#include "engine/audio/AudioClip.h"
+#include "engine/audio/AudioSource.h"
 #include "engine/core/Log.h"
 #include "engine/core/World.h"
 #include "engine/ui/Button.h"
@@ -13,6 +15,7 @@
 #include "game/dlc/DlcManager.h"
 #include "game/dlc/DlcScreens.h"
 #include "game/dlc/DlcUIView.h"
+#include "game/decoration/HapticSoundSource.h"
 #include "game/flow/AutoAreaLoader.h"
 #include "game/flow/ColorKeeper.h"
 #include "game/flow/InLevelCanvasManager.h"
@@ -29,6 +32,7 @@
 #include "game/scenes/SettingsPanel.h"
 #include "game/scenes/Stage.h"
 #include "game/scenes/UiKit.h"
+#include "tools/cakebake/SoundSynth.h"
 
 using engine::Vec2;
 using ui::Place;
@@ -88,6 +92,21 @@ engine::GameObject* idleHint(engine::GameObject* canvas, IdleChecker* idle) {
     return hand;
 }
 
+// The tool's working sound, its six clips made by the content generator, and the settings switches.
+void addToolSound(engine::World& world, const SettingsPanel& settings) {
+    engine::GameObject* g = world.createObject("ToolSound");
+    auto* source = g->addComponent<engine::AudioSource>();
+    source->setLoop(true);
+    auto* sound = g->addComponent<hapticSoundSource>();
+    for (int i = 0; i < hapticSoundSource::CLIP_COUNT; ++i) {
+        const std::string path = "Sounds/" + cakebake::toolClipName(i);
+        sound->audios[static_cast<size_t>(i)] = engine::Resources::load<engine::AudioClip>(path);
+        if (!sound->audios[static_cast<size_t>(i)]) engine::Log::warning("Tool sound missing: " + path);
+    }
+    sound->soundToggle = settings.sound;
+    sound->hapticToggle = settings.haptics;
+}
+
 }  // namespace
 
 void buildGameScene(engine::World& world, const SceneSettings& settings) {
@@ -113,6 +132,7 @@ void buildGameScene(engine::World& world, const SceneSettings& settings) {
     const SettingsPanel settingsPanel = SettingsPanel::build(overlay);
     engine::GameObject* settingsRoot = settingsPanel.root;
     select.settingsButton->onClick.addListener([settingsRoot] { settingsRoot->setActive(true); });
+    addToolSound(world, settingsPanel);
     world.createObject("CrossPromo")->addComponent<Quenmark::Ad::CrossPromoControl>();
 
     auto* manager = world.createObject("MainGameManager")->addComponent<MainGameManager>();

@@ -38,12 +38,11 @@ SettingsPanel SettingsPanel::build(engine::GameObject* canvas) {
     ui::label(w.card, "Headline", Place::top(80.0f, 24.0f), "Settings", 50.0f, ui::colors::berry,
               engine::TextAnchor::MiddleCenter, true);
     engine::GameObject* rows = ui::node(w.card, "Rows", Place::fill(36.0f));
-    engine::Toggle* sound = ui::toggle(rows, "SoundToggle", Place::top(70.0f, 80.0f), "Sound");
-    sound->onValueChanged.addListener([](bool on) { hapticSoundSource::setSoundEnabled(on); });
-    engine::Toggle* haptics = ui::toggle(rows, "HapticsToggle", Place::top(70.0f, 160.0f), "Vibration");
-    haptics->onValueChanged.addListener([](bool on) { hapticSoundSource::setHapticEnabled(on); });
-    sync->sound = sound;
-    sync->haptics = haptics;
+    // The tool sound binds the switches to the stored settings.
+    p.sound = ui::toggle(rows, "SoundToggle", Place::top(70.0f, 80.0f), "Sound");
+    p.haptics = ui::toggle(rows, "HapticsToggle", Place::top(70.0f, 160.0f), "Vibration");
+    sync->sound = p.sound;
+    sync->haptics = p.haptics;
 
     engine::GameObject* privacy = ui::node(rows, "Privacy", Place::top(80.0f, 250.0f));
     Quenmark::Ad::ConsentWindow::buildSettingsEntry(privacy->transform());
