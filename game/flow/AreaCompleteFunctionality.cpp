@@ -21,7 +21,9 @@ void AreaCompleteFunctionality::onDestroy() {
 void AreaCompleteFunctionality::Decide() {
     const LevelLoader* loader = LevelLoader::instance();
     bool complete = false;
-    if (loader && areaIndex >= 0 && areaIndex < static_cast<int>(loader->areaDefinitions.size())) {
+    // Once answered, later refreshes of the grid in this run must not bring the question back.
+    const bool answered = wantsMoreLevels && wantsMoreLevels->value() != 0;
+    if (!answered && loader && areaIndex >= 0 && areaIndex < static_cast<int>(loader->areaDefinitions.size())) {
         const AreaDefinition& area = loader->areaDefinitions[static_cast<size_t>(areaIndex)];
         complete = area.completedCount() >= area.levelCount();
     }

@@ -2,6 +2,7 @@
 
 #include "engine/core/GameObject.h"
 #include "engine/platform/UrlOpener.h"
+#include "engine/sdk/Platform.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Text.h"
 #include "game/flow/LevelLoader.h"
@@ -68,7 +69,9 @@ void InLevelCanvasManager::LoadRatingWindow() {
     engine::Ref<engine::GameObject> window = ratingwindow;
     bind(skipRating, [window] { if (window) window->setActive(false); });
     bind(giveRating, [window] {
-        engine::UrlOpener::open(std::string("market://details?id=") + applicationId + "&reviewId=0");
+        // The store page of this application: the same identifier the attribution SDK reports.
+        const std::string& appId = engine::sdk::Platform::config().appId;
+        engine::UrlOpener::open("market://details?id=" + appId + "&reviewId=0");
         if (window) window->setActive(false);
     });
 }

@@ -29,8 +29,6 @@ public:
     engine::Ref<engine::Button> miniModMinimizeButton, miniModNextButton;
     engine::Ref<engine::GameObject> miniModInitialPart, miniModLaterPart;
     engine::Ref<engine::Text> levelNameText;
-    // The store page opened by the rating button.
-    static constexpr const char* applicationId = "com.frosting.cakedecorating";
 
     void LevelStart(LevelPrefabManager* levelObj);
     void SetStars(int starCount);

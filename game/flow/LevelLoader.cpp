@@ -150,7 +150,9 @@ bool LevelLoader::LoadResourceAndLevel(int ai, int li) {
     auto levelTemplate = engine::Resources::load<engine::Template>(d->resourcePath);
     if (!levelTemplate) {
         lastLoadError = "This level couldn't be loaded.";
-        engine::Log::error("Level template missing or broken: " + d->resourcePath);
+        // A broken template already has its error line from the loader, naming the file.
+        if (!engine::Resources::exists(d->resourcePath, engine::Template::kAssetType))
+            engine::Log::error("Level template missing: " + d->resourcePath);
         return false;
     }
     MainGameManager* manager = MainGameManager::instance();

@@ -77,7 +77,8 @@ engine::Routine MainGameManager::bannerRoutine() {
 
 bool MainGameManager::StartLevel(int areaIndex, int levelIndex, const LevelDefinition& definition,
                                  const std::shared_ptr<engine::Template>& levelTemplate) {
-    if (runningLevelManager()) EndLevel();
+    // A level still running is torn down, not left behind; its end callback is EndLevel.
+    if (LevelPrefabManager* running = runningLevelManager()) running->UnLoad();
     const int number = LevelLoader::GetLevelCumulativeNumber(areaIndex, levelIndex);
     Quenmark::Analytics::AnalyticsAssistant::LevelStarted(number, definition.GetGamePlayType(),
                                                           definition.GetLayerCount());

@@ -1,0 +1,154 @@
+// The in-level progress display: bar, instruction line, star markers, continue button, and the pause
+// before the success window.
+#include "FlowFixture.h"
+
+#include "engine/platform/Vibration.h"
+#include "game/decoration/HapticSoundSource.h"
+#include "game/flow/PlayRecord.h"
+
+namespace flowtest {
+namespace {
+
+class GameProgressTest : public GameTest {
+protected:
+    // Names of the markers with a pending "go", which are then cleared to watch the next change.
+    std::string takeGo(const Game& g) {
+        std::string raised;
+        for (int i = 0; i < 3; ++i)
+            if (g.markers[i]->isTriggerSet("go")) {
+                raised += std::to_string(i + 1);
+                g.markers[i]->resetTrigger("go");
+            }
+        return raised;
+    }
+    Game startLevel(int phases) {
+        Game g = buildGame({area(3)}, {.phases = phases});
+        EXPECT_TRUE(g.loader->LoadResourceAndLevel(0, 0));
+        setMatch(0.0f);
+        tick();
+        return g;
+    }
+};
+
+TEST_F(GameProgressTest, StarMarkersRiseWithTheMatchAndPlayNothingOnTheWayDown) {
+    const Game g = startLevel(1);
+    for (auto* m : g.markers) {
+        EXPECT_TRUE(m->isTriggerSet("reset"));
+        EXPECT_FALSE(m->isTriggerSet("go"));
+    }
+    struct Step {
+        float match;
+        const char* go;  // markers raised, in trigger order
+    };
+    const Step steps[] = {{0.1f, ""}, {0.5f, "1"}, {0.95f, "23"}, {0.7f, ""}, {0.95f, "3"}, {0.2f, ""}};
+    for (const Step& s : steps) {
+        setMatch(s.match);
+        tick();
+        EXPECT_EQ(takeGo(g), s.go) << s.match;
+    }
+    // Down to 0: everything is lowered, a pending raise included.
+    setMatch(0.5f);
+    tick();
+    for (auto* m : g.markers) m->resetTrigger("reset");
+    setMatch(0.0f);
+    tick();
+    for (auto* m : g.markers) {
+        EXPECT_FALSE(m->isTriggerSet("go"));
+        EXPECT_TRUE(m->isTriggerSet("reset"));
+    }
+}
+
+TEST_F(GameProgressTest, BarAndInstructionFollowThePhase) {
+    const Game g = startLevel(1);
+    EXPECT_TRUE(g.progress->uiDisableOnWinItem->activeSelf());
+    g.phase()->progress = 0.25f;
+    tick();
+    EXPECT_FLOAT_EQ(g.progress->progressSlider->fillAmount, 0.25f);
+    EXPECT_EQ(g.progress->progressRelatedText->text, "Add Icing!");
+    finishPhases(g);
+    tick();
+    EXPECT_EQ(g.progress->progressRelatedText->text, "Nice Work!");
+}
+
+TEST_F(GameProgressTest, ContinueButtonIsOfferedOncePerPhaseAndNeverInTheLast) {
+    const Game g = startLevel(2);
+    engine::GameObject* button = g.progress->phaseContinueButton->gameObject();
+    EXPECT_FALSE(button->activeSelf());
+    g.phase()->progress = 0.4f;
+    tick();
+    EXPECT_FALSE(button->activeSelf());
+    g.phase()->progress = 0.6f;  // past the prompt location 0.5
+    tick();
+    EXPECT_TRUE(button->activeSelf());
+    EXPECT_TRUE(g.progress->phaseAdvancementPrompted);
+
+    g.progress->progressRelatedTextAnim->resetTrigger("shake");
+    g.progress->phaseContinueButton->press();
+    EXPECT_EQ(PhaseManager::currentPhaseIndex, 1);
+    EXPECT_FALSE(button->activeSelf());
+    EXPECT_TRUE(g.progress->progressRelatedTextAnim->isTriggerSet("shake"));
+
+    g.phase()->progress = 0.9f;
+    tick(3);
+    EXPECT_FALSE(button->activeSelf());
+    EXPECT_FALSE(PhaseManager::allPhaseOver);
+}
+
+TEST_F(GameProgressTest, FullProgressMovesOnInTheSameFrame) {
+    const Game g = startLevel(2);
+    g.phase()->progress = 0.7f;
+    tick();
+    ASSERT_TRUE(g.progress->phaseContinueButton->gameObject()->activeSelf());
+    g.progress->progressRelatedTextAnim->resetTrigger("shake");
+    g.phase()->progress = 1.0f;
+    tick();
+    EXPECT_EQ(PhaseManager::currentPhaseIndex, 1);
+    EXPECT_FALSE(g.progress->phaseContinueButton->gameObject()->activeSelf());
+    EXPECT_FALSE(g.progress->phaseAdvancementPrompted);
+    EXPECT_TRUE(g.progress->progressRelatedTextAnim->isTriggerSet("shake"));
+}
+
+TEST_F(GameProgressTest, LastPhaseCompletesOnceAfterRealTimeEvenWithTimeStopped) {
+    const Game g = startLevel(1);
+    PlayRecord::clear();
+    setMatch(0.7f);
+    const int vibrations = engine::Vibration::count();
+    engine::Log::Capture log;
+    finishPhases(g);
+    const bool haptics = hapticSoundSource::hapticEnabled();
+    EXPECT_EQ(engine::Vibration::count() - vibrations, haptics ? 1 : 0);
+    EXPECT_EQ(log.countContaining("VIBRATTTTIIIINNNGGGGG"), haptics ? 1 : 0);
+    engine::Time::setTimeScale(0.0f);
+    LevelPrefabManager* level = g.level();
+    EXPECT_TRUE(level->suspendedExternally);
+
+    runFor(2.7f);
+    EXPECT_FALSE(g.success->gameObject()->activeSelf());
+    EXPECT_TRUE(PlayRecord::all().empty());
+    runFor(0.1f);
+    EXPECT_TRUE(g.success->gameObject()->activeSelf());
+    EXPECT_FALSE(level->suspendedExternally);
+    runFor(3.0f);
+    ASSERT_EQ(PlayRecord::all().size(), 1u);
+    EXPECT_EQ(PlayRecord::all()[0].stars, 2);
+    EXPECT_EQ(PlayRecord::all()[0].number, 1);
+}
+
+TEST_F(GameProgressTest, ANewLevelLowersTheMarkersOfTheLastOne) {
+    Game g = startLevel(1);
+    completeLevel(g, 0.95f);
+    EXPECT_EQ(g.progress->StarCount(), 3);
+    for (auto* m : g.markers) m->resetTrigger("reset");
+    g.progress->phaseContinueButton->gameObject()->setActive(true);
+    g.level()->OnNext();
+    EXPECT_EQ(g.progress->StarCount(), 0);
+    EXPECT_FALSE(g.progress->phaseContinueButton->gameObject()->activeSelf());
+    EXPECT_FLOAT_EQ(g.progress->progressSlider->fillAmount, 0.0f);
+    for (auto* m : g.markers) {
+        EXPECT_TRUE(m->isTriggerSet("reset"));
+        EXPECT_FALSE(m->isTriggerSet("go"));
+    }
+}
+
+}  // namespace
+}  // namespace flowtest
