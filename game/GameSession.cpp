@@ -15,6 +15,7 @@
 #include "game/dlc/DlcManager.h"
 #include "engine/ui/UiRenderer.h"
 #include "game/scenes/Scenes.h"
+#include "tools/autoplay/Autoplay.h"
 #include "tools/autoplay/ScriptedInput.h"
 
 namespace {
@@ -103,6 +104,14 @@ int GameSession::run() {
             script->attach(world);
             app.addFrameStartHook([&app, &script] {
                 if (script->quitRequested()) app.requestQuit();
+            });
+        }
+        std::optional<Autoplay> bot;
+        if (options_.autoplay()) {
+            bot.emplace(options_.autoplayFrom, options_.autoplayTo);
+            bot->attach(world);
+            app.addFrameStartHook([&app, &bot] {
+                if (bot->finished()) app.requestQuit();
             });
         }
         world.loadSceneNow(0);

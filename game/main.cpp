@@ -14,6 +14,7 @@
 #include "engine/store/PreferenceStore.h"
 #include "game/GameSession.h"
 #include "game/Options.h"
+#include "game/scenes/GameComponents.h"
 
 int main(int argc, char** argv) {
     int exitCode = 0;
@@ -22,6 +23,7 @@ int main(int argc, char** argv) {
     const Options& options = *parsed;
 
     engine::Resources::setRoot(options.resources);
+    registerGameComponents();
     if (!options.inspect.empty()) return engine::inspect(options.inspect, std::cout, std::cerr);
 
     std::error_code ec;

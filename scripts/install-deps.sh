@@ -8,7 +8,7 @@ packages=(
   libglm-dev libbullet-dev libsqlite3-dev sqlite3 libcurl4-openssl-dev ca-certificates
   nlohmann-json3-dev libtinygltf-dev libstb-dev
   libfreetype-dev libfontconfig-dev fonts-dejavu-core
-  libzip-dev libfmt-dev libcli11-dev
+  libzip-dev zlib1g-dev libfmt-dev libcli11-dev
   libgtest-dev libgmock-dev libbenchmark-dev libcpp-httplib-dev
 )
 

@@ -127,7 +127,7 @@ void buildGameScene(engine::World& world, const SceneSettings& settings) {
         LevelSelectScreen::build(menuCanvas, std::max(0, static_cast<int>(loader->areaData.size()) - 1));
     engine::GameObject* hudCanvas = ui::canvas(world, "HudCanvas", 1);
     const LevelHud hud = LevelHud::build(hudCanvas);
-    stage.attachControls(hud.controlsRow);
+    stage.attachControls(hud.root, hud.controlsRow);
     engine::GameObject* overlay = ui::canvas(world, "OverlayCanvas", 5);
     const SettingsPanel settingsPanel = SettingsPanel::build(overlay);
     engine::GameObject* settingsRoot = settingsPanel.root;

@@ -129,7 +129,9 @@ LevelHud LevelHud::build(engine::GameObject* canvasObject) {
     h.canvas->levelsButton = ui::iconButton(top, "LevelsButton", Place::at(0.0f, 1.0f, Vec2(18.0f, 0.0f), Vec2(70.0f)),
                                             engine::UiArt::arrowLeft(), ui::colors::rose);
     h.canvas->restartButton = ui::iconButton(top, "RestartButton", Place::at(1.0f, 1.0f, Vec2(-18.0f, 0.0f), Vec2(70.0f)),
-                                             engine::UiArt::playIcon(), ui::colors::rose);
+                                             nullptr, ui::colors::rose);
+    ui::label(h.canvas->restartButton->gameObject(), "Sign", Place::fill(), "\u21BB", 44.0f, ui::colors::white,
+              engine::TextAnchor::MiddleCenter, true);
     h.canvas->levelNameText = ui::label(top, "LevelName", Place::at(0.5f, 1.0f, Vec2(0.0f, 0.0f), Vec2(300.0f, 60.0f)),
                                         "Level 1", 40.0f, ui::colors::berry, engine::TextAnchor::MiddleCenter, true);
     h.progress->progressSlider = bar(top, "ProgressBar", Place::at(0.5f, 1.0f, Vec2(0.0f, -78.0f), Vec2(360.0f, 36.0f)),
@@ -143,8 +145,9 @@ LevelHud LevelHud::build(engine::GameObject* canvasObject) {
         engine::Image* star = ui::image(top, "Marker" + std::to_string(i), slot, engine::UiArt::star(), ui::colors::white);
         *markers[i] = animate(star->gameObject(), uianim::starMarker());
     }
-    engine::Text* instruction = ui::label(top, "Instruction", Place::at(0.5f, 1.0f, Vec2(0.0f, -128.0f), Vec2(480.0f, 60.0f)),
-                                          "", 40.0f, ui::colors::white, engine::TextAnchor::MiddleCenter, true);
+    // Left of the design preview in the top right corner.
+    engine::Text* instruction = ui::label(top, "Instruction", Place::at(0.5f, 1.0f, Vec2(-95.0f, -130.0f), Vec2(330.0f, 56.0f)),
+                                          "", 36.0f, ui::colors::berry, engine::TextAnchor::MiddleCenter, true);
     h.progress->progressRelatedText = instruction;
     h.progress->progressRelatedTextAnim = animate(instruction->gameObject(), uianim::shake());
     h.progress->uiDisableOnWinItem = top;

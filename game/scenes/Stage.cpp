@@ -48,12 +48,12 @@ std::shared_ptr<engine::Material> boardMaterial() {
 
 Stage Stage::build(engine::World& world) {
     Stage s;
-    engine::GameObject* sun = world.createObject("Light");
-    sun->transform()->setRotation(engine::eulerDegrees(Vec3(50, -30, 0)));
-    sun->addComponent<engine::Light>();
-
-    // The turntable rig carries the cameras: on screen the still cake turns.
+    // The turntable rig carries the cameras and the light: on screen the still cake turns, lit the same
+    // way from every side.
     engine::GameObject* rig = world.createObject("Turntable");
+    engine::GameObject* sun = world.createObject("Light", rig->transform());
+    sun->transform()->setLocalRotation(engine::eulerDegrees(Vec3(50, -30, 0)));
+    sun->addComponent<engine::Light>();
     engine::Transform* side = pose(world, rig, "camPos1", Vec3(0, 2.1f, -5.6f), Vec3(0, 0.1f, 0));
     engine::Transform* top = pose(world, rig, "camPos2", Vec3(0, 4.2f, -3.9f), Vec3(0, 0.0f, 0));
     engine::GameObject* camObject = world.createObject("Main Camera", rig->transform());
@@ -97,40 +97,41 @@ Stage Stage::build(engine::World& world) {
     return s;
 }
 
-void Stage::attachControls(engine::GameObject* hud) const {
+void Stage::attachControls(engine::GameObject* hudRoot, engine::GameObject* controlsRow) const {
     // The play area takes presses that no button took; the tool follows a lagging point above the finger.
-    engine::GameObject* area = ui::node(hud, "PlayArea", Place::fill());
+    engine::GameObject* area = ui::node(hudRoot, "PlayArea", Place::fill());
     area->transform()->setSiblingIndex(0);  // under every other control
     area->addComponent<engine::Image>()->color = Color(1, 1, 1, 0);
     area->addComponent<TriggerAreaDetector>();
-    engine::GameObject* rest = ui::node(hud, "ToolRest", Place::at(0.5f, 0.5f, Vec2(-80, -180), Vec2(10)));
-    engine::GameObject* point = ui::node(hud, "ToolPoint", Place::at(0.5f, 0.5f, Vec2(0.0f), Vec2(10)));
+    // The pointer measures from the screen's centre, so its nodes sit in the full-screen root.
+    engine::GameObject* rest = ui::node(hudRoot, "ToolRest", Place::at(0.5f, 0.5f, Vec2(-80, -180), Vec2(10)));
+    engine::GameObject* point = ui::node(hudRoot, "ToolPoint", Place::at(0.5f, 0.5f, Vec2(0.0f), Vec2(10)));
     engine::Image* edge = ui::image(point, "ToolEdge", Place::at(0.5f, 0.5f, Vec2(0.0f), Vec2(18)), engine::UiArt::circle(),
                                     Color(1, 1, 1, 0.55f));
     auto* pointer = point->addComponent<LaggingEdgePointerController>();
     pointer->knifeEdgeTrans = edge->gameObject()->getComponent<engine::RectTransform>();
     pointer->knifeModelControllerRef = tool;
     pointer->maxSpeedLimit = 1800.0f;
-    pointer->canvScaler = hud->getComponentInParent<engine::Canvas>();
+    pointer->canvScaler = hudRoot->getComponentInParent<engine::Canvas>();
     pointer->intialMousePosRef = rest->getComponent<engine::RectTransform>();
 
     // Turntable speed: minus, label, plus, bottom left.
-    engine::Button* minus = ui::iconButton(hud, "SpeedDown", Place::at(0.0f, 0.0f, Vec2(24, 24), Vec2(64)), nullptr, ui::colors::rose);
+    engine::Button* minus = ui::iconButton(controlsRow, "SpeedDown", Place::at(0.0f, 0.0f, Vec2(24, 84), Vec2(64)), nullptr, ui::colors::rose);
     ui::label(minus->gameObject(), "Sign", Place::fill(), "-", 44.0f, ui::colors::white, engine::TextAnchor::MiddleCenter, true);
-    engine::Button* plus = ui::iconButton(hud, "SpeedUp", Place::at(0.0f, 0.0f, Vec2(204, 24), Vec2(64)), nullptr, ui::colors::rose);
+    engine::Button* plus = ui::iconButton(controlsRow, "SpeedUp", Place::at(0.0f, 0.0f, Vec2(204, 84), Vec2(64)), nullptr, ui::colors::rose);
     ui::label(plus->gameObject(), "Sign", Place::fill(), "+", 44.0f, ui::colors::white, engine::TextAnchor::MiddleCenter, true);
     turntable->plus = plus;
     turntable->minus = minus;
     turntable->plusMainImage = plus->gameObject()->getComponent<engine::Image>();
     turntable->minusMainImage = minus->gameObject()->getComponent<engine::Image>();
-    turntable->speedText = ui::label(hud, "SpeedText", Place::at(0.0f, 0.0f, Vec2(90, 36), Vec2(110, 40)), "", 22.0f,
+    turntable->speedText = ui::label(controlsRow, "SpeedText", Place::at(0.0f, 0.0f, Vec2(90, 96), Vec2(110, 40)), "", 22.0f,
                                      ui::colors::cocoa, engine::TextAnchor::MiddleCenter, true);
     turntable->enabledColor = ui::colors::berry;
     turntable->disabledColor = Color(0.75f, 0.7f, 0.72f, 1);
 
     // The colour row, bottom right.
-    engine::GameObject* row = ui::node(hud, "ColourRow", Place::at(1.0f, 0.0f, Vec2(-16, 20), Vec2(270, 80)));
-    auto* picker = ui::node(hud, "ColourPicker", Place::fill())->addComponent<IcePicker>();
+    engine::GameObject* row = ui::node(controlsRow, "ColourRow", Place::at(1.0f, 0.0f, Vec2(-16, 76), Vec2(270, 80)));
+    auto* picker = ui::node(controlsRow, "ColourPicker", Place::fill())->addComponent<IcePicker>();
     picker->moduleObject = row;
     for (int i = 0; i < 4; ++i) {
         engine::Image* b = ui::image(row, "Colour" + std::to_string(i),

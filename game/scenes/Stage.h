@@ -19,6 +19,7 @@ struct Stage {
     std::vector<engine::GameObject*> levelObjects;
 
     static Stage build(engine::World& world);
-    // The play area, the tool pointer, the speed buttons and the colour picker, on the in-level UI.
-    void attachControls(engine::GameObject* hudRoot) const;
+    // The play area and the tool pointer over the whole in-level UI (`hudRoot`, centred on the screen);
+    // the speed buttons and the colour picker in its `controlsRow`.
+    void attachControls(engine::GameObject* hudRoot, engine::GameObject* controlsRow) const;
 };

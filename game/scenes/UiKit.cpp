@@ -102,7 +102,7 @@ engine::Button* iconButton(engine::GameObject* parent, const std::string& name, 
                            std::shared_ptr<engine::Sprite> icon, engine::Color color) {
     engine::Image* body = image(parent, name, place, engine::UiArt::circle(), color, true);
     const float side = std::min(place.size.x, place.size.y) * 0.55f;
-    image(body->gameObject(), "Icon", Place::at(0.5f, 0.5f, Vec2(0.0f), Vec2(side)), std::move(icon), colors::white);
+    if (icon) image(body->gameObject(), "Icon", Place::at(0.5f, 0.5f, Vec2(0.0f), Vec2(side)), std::move(icon), colors::white);
     return body->gameObject()->addComponent<engine::Button>();
 }
 

@@ -55,7 +55,7 @@ engine::Text* label(engine::GameObject* parent, const std::string& name, const P
 // A candy pill button with a label; named so that scripts can tap it.
 engine::Button* button(engine::GameObject* parent, const std::string& name, const Place& place,
                        const std::string& text, engine::Color color, float fontSize = 30.0f);
-// A round icon button.
+// A round icon button; without an icon, put a label on it.
 engine::Button* iconButton(engine::GameObject* parent, const std::string& name, const Place& place,
                            std::shared_ptr<engine::Sprite> icon, engine::Color color);
 // A settings switch with a caption on its left.

@@ -1,0 +1,197 @@
+#include "tools/autoplay/Autoplay.h"
+
+#include <fmt/format.h>
+#include <cstdio>
+#include "engine/ui/RectTransform.h"
+#include "engine/ui/Text.h"
+
+#include "engine/core/GameObject.h"
+#include "engine/core/Log.h"
+#include "engine/core/Time.h"
+#include "engine/core/World.h"
+#include "engine/ui/Button.h"
+#include "game/cake/PhaseManager.h"
+#include "game/flow/AreaLoader.h"
+#include "game/flow/AutoAreaLoader.h"
+#include "game/flow/InLevelCanvasManager.h"
+#include "game/flow/LevelLoader.h"
+#include "game/flow/LevelPrefabManager.h"
+#include "game/flow/LevelUIItemLoader.h"
+#include "game/flow/MainGameManager.h"
+#include "game/flow/SuccessBoxController.h"
+
+namespace {
+
+// Frames the level-selection screen may take to answer a tap before the bot stops trying.
+constexpr int startPatience = 300;
+// The close button of the stand-in ad's card.
+constexpr const char* adCloseButton = "HouseAdClose";
+
+struct Slot {
+    int area = -1, level = -1;
+};
+
+// The slot that carries level `number`; past the last authored level, the endless slots of the last area.
+std::optional<Slot> slotOf(const LevelLoader& loader, int number) {
+    const int areas = static_cast<int>(loader.areaDefinitions.size());
+    for (int a = 0; a < areas; ++a)
+        for (int l = 0; l < loader.areaDefinitions[static_cast<size_t>(a)].levelCount(); ++l)
+            if (LevelLoader::GetLevelCumulativeNumber(a, l) == number) return Slot{a, l};
+    if (areas == 0) return std::nullopt;
+    const int last = areas - 1;
+    const int l = number - LevelLoader::GetLevelCumulativeNumber(last, 0);
+    if (l < loader.areaDefinitions[static_cast<size_t>(last)].levelCount()) return std::nullopt;
+    return Slot{last, l};
+}
+
+// The slot the play button starts (LevelLoader::LoadTheLatestLevel).
+Slot playButtonSlot(const LevelLoader& loader) {
+    const int waiting = loader.areaWaitingForStars();
+    if (waiting >= 0) return {waiting, loader.areaDefinitions[static_cast<size_t>(waiting)].levelCount() - 1};
+    return {LevelLoader::Last_ai(), LevelLoader::Last_li()};
+}
+
+// The grid's tile of a level: with a level count of 3n + 1 the grid puts a blank before the last tile.
+LevelUIItemLoader* tileOf(const AreaLoader& grid, int level) {
+    const int tiles = static_cast<int>(grid.levelitems.size());
+    const bool blankBeforeLast = tiles >= 2 && grid.levelitems[static_cast<size_t>(tiles - 2)] &&
+                                 !grid.levelitems[static_cast<size_t>(tiles - 2)]->mainObject->activeSelf();
+    int index = level;
+    if (blankBeforeLast && level == tiles - 2) index = tiles - 1;
+    if (index < 0 || index >= tiles) return nullptr;
+    return grid.levelitems[static_cast<size_t>(index)].get();
+}
+
+}  // namespace
+
+Autoplay::Autoplay(int firstLevel, int lastLevel) : first_(firstLevel), last_(lastLevel), next_(firstLevel) {}
+
+Autoplay::~Autoplay() {
+    if (world_) world_->removeBeginFrameListener(listener_);
+}
+
+void Autoplay::attach(engine::World& world) {
+    if (world_) world_->removeBeginFrameListener(listener_);
+    world_ = &world;
+    finger_.emplace(world);
+    listener_ = world.addBeginFrameListener([this] { step(); });
+}
+
+void Autoplay::giveUp(const std::string& why) {
+    engine::Log::error("The bot stops: " + why);
+    if (finger_) finger_->lift();
+    finished_ = true;
+}
+
+void Autoplay::step() {
+    if (finished_ || !finger_) return;
+    finger_->beginFrame();
+    if (finger_->busy() || dismissWindows()) return;
+
+    LevelPrefabManager* level = LevelPrefabManager::currentLevel();
+    if (!level) {
+        level_ = nullptr;
+        finger_->lift();
+        startLevel();
+        return;
+    }
+    if (level != level_.get()) {
+        level_ = level;
+        levelStartedAt_ = engine::Time::unscaledTime();
+        startFrames_ = 0;
+        engine::Log::info(fmt::format("The bot plays level {0}", level->cumulitiveLevelNo));
+    }
+    if (engine::Time::unscaledTime() - levelStartedAt_ > LEVEL_PATIENCE) {
+        giveUp(fmt::format("level {0} took longer than {1} seconds", level->cumulitiveLevelNo, LEVEL_PATIENCE));
+        return;
+    }
+    play(*level);
+}
+
+void Autoplay::play(LevelPrefabManager& level) {
+    const InLevelCanvasManager* canvas = level.canvMan();
+    const SuccessBoxController* box = canvas ? canvas->successController.get() : nullptr;
+    if (box && box->gameObject()->activeInHierarchy()) {
+        finger_->lift();
+        const int number = level.cumulitiveLevelNo;
+        if (next_ <= number) {
+            ++completed_;
+            next_ = number + 1;
+        }
+        if (number >= last_) {
+            engine::Log::info(fmt::format("The bot is done: levels {0} to {1}", first_, last_));
+            finished_ = true;
+            return;
+        }
+        const engine::Button* page1 = box->nextWindowButton.get();
+        if (page1 && page1->gameObject()->activeInHierarchy())
+            finger_->tapButton(page1);
+        else
+            finger_->tapButton(box->nextLevelButton.get());
+        return;
+    }
+    engine::Vec2 somewhere;
+    if (PhaseManager::allPhaseOver || !finger_->findPlayAreaPoint(somewhere)) {
+        // Done, or a window covers the cake: wait.
+        finger_->lift();
+        return;
+    }
+    player_.step(*world_, *finger_);
+}
+
+void Autoplay::startLevel() {
+    LevelLoader* loader = LevelLoader::instance();
+    MainGameManager* game = MainGameManager::instance();
+    // Still on the splash, or the selection screen is not up.
+    if (!loader || !game || !game->loaderObjects || !game->loaderObjects->activeInHierarchy()) return;
+    const std::string blocked = tapLevel(*loader, *game);
+    if (blocked.empty()) {
+        if (++startFrames_ > startPatience)
+            giveUp(fmt::format("level {0} did not start{1}", next_,
+                               loader->lastLoadError.empty() ? "" : ": " + loader->lastLoadError));
+        return;
+    }
+    // The screen may still be filling in: give it a moment before believing it.
+    if (++startFrames_ > startPatience) giveUp(fmt::format("level {0} {1}", next_, blocked));
+}
+
+std::string Autoplay::tapLevel(const LevelLoader& loader, const MainGameManager& game) {
+    const std::optional<Slot> slot = slotOf(loader, next_);
+    if (!slot) return "does not exist";
+    const Slot play = playButtonSlot(loader);
+    if (slot->area == play.area && slot->level == play.level) {
+        finger_->tapButton(game.singularPlayButton.get());
+        return {};
+    }
+    AutoAreaLoader* browser = game.areaLoader.get();
+    const AreaLoader* grid = browser ? browser->loaderRef.get() : nullptr;
+    if (!grid) return "has no level grid to start from";
+    if (browser->areaIndex != slot->area) {
+        const auto& button = browser->areaIndex < slot->area ? browser->nextAReaButton : browser->prevAreaButton;
+        finger_->tapButton(button.get());
+        return {};
+    }
+    const LevelUIItemLoader* tile = tileOf(*grid, slot->level);
+    if (!tile) return "has no tile";
+    if (!tile->playable()) return "is locked";
+    if (getenv("BOT_TRACE")) { std::printf("slot %d %d cum=%d counts:", slot->area, slot->level, LevelLoader::GetLevelCumulativeNumber(slot->area, slot->level)); for (auto& a : loader.areaDefinitions) std::printf(" %d", a.levelCount()); std::printf("\n"); }
+    if (getenv("BOT_TRACE")) for (size_t k = 0; k < grid->levelitems.size(); ++k) { auto* it = grid->levelitems[k].get(); auto* rt = it->mainButton->gameObject()->getComponent<engine::RectTransform>(); auto c = rt->screenRect().center(); std::printf("tile %zu main=%d at %.0f %.0f name=%s %s\n", k, it->mainObject->activeSelf(), c.x, c.y, it->levelName->text.c_str(), it == tile ? "<==" : ""); }
+    finger_->tapButton(tile->mainButton.get());
+    return {};
+}
+
+bool Autoplay::dismissWindows() {
+    if (engine::GameObject* close = world_->find(adCloseButton)) {
+        finger_->lift();
+        finger_->tapButton(close);
+        return true;
+    }
+    const MainGameManager* game = MainGameManager::instance();
+    const InLevelCanvasManager* canvas = game ? game->levelCanvas.get() : nullptr;
+    if (canvas && canvas->ratingwindow && canvas->ratingwindow->activeInHierarchy()) {
+        finger_->lift();
+        finger_->tapButton(canvas->skipRating.get());
+        return true;
+    }
+    return false;
+}

@@ -1,0 +1,38 @@
+#include "tools/autoplay/DropPlayer.h"
+
+#include <algorithm>
+
+#include "engine/core/Transform.h"
+#include "game/decoration/DropController.h"
+#include "tools/autoplay/Finger.h"
+
+using engine::Vec2;
+using engine::Vec3;
+
+namespace {
+
+// Tap when the layer is within this share of the drop's tolerance both now and, by its present speed,
+// after the coming frame: the tap lands in that frame, before or after the swing moves it.
+constexpr float aimShare = 0.5f;
+
+}  // namespace
+
+void DropPlayer::step(Finger& finger, const CakeView&) {
+    finger.lift();
+    const DropController* drop = DropController::runningDropPhase.get();
+    if (!drop || !drop->dropWindow || !drop->dropContent || !drop->targetPosition) {
+        last_.reset();
+        return;
+    }
+    const Vec3 layer = drop->dropContent->position();
+    const Vec3 target = drop->targetPosition->position();
+    const std::optional<Vec3> before = last_;
+    last_ = layer;
+    if (!before || finger.held()) return;
+    const Vec3 next = layer + (layer - *before);
+    const float reach = drop->tolerance * aimShare;
+    if (std::max(DropController::horizontalDistance(target, layer), DropController::horizontalDistance(target, next)) >= reach)
+        return;
+    Vec2 at;
+    if (finger.findPlayAreaPoint(at)) finger.tap(at);
+}

@@ -1,0 +1,350 @@
+#include "tools/autoplay/IcingPlayer.h"
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+#include <cstdio>
+#include "engine/core/World.h"
+#include "game/cake/TriggerAreaDetector.h"
+#include "game/cake/ToolBehaviourController.h"
+#include "engine/core/Input.h"
+
+#include "engine/core/GameObject.h"
+#include "engine/core/Transform.h"
+#include "engine/ui/Button.h"
+#include "game/cake/IcePicker.h"
+#include "game/cake/MorfMesh.h"
+#include "game/cake/PhaseController_Icing.h"
+#include "tools/autoplay/Finger.h"
+
+using engine::Color;
+using engine::Vec2;
+using engine::Vec3;
+
+namespace {
+
+// Neighbouring rings are this far apart, so that every spot lies within half of it of a ring's line,
+// where the brush paints at full strength.
+constexpr float ringSpacing = 0.09f;
+// A spot this near the point the tool will work at gets painted enough to match.
+constexpr float paintReach = 0.065f;
+// A spot this near gets some paint.
+constexpr float brushReach = 0.075f;
+// A painted channel matches the design when it is this near the wanted value.
+constexpr float matchWithin = 0.5f;
+constexpr float unpainted = 0.001f;
+// A full turn and a little more: every point of the ring has passed under the tool.
+// The patch kept for last: this share of the spots (the phase ends with a hundredth of them bare), at
+// least `reserveMargin` from any spot of another colour, and never touched by the brush before.
+constexpr float reserveShare = 0.015f;
+constexpr float reservePatch = 0.2f;
+constexpr float reserveMargin = 0.16f;
+constexpr float keepOff = 0.095f;
+// A ring is left after this many degrees of turn however much of it the tool has passed.
+constexpr float maxTurn = 3.0f * 360.0f;
+// Top rings nearer the middle than this are points.
+constexpr float pointRing = 0.05f;
+constexpr int aimPatience = 90;
+constexpr int pickerPatience = 120;
+
+// The channel that a vertex's design colour is scored on, as the match scores it.
+int dominantChannel(const Color& t) {
+    if (t.r > t.g && t.r > t.b && t.r > t.a) return 0;
+    if (t.g > t.b && t.g > t.a) return 1;
+    if (t.b > t.a) return 2;
+    return 3;
+}
+
+float channelSum(const Color& c) { return c.r + c.g + c.b + c.a; }
+
+}  // namespace
+
+IcingPlayer::IcingPlayer(PhaseController_Icing& phase) : phase_(&phase) {}
+
+IcingPlayer::~IcingPlayer() {
+    if (!getenv("BOT_TRACE") || !phase_ || !phase_->targetChoppedMesh || spots_.size() != phase_->targetChoppedMesh->vcolors.size()) return;
+            int bad = 0, gave = 0;
+            for (size_t i = 0; i < spots_.size(); ++i) {
+                const Spot& s = spots_[i];
+                const Color& p = phase_->targetChoppedMesh->vcolors[i];
+                const bool ok = std::abs(p[s.channel] - s.value) < 0.5f;
+                if (s.gaveUp) ++gave;
+                if (!ok) { ++bad; if (bad < 400) std::printf("BAD face=%d h=%.3f r=%.3f ch=%d v=%.2f painted=%.2f %.2f %.2f %.2f gave=%d\n", (int)s.face, s.height, s.radius, s.channel, s.value, p.r, p.g, p.b, p.a, s.gaveUp); }
+            }
+            std::printf("PHASE END bad=%d of %zu gaveUp=%d\n", bad, spots_.size(), gave);
+}
+
+void IcingPlayer::plan(const CakeView& view) {
+    planned_ = true;
+    PhaseController_Icing* phase = phase_.get();
+    MorfMesh* mesh = phase ? phase->targetChoppedMesh.get() : nullptr;
+    if (!mesh) {
+        designDone_ = true;
+        return;
+    }
+    const engine::Transform* frame = mesh->transform();
+    const std::vector<Color>* targets =
+        phase->vcolorTargets && phase->vcolorTargets->size() == mesh->vertices.size() ? &*phase->vcolorTargets : nullptr;
+    spots_.resize(mesh->vertices.size());
+    for (size_t i = 0; i < spots_.size(); ++i) {
+        Spot& s = spots_[i];
+        s.at = frame->transformPoint(mesh->vertices[i]);
+        const Vec3 n = i < mesh->normals.size() ? engine::safeNormalize(frame->transformDirection(mesh->normals[i]))
+                                                : Vec3(0.0f);
+        s.face = n.y >= 0.7f ? Spot::Face::Top : n.y <= -0.7f ? Spot::Face::Under : Spot::Face::Side;
+        s.height = s.at.y;
+        s.radius = glm::length(Vec2(s.at.x - view.axis().x, s.at.z - view.axis().z));
+        if (targets) {
+            const Color& t = (*targets)[i];
+            s.channel = dominantChannel(t);
+            s.value = t[s.channel];
+        }
+    }
+
+    const int colours = std::min<int>(static_cast<int>(phase->cols.size()), 4);
+    for (int c = 0; c < colours; ++c) {
+        const bool used = std::any_of(spots_.begin(), spots_.end(), [c](const Spot& s) {
+            return s.face != Spot::Face::Under && s.channel == c && s.value >= matchWithin;
+        });
+        if (used) colours_.push_back(c);
+    }
+    // Fill with a colour that empty surface does not mind: any but the fourth, which the design's empty
+    // surface is scored on.
+    filler_ = !colours_.empty() && colours_.back() != 3 ? colours_.back() : 0;
+    hasColours_ = colours > 0;
+    if (!colours_.empty()) job_.channel = colours_.front();
+    chooseReserve();
+}
+
+// The phase ends by itself once nearly every spot has some paint, right or wrong: whatever is wrong then
+// stays wrong. So a patch of one colour, deep inside that colour's part of the design, is kept bare
+// until everything else is right, and piped last. Without a patch deep enough the phase simply goes on
+// until it ends.
+void IcingPlayer::chooseReserve() {
+    auto usable = [](const Spot& s) { return s.face != Spot::Face::Under && s.value >= matchWithin; };
+    // How far a spot is from the nearest spot that wants something else.
+    auto depthOf = [&](const Spot& seed, float enough) {
+        float depth = enough;
+        for (const Spot& other : spots_) {
+            if (other.face == Spot::Face::Under || (usable(other) && other.channel == seed.channel)) continue;
+            depth = std::min(depth, glm::length(other.at - seed.at));
+        }
+        return depth;
+    };
+    std::optional<size_t> seed;
+    float deepest = 0.0f;
+    for (size_t i = 0; i < spots_.size(); i += 3) {
+        if (!usable(spots_[i])) continue;
+        const float depth = depthOf(spots_[i], reservePatch + reserveMargin);
+        if (depth > deepest) {
+            deepest = depth;
+            seed = i;
+        }
+    }
+    if (!seed || deepest <= reserveMargin) return;
+    const Spot& centre = spots_[*seed];
+    std::vector<std::pair<float, size_t>> near;
+    for (size_t i = 0; i < spots_.size(); ++i) {
+        const float d = glm::length(spots_[i].at - centre.at);
+        if (usable(spots_[i]) && spots_[i].channel == centre.channel && d < deepest - reserveMargin) near.push_back({d, i});
+    }
+    std::sort(near.begin(), near.end());
+    const size_t wantedCount = static_cast<size_t>(std::ceil(static_cast<float>(spots_.size()) * reserveShare));
+    if (near.size() > wantedCount) near.resize(wantedCount);
+    for (const auto& [d, i] : near) spots_[i].reserved = true;
+    reserveChannel_ = centre.channel;
+}
+
+bool IcingPlayer::wanted(size_t i, const Job& job) const {
+    const Spot& s = spots_[i];
+    if (s.face == Spot::Face::Under) return false;
+    if (job.reserve ? s.channel != job.channel : s.gaveUp || s.reserved) return false;
+    const Color& painted = phase_->targetChoppedMesh->vcolors[i];
+    if (job.filler) return channelSum(painted) <= unpainted && !(s.channel == job.channel && s.value < matchWithin);
+    if (job.spilt && channelSum(painted) - painted[job.channel] <= unpainted) return false;
+    return s.channel == job.channel && s.value >= matchWithin &&
+           !(std::abs(painted[job.channel] - s.value) < matchWithin);
+}
+
+// Painting `channel` here would spoil a spot that matches now: its design wants that channel low.
+bool IcingPlayer::harmed(size_t i, int channel) const {
+    const Spot& s = spots_[i];
+    if (s.channel != channel || s.value >= matchWithin) return false;
+    const Color& painted = phase_->targetChoppedMesh->vcolors[i];
+    return std::abs(painted[channel] - s.value) < matchWithin;
+}
+
+bool IcingPlayer::inBand(const Spot& s, const Track& track) const {
+    if (track.top != (s.face == Spot::Face::Top)) return false;
+    return std::abs((track.top ? s.radius : s.height) - track.at) <= ringSpacing * 0.5f + 0.005f;
+}
+
+void IcingPlayer::giveUpBand() {
+    for (size_t i = 0; i < spots_.size(); ++i)
+        if (inBand(spots_[i], *track_) && wanted(i, job_)) spots_[i].gaveUp = true;
+}
+
+bool IcingPlayer::choose(const Job& job) {
+    if (IcePicker::currentChannelIndex == job.channel) {
+        pickerWait_ = 0;
+        return true;
+    }
+    return false;
+}
+
+void IcingPlayer::step(Finger& finger, const CakeView& view) {
+    if (!phase_ || !phase_->targetChoppedMesh) {
+        finger.lift();
+        designDone_ = true;
+        return;
+    }
+    if (!planned_) plan(view);
+    if (spots_.size() != phase_->targetChoppedMesh->vcolors.size()) {
+        finger.lift();
+        designDone_ = true;
+        return;
+    }
+
+    if (!track_ && !pickNext()) {
+        finger.lift();
+        return;
+    }
+    if (!choose(job_)) {
+        finger.lift();
+        const IcePicker* picker = IcePicker::instance.get();
+        const engine::Button* button = picker && job_.channel < static_cast<int>(picker->buttons.size())
+                                           ? picker->buttons[static_cast<size_t>(job_.channel)].get()
+                                           : nullptr;
+        if (!finger.held()) finger.tapButton(button);
+        if (++pickerWait_ > pickerPatience) {
+            // The colour can't be picked: leave its part of the design.
+            for (size_t i = 0; i < spots_.size(); ++i)
+                if (wanted(i, job_)) spots_[i].gaveUp = true;
+            track_.reset();
+            pickerWait_ = 0;
+        }
+        return;
+    }
+    runTrack(finger, view);
+}
+
+// The lowest ring on the side, then the outermost on the top, through spots the job wants.
+std::optional<Track> IcingPlayer::ringFor(const Job& job) const {
+    float lowest = 1e9f, outermost = -1.0f;
+    for (size_t i = 0; i < spots_.size(); ++i) {
+        if (!wanted(i, job)) continue;
+        const Spot& s = spots_[i];
+        if (s.face == Spot::Face::Side) lowest = std::min(lowest, s.height);
+        else outermost = std::max(outermost, s.radius);
+    }
+    if (lowest < 1e8f) return Track{false, lowest + ringSpacing * 0.5f};
+    if (outermost >= 0.0f) return Track{true, std::max(outermost - ringSpacing * 0.5f, 0.0f)};
+    return std::nullopt;
+}
+
+// The phase ends by itself once nearly every spot has some paint, right or wrong. So each colour first
+// puts right the spots that other colours spilled onto, leaving bare spots alone while at it, and only
+// then pipes the rest; the colours go one after the other, so that the last one's spill lands only on
+// finished paint, and once all are through, each has another go at what is left. Then the filler.
+bool IcingPlayer::pickNext() {
+    std::vector<int> order;
+    const auto current = std::find(colours_.begin(), colours_.end(), job_.channel);
+    if (!job_.filler && current != colours_.end()) order.insert(order.end(), current, colours_.end());
+    for (int c : colours_)
+        if (std::find(order.begin(), order.end(), c) == order.end()) order.push_back(c);
+    for (int c : order)
+        for (const bool spilt : {true, false}) {
+            const Job job{c, false, spilt, false};
+            if (const std::optional<Track> ring = ringFor(job)) {
+                begin(job, *ring);
+                return true;
+            }
+        }
+    if (reserveChannel_) {
+        const Job last{*reserveChannel_, false, false, true};
+        if (const std::optional<Track> ring = ringFor(last)) {
+            begin(last, *ring);
+            return true;
+        }
+    }
+    designDone_ = true;
+    if (!hasColours_) return false;
+    const Job fill{filler_, true, false, false};
+    if (const std::optional<Track> ring = ringFor(fill)) {
+        begin(fill, *ring);
+        return true;
+    }
+    return false;
+}
+
+void IcingPlayer::begin(const Job& job, const Track& ring) {
+    job_ = job;
+    track_ = ring;
+    turned_ = 0.0f;
+    framesWithoutAim_ = 0;
+    covered_.reset();
+    lastAngle_.reset();
+}
+
+void IcingPlayer::runTrack(Finger& finger, const CakeView& view) {
+    const Job& job = job_;
+    turned_ += view.lastTurnDegrees();
+
+    bool bandLeft = false;
+    for (size_t i = 0; i < spots_.size() && !bandLeft; ++i) bandLeft = inBand(spots_[i], *track_) && wanted(i, job);
+    // A ring round the middle of the top has no room to go round: a turn covers it.
+    const bool ringDone = track_->top && track_->at < pointRing ? turned_ >= 360.0f : covered_.all();
+    if (!bandLeft || ringDone || turned_ >= maxTurn || framesWithoutAim_ > aimPatience) {
+        if (getenv("BOT_TRACE")) { int left = 0; for (size_t i = 0; i < spots_.size(); ++i) left += inBand(spots_[i], *track_) && wanted(i, job); std::printf("TRACK END ch=%d top=%d at=%.3f turned=%.0f noaim=%d left=%d\n", job.channel, track_->top, track_->at, turned_, framesWithoutAim_, left); }
+        if (bandLeft) giveUpBand();
+        track_.reset();
+        finger.lift();
+        return;
+    }
+
+    const float lastAzimuth = azimuth_;
+    const std::optional<CakeView::Aim> aim = view.aim(*track_, azimuth_, finger);
+    if (!aim) {
+        ++framesWithoutAim_;
+        lastAngle_.reset();
+        finger.lift();
+        return;
+    }
+    framesWithoutAim_ = 0;
+    if (azimuth_ != lastAzimuth) lastAngle_.reset();
+
+    const Vec3 tool = view.afterTurn(aim->point);
+    int gain = 0, harm = 0;
+    bool keptBack = false;
+    for (size_t i = 0; i < spots_.size(); ++i) {
+        const Spot& s = spots_[i];
+        const float d = glm::length(s.at - tool);
+        if (d < paintReach && wanted(i, job)) ++gain;
+        if (d < brushReach && harmed(i, job.channel)) ++harm;
+        if (!job.reserve && s.reserved && d < keepOff) keptBack = true;
+    }
+    const bool pays = gain > 0 && harm <= gain && !keptBack;
+    if (pays)
+        finger.holdAt(aim->finger);
+    else
+        finger.lift();
+
+    // The part of the ring the tool passed over, painting or with nothing to paint, is done for now.
+    const bool worked = !pays || finger.held();
+    const float angle = std::atan2(tool.z - view.axis().z, tool.x - view.axis().x) * 180.0f / std::numbers::pi_v<float>;
+    if (worked) cover(lastAngle_.value_or(angle), angle);
+    lastAngle_ = worked ? std::optional<float>(angle) : std::nullopt;
+}
+
+void IcingPlayer::cover(float from, float to) {
+    const float span = engine::deltaAngle(from, to);
+    if (std::abs(span) > 30.0f) from = to;  // a jump, not a sweep
+    const int bins = static_cast<int>(covered_.size());
+    const float binSize = 360.0f / static_cast<float>(bins);
+    const int steps = 1 + static_cast<int>(std::abs(engine::deltaAngle(from, to)) / binSize);
+    for (int k = 0; k <= steps; ++k) {
+        const float a = from + engine::deltaAngle(from, to) * static_cast<float>(k) / static_cast<float>(steps);
+        int bin = static_cast<int>(std::floor(engine::repeat(a, 360.0f) / binSize));
+        covered_.set(static_cast<size_t>(std::clamp(bin, 0, bins - 1)));
+    }
+}

@@ -1,0 +1,80 @@
+#pragma once
+#include <bitset>
+#include <optional>
+#include <vector>
+
+#include "engine/core/Ref.h"
+#include "engine/math/Math.h"
+#include "tools/autoplay/CakeView.h"
+#include "tools/autoplay/PhasePlayer.h"
+
+class PhaseController_Icing;
+
+// Pipes the design of a cream phase. For each cream colour the design uses, it picks the colour with the
+// picker and sweeps rings of the turning cake with a still finger, holding it down only while the tool
+// is over cream surface that wants that colour and is not yet painted: bands and rings come out whole,
+// spirals and dots in pieces. A ring is done once the tool has passed all of it (a turn, or more when
+// the finger had to move round the cake). Rings are at most 0.09 apart, bottom to top on the side,
+// outside in on the top.
+// Once the design is done it may go on painting surface the design leaves empty, which costs no match,
+// until the continue button shows (or, in a last phase, until the phase is full).
+class IcingPlayer : public PhasePlayer {
+public:
+    explicit IcingPlayer(PhaseController_Icing& phase);
+    ~IcingPlayer() override;
+
+    void step(Finger& finger, const CakeView& view) override;
+    bool wantsContinue() const override { return designDone_; }
+
+private:
+    // One vertex of the cream surface with the colour the design wants there.
+    struct Spot {
+        engine::Vec3 at{0.0f};
+        enum class Face { Side, Top, Under } face = Face::Side;
+        float height = 0.0f, radius = 0.0f;
+        int channel = 3;     // the design's dominant channel
+        float value = 0.0f;  // its value there
+        bool gaveUp = false;
+        bool reserved = false;  // kept bare for the end
+    };
+    // Painting one channel over the spots that want it: only those another colour spilled onto, when
+    // `spilt`; the patch kept for last too, when `reserve`. The filler paints empty surface.
+    struct Job {
+        int channel = 0;
+        bool filler = false;
+        bool spilt = false;
+        bool reserve = false;
+    };
+
+    void plan(const CakeView& view);
+    void chooseReserve();
+    bool wanted(size_t i, const Job& job) const;
+    bool harmed(size_t i, int channel) const;
+    bool choose(const Job& job);
+    std::optional<Track> ringFor(const Job& job) const;
+    bool pickNext();
+    void begin(const Job& job, const Track& ring);
+    bool inBand(const Spot& s, const Track& track) const;
+    void giveUpBand();
+    void runTrack(Finger& finger, const CakeView& view);
+    // Marks the ring's angles from `from` to `to` (degrees round the axis) as passed.
+    void cover(float from, float to);
+
+    engine::Ref<PhaseController_Icing> phase_;
+    std::vector<Spot> spots_;
+    std::vector<int> colours_;  // the channels the design uses
+    int filler_ = 0;
+    std::optional<int> reserveChannel_;
+    bool hasColours_ = false;
+    Job job_;
+    bool planned_ = false;
+    bool designDone_ = false;
+
+    std::optional<Track> track_;
+    float turned_ = 0.0f;        // degrees the turntable turned since the track began
+    std::bitset<72> covered_;    // 5-degree pieces of the ring the tool has passed
+    std::optional<float> lastAngle_;
+    float azimuth_ = 0.0f;
+    int framesWithoutAim_ = 0;
+    int pickerWait_ = 0;
+};

@@ -1,0 +1,98 @@
+#include "tools/cakebake/Bake.h"
+
+#include "engine/anim/AnimComponents.h"
+#include "engine/physics/PhysicsComponents.h"
+#include "engine/render/RenderComponents.h"
+#include "game/cake/CakeTypes.h"
+#include "game/decoration/EffectComponents.h"
+#include "tools/cakebake/Catalogue.h"
+#include "tools/cakebake/LevelBuilder.h"
+#include "tools/cakebake/OutputTree.h"
+#include "tools/cakebake/Recipe.h"
+#include "tools/cakebake/SharedAssets.h"
+#include "tools/cakebake/SoundSynth.h"
+
+namespace cakebake {
+namespace {
+
+bool writeSounds(OutputTree& out, std::string& error) {
+    for (int i = 0; i < TOOL_CLIP_COUNT; ++i) {
+        const std::vector<std::uint8_t> wav = encodeWav(toolClip(i));
+        if (!out.write("Sounds/" + toolClipName(i) + ".wav", wav, error)) return false;
+    }
+    return true;
+}
+
+std::string recipesText(const std::vector<const LevelSlot*>& slots) {
+    std::string text =
+        "# The levels as baked, one per line in the content format with colours as #RRGGBB.\n"
+        "# Layer k (from 1) of a level is tier k; designs and tiers: tools/cakebake/Design.h, CakeTiers.h.\n";
+    for (const LevelSlot* s : slots) text += "# " + s->templatePath() + "\n" + formatLevelLine(*s->recipe) + "\n";
+    return text;
+}
+
+}  // namespace
+
+bool bake(const BakeOptions& options, BakeSummary& summary, std::string& error) {
+    engine::registerRenderComponents();
+    engine::registerPhysicsComponents();
+    engine::registerAnimComponents();
+    registerCakeTypes();
+    registerEffectComponents();
+
+    const auto content = readContent(options.content, error);
+    if (!content) return false;
+    SharedAssets shared(content->palette);
+
+    OutputTree resources(options.resources);
+    std::string areasTable = "table,starToEnter";
+    std::vector<const LevelSlot*> builtIn, downloadable;
+    std::vector<std::vector<LevelSlot>> slotsByArea;
+    for (const AreaRecipe& area : content->areas) slotsByArea.push_back(slotsOf(area));
+
+    for (size_t a = 0; a < content->areas.size(); ++a) {
+        const AreaRecipe& area = content->areas[a];
+        if (area.downloadable) continue;
+        const std::string table = "Levels/Area " + std::to_string(area.number);
+        areasTable += "\n" + table + "," + std::to_string(area.starToEnter);
+        if (!resources.write(table + ".csv", levelTable(slotsByArea[a]), error)) return false;
+        for (const LevelSlot& slot : slotsByArea[a]) {
+            auto level = buildLevel(slot, shared, error);
+            if (!level || !resources.write(slot.templatePath() + ".template.json", level->templateJson, error)) return false;
+            for (const AssetFile& f : level->files)
+                if (!resources.write(f.file, f.bytes, error)) return false;
+            builtIn.push_back(&slot);
+        }
+        ++summary.areas;
+    }
+    if (!resources.write("Levels/Areas.csv", areasTable, error) ||
+        !resources.write("Levels/Recipes.txt", recipesText(builtIn), error) || !writeSounds(resources, error) ||
+        !shared.writeUsed(resources, "", error) || !resources.finish(error))
+        return false;
+    summary.levels = static_cast<int>(builtIn.size());
+    summary.files = resources.fileCount();
+
+    if (options.downloadable.empty()) return true;
+    // Laid out for dlcpack: each level's template and files go to its own archive, the rest to the
+    // shared one. Paths inside stay resource paths, so the templates read the same from either.
+    OutputTree dlc(options.downloadable);
+    for (size_t a = 0; a < content->areas.size(); ++a) {
+        if (!content->areas[a].downloadable) continue;
+        for (const LevelSlot& slot : slotsByArea[a]) {
+            auto level = buildLevel(slot, shared, error);
+            const std::string name = "Level " + std::to_string(slot.recipe->number);
+            if (!level || !dlc.write(name + ".template.json", level->templateJson, error)) return false;
+            for (const AssetFile& f : level->files)
+                if (!dlc.write(name + "/" + f.file, f.bytes, error)) return false;
+            downloadable.push_back(&slot);
+        }
+    }
+    if (!dlc.write("shared/Levels/Downloadable Recipes.txt", recipesText(downloadable), error) ||
+        !shared.writeUsed(dlc, "shared/", error) || !dlc.finish(error))
+        return false;
+    summary.downloadableLevels = static_cast<int>(downloadable.size());
+    summary.files += dlc.fileCount();
+    return true;
+}
+
+}  // namespace cakebake

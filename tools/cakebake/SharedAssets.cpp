@@ -1,0 +1,163 @@
+#include "tools/cakebake/SharedAssets.h"
+
+#include <algorithm>
+
+#include "tools/cakebake/DropAnimations.h"
+#include "tools/cakebake/TargetArt.h"
+
+namespace cakebake {
+
+DropRigOptions dropRigOptions(int grade, const Tier& tier) {
+    const float g = static_cast<float>(std::clamp(grade, 1, 5));
+    DropRigOptions o;
+    o.hangHeight = 1.1f;
+    o.swingAmplitude = 0.35f + 0.05f * g;
+    o.swingPeriod = 3.0f - 0.3f * g;
+    // Inside the smoothed cream's thickness, so a layer that lands off centre still sits in its shell.
+    o.tolerance = 0.09f - 0.005f * g;
+    o.indicatorRadius = 0.45f * tier.radius;
+    return o;
+}
+
+SharedAssets::SharedAssets(const Palette& palette) : palette_(palette) {}
+
+std::shared_ptr<engine::Mesh> SharedAssets::keepMesh(const std::string& path, std::shared_ptr<engine::Mesh> mesh) {
+    engine::Mesh* m = mesh.get();
+    return keep(path, std::move(mesh), [m] { return meshFile(*m); });
+}
+
+std::shared_ptr<engine::Material> SharedAssets::keepMaterial(const std::string& path,
+                                                             std::shared_ptr<engine::Material> material) {
+    engine::Material* m = material.get();
+    return keep(path, std::move(material), [m] { return materialFile(*m); });
+}
+
+const TierMeshes& SharedAssets::tier(int index) {
+    const std::string prefix = "Shared/Meshes/Tier " + std::to_string(index + 1) + " ";
+    auto it = tiers_.find(index);
+    if (it == tiers_.end()) {
+        TierMeshes t = buildTierMeshes(cakebake::tier(index));
+        keepMesh(prefix + "Sponge", t.sponge);
+        keepMesh(prefix + "Piping Surface", t.icingSurface);
+        keepMesh(prefix + "Cream", t.cream);
+        keepMesh(prefix + "Shell", t.shell);
+        it = tiers_.emplace(index, std::move(t)).first;
+    }
+    for (const char* part : {"Sponge", "Piping Surface", "Cream", "Shell"}) used_.insert(prefix + part);
+    return it->second;
+}
+
+std::shared_ptr<engine::Mesh> SharedAssets::markerDisc() {
+    const std::string path = "Shared/Meshes/Marker Disc";
+    if (auto m = find<engine::Mesh>(path)) return m;
+    return keepMesh(path, cakebake::markerDisc());
+}
+
+namespace {
+
+std::shared_ptr<engine::Material> makeMaterial(const char* shader, const engine::Color& colour, float gloss) {
+    auto m = std::make_shared<engine::Material>();
+    m->shader = shader;
+    m->setColor(colour);
+    m->setFloat("_Glossiness", gloss);
+    return m;
+}
+
+}  // namespace
+
+std::shared_ptr<engine::Material> SharedAssets::sponge(const std::string& flavour) {
+    const std::string path = "Shared/Materials/Sponge " + flavour;
+    if (auto m = find<engine::Material>(path)) return m;
+    auto colour = palette_.sponges.find(flavour);
+    const engine::Color c = colour != palette_.sponges.end() ? colour->second : engine::Color(0.93f, 0.78f, 0.55f, 1.0f);
+    return keepMaterial(path, makeMaterial("Standard", c, 0.15f));
+}
+
+std::shared_ptr<engine::Material> SharedAssets::creamSample() {
+    const std::string path = "Shared/Materials/Cream Sample";
+    if (auto m = find<engine::Material>(path)) return m;
+    return keepMaterial(path, makeMaterial("Standard", engine::Color(1.0f), 0.85f));
+}
+
+std::shared_ptr<engine::Material> SharedAssets::dropIndicator() {
+    const std::string path = "Shared/Materials/Drop Indicator";
+    if (auto m = find<engine::Material>(path)) return m;
+    auto m = makeMaterial("Unlit", engine::Color(1.0f), 0.0f);
+    m->renderQueue = 3000;
+    return keepMaterial(path, m);
+}
+
+std::shared_ptr<engine::Material> SharedAssets::dripMarker() {
+    const std::string path = "Shared/Materials/Drip Marker";
+    if (auto m = find<engine::Material>(path)) return m;
+    return keepMaterial(path, makeMaterial("Unlit", engine::Color(0.9f, 0.2f, 0.5f, 1.0f), 0.0f));
+}
+
+std::shared_ptr<IcingSettings> SharedAssets::strands() {
+    const std::string path = "Shared/Settings/Strands";
+    if (auto s = find<IcingSettings>(path)) return s;
+    auto s = std::make_shared<IcingSettings>();
+    IcingSettings* raw = s.get();
+    return keep(path, s, [raw] { return dataFile(*raw); });
+}
+
+// The tool settings name the strand settings, so handing them out uses those too.
+std::shared_ptr<OperationSettings> SharedAssets::piping() {
+    const std::string path = "Shared/Settings/Piping";
+    std::shared_ptr<IcingSettings> icing = strands();
+    if (auto s = find<OperationSettings>(path)) return s;
+    auto s = std::make_shared<OperationSettings>();
+    s->icingSettings = icing;
+    OperationSettings* raw = s.get();
+    return keep(path, s, [raw] { return dataFile(*raw); });
+}
+
+std::shared_ptr<OperationSettings> SharedAssets::smoothing() {
+    const std::string path = "Shared/Settings/Smoothing";
+    std::shared_ptr<IcingSettings> icing = strands();  // the strands it presses were piped with these
+    if (auto s = find<OperationSettings>(path)) return s;
+    auto s = std::make_shared<OperationSettings>();
+    s->icingSettings = icing;
+    OperationSettings* raw = s.get();
+    return keep(path, s, [raw] { return dataFile(*raw); });
+}
+
+std::shared_ptr<engine::AnimatorController> SharedAssets::dropAnimation(int grade) {
+    const std::string path = "Shared/Rigs/Drop " + std::to_string(grade);
+    if (auto c = find<engine::AnimatorController>(path)) return c;
+    auto c = cakebake::dropAnimation(dropRigOptions(grade, cakebake::tier(0)));
+    engine::AnimatorController* raw = c.get();
+    return keep(path, c, [raw] { return controllerFile(*raw); });
+}
+
+std::shared_ptr<engine::AnimatorController> SharedAssets::swingAnimation(int grade) {
+    const std::string path = "Shared/Rigs/Swing " + std::to_string(grade);
+    if (auto c = find<engine::AnimatorController>(path)) return c;
+    auto c = cakebake::swingAnimation(dropRigOptions(grade, cakebake::tier(0)));
+    engine::AnimatorController* raw = c.get();
+    return keep(path, c, [raw] { return controllerFile(*raw); });
+}
+
+std::shared_ptr<engine::Texture> SharedAssets::target(const Design& design, int colourCount, float layerRadius) {
+    const std::string path = "Shared/Targets/" + designTag(design, colourCount, layerRadius);
+    if (auto t = find<engine::Texture>(path)) return t;
+    auto t = targetTexture(design, colourCount, layerRadius);
+    engine::Texture* raw = t.get();
+    return keep(path, t, [raw] { return textureFile(*raw); });
+}
+
+bool SharedAssets::writeUsed(OutputTree& out, const std::string& prefix, std::string& error) {
+    for (const std::string& path : used_) {
+        Entry& e = entries_.at(path);
+        if (e.file.file.empty()) e.file = e.encode();
+        if (e.file.bytes.empty()) {
+            error = "couldn't encode " + path;
+            return false;
+        }
+        if (!out.write(prefix + e.file.file, e.file.bytes, error)) return false;
+    }
+    used_.clear();
+    return true;
+}
+
+}  // namespace cakebake

@@ -1,0 +1,26 @@
+#pragma once
+#include <memory>
+#include <vector>
+
+#include "engine/assets/Texture.h"
+#include "engine/math/Math.h"
+#include "tools/cakebake/Design.h"
+
+namespace cakebake {
+
+constexpr int TARGET_TEXTURE_SIZE = 512;
+
+// What the game scores a vertex against when cream colour `channel` belongs there: that channel full,
+// the others empty, (1, 0, 0, 0) for the first colour and (0, 0, 0, 1) for the fourth.
+engine::Color channelTarget(int channel);
+// The texel that asks for the channel: (1, 0, 0, 1), (0, 1, 0, 1), (0, 0, 1, 1) or (0, 0, 0, 1).
+engine::Color channelTexel(int channel);
+
+// The design as a 512 x 512 target texture, addressed the way the game reads it: texel (x, y) is
+// the texture coordinate (x / 512, y / 512), rounded to the nearest texel.
+std::shared_ptr<engine::Texture> targetTexture(const Design& design, int colourCount, float layerRadius);
+
+// The per-vertex targets of a pre-iced layer, from its vertices' colour indices.
+std::vector<engine::Color> bakedTargets(const std::vector<int>& channels);
+
+}  // namespace cakebake
