@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <set>
+#include <tuple>
+
 #include <spawn.h>
 #include <sys/wait.h>
 
@@ -8,6 +11,8 @@
 #include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
+
+#include "engine/assets/Texture.h"
 
 extern char** environ;
 
@@ -42,28 +47,49 @@ struct TempDir {
 
 }  // namespace
 
-TEST(EndToEnd, TwoLevelsPlayedThenProgressKeptAfterARestart) {
+TEST(EndToEnd, TheBotPlaysThreeLevelsThenProgressIsKeptAfterARestart) {
     TempDir dir;
     const std::string data = (dir.path / "data").string();
     const fs::path first = dir.path / "first.json", second = dir.path / "second.json";
 
-    ASSERT_EQ(runGame({"--headless", "--seed", "7", "--data-dir", data, "--autoplay", "1-2", "--seconds", "900",
+    ASSERT_EQ(runGame({"--headless", "--seed", "7", "--data-dir", data, "--autoplay", "1-3", "--seconds", "1200",
                        "--report", first.string()}),
               0);
     const nlohmann::json played = readReport(first);
     ASSERT_TRUE(played.is_object());
-    ASSERT_EQ(played["levels"].size(), 2u) << played.dump(2);
+    ASSERT_EQ(played["levels"].size(), 3u) << played.dump(2);
     for (const auto& level : played["levels"]) {
         EXPECT_TRUE(level["completed"].get<bool>());
-        EXPECT_GE(level["stars"].get<int>(), 1);
+        EXPECT_GE(level["stars"].get<int>(), 2);
     }
-    EXPECT_EQ(played["levels"][1]["number"].get<int>(), 2) << "the next level followed the first";
+    EXPECT_EQ(played["levels"][2]["number"].get<int>(), 3) << "each next level followed the last";
     const int stars = played["progress"]["totalStars"].get<int>();
-    EXPECT_GE(stars, 2);
+    EXPECT_GE(stars, 6);
 
     ASSERT_EQ(runGame({"--headless", "--data-dir", data, "--seconds", "6", "--report", second.string()}), 0);
     const nlohmann::json resumed = readReport(second);
     EXPECT_EQ(resumed["progress"]["totalStars"].get<int>(), stars) << "stars survive the restart";
     EXPECT_EQ(resumed["progress"]["lastLevel"].get<int>(), played["progress"]["lastLevel"].get<int>());
-    EXPECT_EQ(resumed["progress"]["lastLevel"].get<int>(), 2) << "the third level is the next to play";
+    EXPECT_EQ(resumed["progress"]["lastLevel"].get<int>(), 3) << "the fourth level is the next to play";
+}
+
+TEST(EndToEnd, AnOffscreenFrameOfLevelOneDuringPipingShowsTheCake) {
+    TempDir dir;
+    const fs::path shot = dir.path / "piping.png";
+    ASSERT_EQ(runGame({"--offscreen", "--seed", "3", "--fixed-dt", "0.0333", "--data-dir", (dir.path / "data").string(),
+                       "--autoplay", "1-1", "--seconds", "7", "--screenshot", shot.string() + "@6.5"}),
+              0);
+    auto picture = engine::Texture::loadPng(shot);
+    ASSERT_TRUE(picture);
+    // A blank or uniform frame has a handful of colours; the cake, its cream and the UI have many.
+    std::set<std::tuple<int, int, int>> colours;
+    int warm = 0;
+    for (int y = 0; y < picture->height(); y += 6)
+        for (int x = 0; x < picture->width(); x += 6) {
+            const engine::Color c = picture->getPixel(x, y);
+            colours.insert({static_cast<int>(c.r * 31), static_cast<int>(c.g * 31), static_cast<int>(c.b * 31)});
+            if (c.r > c.b + 0.1f && c.g > c.b) ++warm;  // the sponge and the board
+        }
+    EXPECT_GT(colours.size(), 60u);
+    EXPECT_GT(warm, 200) << "the middle of the frame should be cake, not backdrop";
 }
