@@ -29,6 +29,9 @@ std::shared_ptr<engine::AnimatorController> DropRig::dropAnimation(const DropRig
     positioning.key("holder", AnimatedProperty::Position, 0.0f, at(0, start))
         .key("holder", AnimatedProperty::Position, 0.5f, at(0, hang - 0.08f))
         .key("holder", AnimatedProperty::Position, 0.7f, at(0, hang))
+        // The swing starts at one end of its stroke, so a tap the moment the indicator shows is no sure hit.
+        .key("holder/swing", AnimatedProperty::Position, 0.2f, at(0, 0))
+        .key("holder/swing", AnimatedProperty::Position, 0.7f, at(o.swingAmplitude, 0))
         .event(0.7f, "OnDropPositioningComplete");
     AnimationClip waiting{"waiting", 1.0f, true, {}, {}};
     waiting.key("holder", AnimatedProperty::Position, 0.0f, at(0, hang));
@@ -79,10 +82,10 @@ std::shared_ptr<engine::AnimatorController> DropRig::swingAnimation(const DropRi
     auto c = std::make_shared<engine::AnimatorController>();
     c->name = "swing";
     AnimationClip swing{"swing", o.swingPeriod, true, {}, {}};
-    constexpr int steps = 16;  // a sine, sampled
+    constexpr int steps = 24;  // a cosine, sampled: from one end of the stroke to the other and back
     for (int i = 0; i <= steps; ++i) {
         const float t = static_cast<float>(i) / steps;
-        const float x = o.swingAmplitude * std::sin(2.0f * std::numbers::pi_v<float> * t);
+        const float x = o.swingAmplitude * std::cos(2.0f * std::numbers::pi_v<float> * t);
         swing.key("", AnimatedProperty::Position, t * o.swingPeriod, at(x, 0));
     }
     c->addState("swing", swing);

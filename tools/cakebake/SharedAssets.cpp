@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "tools/cakebake/DropAnimations.h"
+#include "game/decoration/DropRig.h"
 #include "tools/cakebake/TargetArt.h"
 
 namespace cakebake {
@@ -125,7 +125,7 @@ std::shared_ptr<OperationSettings> SharedAssets::smoothing() {
 std::shared_ptr<engine::AnimatorController> SharedAssets::dropAnimation(int grade) {
     const std::string path = "Shared/Rigs/Drop " + std::to_string(grade);
     if (auto c = find<engine::AnimatorController>(path)) return c;
-    auto c = cakebake::dropAnimation(dropRigOptions(grade, cakebake::tier(0)));
+    auto c = DropRig::dropAnimation(dropRigOptions(grade, cakebake::tier(0)));
     engine::AnimatorController* raw = c.get();
     return keep(path, c, [raw] { return controllerFile(*raw); });
 }
@@ -133,7 +133,7 @@ std::shared_ptr<engine::AnimatorController> SharedAssets::dropAnimation(int grad
 std::shared_ptr<engine::AnimatorController> SharedAssets::swingAnimation(int grade) {
     const std::string path = "Shared/Rigs/Swing " + std::to_string(grade);
     if (auto c = find<engine::AnimatorController>(path)) return c;
-    auto c = cakebake::swingAnimation(dropRigOptions(grade, cakebake::tier(0)));
+    auto c = DropRig::swingAnimation(dropRigOptions(grade, cakebake::tier(0)));
     engine::AnimatorController* raw = c.get();
     return keep(path, c, [raw] { return controllerFile(*raw); });
 }

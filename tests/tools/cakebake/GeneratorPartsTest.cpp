@@ -9,7 +9,7 @@
 #include "game/decoration/DropRig.h"
 #include "tools/cakebake/CakeMeshes.h"
 #include "tools/cakebake/ControllerJson.h"
-#include "tools/cakebake/DropAnimations.h"
+#include "game/decoration/DropRig.h"
 #include "tools/cakebake/OutputTree.h"
 #include "tools/cakebake/PngFile.h"
 #include "tools/cakebake/TargetArt.h"
@@ -117,7 +117,7 @@ TEST(PngFile, ReadsBackPixelForPixelThroughTheEnginesLoader) {
 
 TEST(ControllerJson, DropRigControllersReadBackWithEveryStateTransitionAndEvent) {
     DropRigOptions options;
-    for (const auto& original : {dropAnimation(options), swingAnimation(options)}) {
+    for (const auto& original : {DropRig::dropAnimation(options), DropRig::swingAnimation(options)}) {
         const std::string text = controllerJson(*original);
         const auto back = engine::AnimatorController::fromJson(text, "test");
         ASSERT_TRUE(back) << text;
@@ -127,7 +127,7 @@ TEST(ControllerJson, DropRigControllersReadBackWithEveryStateTransitionAndEvent)
         EXPECT_EQ(back->transitions.size(), original->transitions.size());
         EXPECT_EQ(back->parameters.size(), original->parameters.size());
     }
-    const auto drop = dropAnimation(options);
+    const auto drop = DropRig::dropAnimation(options);
     std::set<std::string> events;
     for (const engine::AnimatorState& s : drop->states)
         for (const engine::AnimationEvent& e : s.clip.events) events.insert(e.method);
@@ -136,8 +136,8 @@ TEST(ControllerJson, DropRigControllersReadBackWithEveryStateTransitionAndEvent)
 
 TEST(ControllerJson, SwingStartsAtTheEndOfItsStrokeWherePositioningLeavesIt) {
     DropRigOptions options;
-    const auto swing = swingAnimation(options);
-    const auto drop = dropAnimation(options);
+    const auto swing = DropRig::swingAnimation(options);
+    const auto drop = DropRig::dropAnimation(options);
     const engine::AnimationTrack& stroke = swing->states.at(0).clip.tracks.at(0);
     EXPECT_FLOAT_EQ(stroke.sample(0.0f).x, options.swingAmplitude);
     EXPECT_NEAR(stroke.sample(options.swingPeriod * 0.5f).x, -options.swingAmplitude, 1e-4f);
