@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Installs the Debian packages Frosting builds and tests with. Safe to run again.
+# Installs the Debian packages Frosting builds and tests with, and any extra packages named on the
+# command line. Safe to run again.
 set -euo pipefail
 
 packages=(
@@ -11,6 +12,8 @@ packages=(
   libzip-dev zlib1g-dev libfmt-dev libcli11-dev
   libgtest-dev libgmock-dev libbenchmark-dev libcpp-httplib-dev
 )
+
+packages+=("$@")
 
 missing=()
 for p in "${packages[@]}"; do
