@@ -1,9 +1,6 @@
 #include "tools/autoplay/Autoplay.h"
 
 #include <fmt/format.h>
-#include <cstdio>
-#include "engine/ui/RectTransform.h"
-#include "engine/ui/Text.h"
 
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
@@ -11,6 +8,7 @@
 #include "engine/core/World.h"
 #include "engine/ui/Button.h"
 #include "game/cake/PhaseManager.h"
+#include "game/cake/RotationSpeedManager.h"
 #include "game/flow/AreaLoader.h"
 #include "game/flow/AutoAreaLoader.h"
 #include "game/flow/InLevelCanvasManager.h"
@@ -136,6 +134,11 @@ void Autoplay::play(LevelPrefabManager& level) {
         finger_->lift();
         return;
     }
+    // The fastest turntable: a still finger pipes a ring in half the time, and the brush still covers it.
+    if (const RotationSpeedManager* turntable = RotationSpeedManager::instance.get();
+        turntable && RotationSpeedManager::storedLevel() < turntable->max - 1 && !finger_->held() &&
+        finger_->tapButton(turntable->plus.get()))
+        return;
     player_.step(*world_, *finger_);
 }
 
@@ -174,8 +177,6 @@ std::string Autoplay::tapLevel(const LevelLoader& loader, const MainGameManager&
     const LevelUIItemLoader* tile = tileOf(*grid, slot->level);
     if (!tile) return "has no tile";
     if (!tile->playable()) return "is locked";
-    if (getenv("BOT_TRACE")) { std::printf("slot %d %d cum=%d counts:", slot->area, slot->level, LevelLoader::GetLevelCumulativeNumber(slot->area, slot->level)); for (auto& a : loader.areaDefinitions) std::printf(" %d", a.levelCount()); std::printf("\n"); }
-    if (getenv("BOT_TRACE")) for (size_t k = 0; k < grid->levelitems.size(); ++k) { auto* it = grid->levelitems[k].get(); auto* rt = it->mainButton->gameObject()->getComponent<engine::RectTransform>(); auto c = rt->screenRect().center(); std::printf("tile %zu main=%d at %.0f %.0f name=%s %s\n", k, it->mainObject->activeSelf(), c.x, c.y, it->levelName->text.c_str(), it == tile ? "<==" : ""); }
     finger_->tapButton(tile->mainButton.get());
     return {};
 }

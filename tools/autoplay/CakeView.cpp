@@ -1,7 +1,6 @@
 #include "tools/autoplay/CakeView.h"
 
 #include <cmath>
-#include <cstdio>
 
 #include "engine/core/GameObject.h"
 #include "engine/core/Screen.h"
@@ -97,9 +96,9 @@ std::optional<Vec2> CakeView::fingerFor(const Vec3& point, const Finger& finger)
     if (!engine::Physics::raycast(ray, hit, 100.0f, PhaseManager::paintLayerMask()) &&
         !engine::Physics::raycast(ray, hit, 100.0f, PhaseManager::paintLayerMask2()))
         return std::nullopt;
-    if (glm::length(hit.point - point) > aimTolerance) { if (getenv("BOT_TRACE")) std::printf("  miss hit=%.2f %.2f %.2f\n", hit.point.x, hit.point.y, hit.point.z); return std::nullopt; }
+    if (glm::length(hit.point - point) > aimTolerance) return std::nullopt;
     const Vec2 at = tool - Vec2(0.0f, toolOffset_);
-    if (!finger.onPlayArea(at)) { if (getenv("BOT_TRACE")) std::printf("  notplay at=%.0f %.0f\n", at.x, at.y); return std::nullopt; }
+    if (!finger.onPlayArea(at)) return std::nullopt;
     return at;
 }
 

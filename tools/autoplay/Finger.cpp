@@ -1,5 +1,7 @@
 #include "tools/autoplay/Finger.h"
 
+#include <array>
+
 #include "engine/core/GameObject.h"
 #include "engine/core/Input.h"
 #include "engine/core/World.h"
@@ -70,11 +72,17 @@ bool Finger::tapButton(const engine::Button* button) {
     if (tapping_ || !button || !button->alive() || !button->isInteractable()) return false;
     const auto* rect = button->gameObject()->getComponent<engine::RectTransform>();
     if (!rect) return false;
-    Vec2 middle(0.0f);
-    for (const Vec2& corner : rect->screenCorners()) middle += corner * 0.25f;
-    engine::GameObject* hit = engine::raycastUi(*world_, middle, engine::currentScreenSize());
-    if (engine::EventSystem::handlerFor(hit) != button) return false;
-    return tap(middle);
+    // The middle first, then other points of it: something may cover part of the button.
+    const std::array<Vec2, 4> corners = rect->screenCorners();
+    for (const Vec2& f : {Vec2(0.5f), Vec2(0.5f, 0.75f), Vec2(0.25f, 0.75f), Vec2(0.75f, 0.75f), Vec2(0.25f, 0.5f),
+                          Vec2(0.75f, 0.5f), Vec2(0.5f, 0.25f), Vec2(0.25f, 0.25f), Vec2(0.75f, 0.25f)}) {
+        // Bilinear over the corners: bottom-left, top-left, top-right, bottom-right.
+        const Vec2 bottom = engine::lerp(corners[0], corners[3], f.x), top = engine::lerp(corners[1], corners[2], f.x);
+        const Vec2 at = engine::lerp(bottom, top, f.y);
+        engine::GameObject* hit = engine::raycastUi(*world_, at, engine::currentScreenSize());
+        if (engine::EventSystem::handlerFor(hit) == button) return tap(at);
+    }
+    return false;
 }
 
 bool Finger::tapButton(const engine::GameObject* buttonObject) {

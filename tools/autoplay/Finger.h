@@ -32,8 +32,8 @@ public:
     // Down now, up in the next frame; true when it went down. A held finger is only lifted (that costs
     // the frame) and false comes back.
     bool tap(const engine::Vec2& at);
-    // Taps the middle of the button as drawn when nothing covers it there; false when it is hidden,
-    // not interactable, covered, or the finger is busy.
+    // Taps the button where it is drawn and nothing covers it, the middle if it can; false when it is
+    // hidden, not interactable, covered, or the finger is busy.
     bool tapButton(const engine::Button* button);
     bool tapButton(const engine::GameObject* buttonObject);
 

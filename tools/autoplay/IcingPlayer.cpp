@@ -2,12 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <numbers>
-#include <cstdio>
-#include "engine/core/World.h"
-#include "game/cake/TriggerAreaDetector.h"
-#include "game/cake/ToolBehaviourController.h"
-#include "engine/core/Input.h"
+#include <unordered_map>
 
 #include "engine/core/GameObject.h"
 #include "engine/core/Transform.h"
@@ -33,12 +30,14 @@ constexpr float brushReach = 0.075f;
 // A painted channel matches the design when it is this near the wanted value.
 constexpr float matchWithin = 0.5f;
 constexpr float unpainted = 0.001f;
-// A full turn and a little more: every point of the ring has passed under the tool.
-// The patch kept for last: this share of the spots (the phase ends with a hundredth of them bare), at
-// least `reserveMargin` from any spot of another colour, and never touched by the brush before.
+// Matching paint this thin fades below the mark after a few frames under another colour's brush.
+constexpr float fragile = 0.65f;
+// The spots kept for last: this share of them (the phase ends with a hundredth of them bare), none
+// nearer than `reserveMargin` to a spot of another colour, and no brush nearer than `keepOff` before.
 constexpr float reserveShare = 0.015f;
-constexpr float reservePatch = 0.2f;
-constexpr float reserveMargin = 0.16f;
+constexpr float reserveMargin = 0.06f;
+constexpr float reserveDepth = 0.3f;  // deeper than this counts the same
+constexpr float reserveCell = 0.1f;
 constexpr float keepOff = 0.095f;
 // A ring is left after this many degrees of turn however much of it the tool has passed.
 constexpr float maxTurn = 3.0f * 360.0f;
@@ -60,19 +59,6 @@ float channelSum(const Color& c) { return c.r + c.g + c.b + c.a; }
 }  // namespace
 
 IcingPlayer::IcingPlayer(PhaseController_Icing& phase) : phase_(&phase) {}
-
-IcingPlayer::~IcingPlayer() {
-    if (!getenv("BOT_TRACE") || !phase_ || !phase_->targetChoppedMesh || spots_.size() != phase_->targetChoppedMesh->vcolors.size()) return;
-            int bad = 0, gave = 0;
-            for (size_t i = 0; i < spots_.size(); ++i) {
-                const Spot& s = spots_[i];
-                const Color& p = phase_->targetChoppedMesh->vcolors[i];
-                const bool ok = std::abs(p[s.channel] - s.value) < 0.5f;
-                if (s.gaveUp) ++gave;
-                if (!ok) { ++bad; if (bad < 400) std::printf("BAD face=%d h=%.3f r=%.3f ch=%d v=%.2f painted=%.2f %.2f %.2f %.2f gave=%d\n", (int)s.face, s.height, s.radius, s.channel, s.value, p.r, p.g, p.b, p.a, s.gaveUp); }
-            }
-            std::printf("PHASE END bad=%d of %zu gaveUp=%d\n", bad, spots_.size(), gave);
-}
 
 void IcingPlayer::plan(const CakeView& view) {
     planned_ = true;
@@ -117,48 +103,50 @@ void IcingPlayer::plan(const CakeView& view) {
 }
 
 // The phase ends by itself once nearly every spot has some paint, right or wrong: whatever is wrong then
-// stays wrong. So a patch of one colour, deep inside that colour's part of the design, is kept bare
-// until everything else is right, and piped last. Without a patch deep enough the phase simply goes on
-// until it ends.
+// stays wrong. So the spots deepest inside their colour's parts of the design, far from any other colour,
+// are kept bare until everything else is right, and piped last: paint there spills only onto its own
+// colour.
 void IcingPlayer::chooseReserve() {
     auto usable = [](const Spot& s) { return s.face != Spot::Face::Under && s.value >= matchWithin; };
-    // How far a spot is from the nearest spot that wants something else.
-    auto depthOf = [&](const Spot& seed, float enough) {
-        float depth = enough;
-        for (const Spot& other : spots_) {
-            if (other.face == Spot::Face::Under || (usable(other) && other.channel == seed.channel)) continue;
-            depth = std::min(depth, glm::length(other.at - seed.at));
-        }
-        return depth;
+    // Spots by grid cell, to find each spot's nearest spot of another colour quickly.
+    auto cellOf = [](const Vec3& p) { return glm::ivec3(glm::floor(p / reserveCell)); };
+    auto key = [](const glm::ivec3& c) {
+        return (static_cast<std::int64_t>(c.x + 1024) << 42) | (static_cast<std::int64_t>(c.y + 1024) << 21) |
+               static_cast<std::int64_t>(c.z + 1024);
     };
-    std::optional<size_t> seed;
-    float deepest = 0.0f;
-    for (size_t i = 0; i < spots_.size(); i += 3) {
-        if (!usable(spots_[i])) continue;
-        const float depth = depthOf(spots_[i], reservePatch + reserveMargin);
-        if (depth > deepest) {
-            deepest = depth;
-            seed = i;
-        }
-    }
-    if (!seed || deepest <= reserveMargin) return;
-    const Spot& centre = spots_[*seed];
-    std::vector<std::pair<float, size_t>> near;
+    std::unordered_map<std::int64_t, std::vector<size_t>> cells;
+    for (size_t i = 0; i < spots_.size(); ++i)
+        if (spots_[i].face != Spot::Face::Under) cells[key(cellOf(spots_[i].at))].push_back(i);
+    const int reach = static_cast<int>(std::ceil(reserveDepth / reserveCell));
+    std::vector<std::pair<float, size_t>> depths;
     for (size_t i = 0; i < spots_.size(); ++i) {
-        const float d = glm::length(spots_[i].at - centre.at);
-        if (usable(spots_[i]) && spots_[i].channel == centre.channel && d < deepest - reserveMargin) near.push_back({d, i});
+        const Spot& s = spots_[i];
+        if (!usable(s)) continue;
+        float depth = reserveDepth;
+        const glm::ivec3 c = cellOf(s.at);
+        for (int dx = -reach; dx <= reach; ++dx)
+            for (int dy = -reach; dy <= reach; ++dy)
+                for (int dz = -reach; dz <= reach; ++dz) {
+                    const auto found = cells.find(key(c + glm::ivec3(dx, dy, dz)));
+                    if (found == cells.end()) continue;
+                    for (size_t j : found->second) {
+                        const Spot& other = spots_[j];
+                        if (usable(other) && other.channel == s.channel) continue;
+                        depth = std::min(depth, glm::length(other.at - s.at));
+                    }
+                }
+        if (depth >= reserveMargin) depths.push_back({depth, i});
     }
-    std::sort(near.begin(), near.end());
+    std::sort(depths.begin(), depths.end(), std::greater<>());
     const size_t wantedCount = static_cast<size_t>(std::ceil(static_cast<float>(spots_.size()) * reserveShare));
-    if (near.size() > wantedCount) near.resize(wantedCount);
-    for (const auto& [d, i] : near) spots_[i].reserved = true;
-    reserveChannel_ = centre.channel;
+    if (depths.size() > wantedCount) depths.resize(wantedCount);
+    for (const auto& [depth, i] : depths) spots_[i].reserved = true;
 }
 
 bool IcingPlayer::wanted(size_t i, const Job& job) const {
     const Spot& s = spots_[i];
     if (s.face == Spot::Face::Under) return false;
-    if (job.reserve ? s.channel != job.channel : s.gaveUp || s.reserved) return false;
+    if (job.reserve ? s.channel != job.channel || s.gaveUpLast : s.gaveUp || s.reserved) return false;
     const Color& painted = phase_->targetChoppedMesh->vcolors[i];
     if (job.filler) return channelSum(painted) <= unpainted && !(s.channel == job.channel && s.value < matchWithin);
     if (job.spilt && channelSum(painted) - painted[job.channel] <= unpainted) return false;
@@ -166,13 +154,17 @@ bool IcingPlayer::wanted(size_t i, const Job& job) const {
            !(std::abs(painted[job.channel] - s.value) < matchWithin);
 }
 
-// Painting `channel` here would spoil a spot that matches now: its design wants that channel low.
+// Painting `channel` here could spoil a spot that matches now: its design wants that channel low, or
+// it wants another colour whose paint is thin enough that the brush's fading of it would tip it over.
 bool IcingPlayer::harmed(size_t i, int channel) const {
     const Spot& s = spots_[i];
-    if (s.channel != channel || s.value >= matchWithin) return false;
     const Color& painted = phase_->targetChoppedMesh->vcolors[i];
-    return std::abs(painted[channel] - s.value) < matchWithin;
+    if (std::abs(painted[s.channel] - s.value) >= matchWithin) return false;
+    if (s.channel == channel) return s.value < matchWithin;
+    return s.value >= matchWithin && painted[s.channel] < fragile;
 }
+
+bool IcingPlayer::bare(size_t i) const { return channelSum(phase_->targetChoppedMesh->vcolors[i]) <= unpainted; }
 
 bool IcingPlayer::inBand(const Spot& s, const Track& track) const {
     if (track.top != (s.face == Spot::Face::Top)) return false;
@@ -181,7 +173,8 @@ bool IcingPlayer::inBand(const Spot& s, const Track& track) const {
 
 void IcingPlayer::giveUpBand() {
     for (size_t i = 0; i < spots_.size(); ++i)
-        if (inBand(spots_[i], *track_) && wanted(i, job_)) spots_[i].gaveUp = true;
+        if (inBand(spots_[i], *track_) && wanted(i, job_))
+            (job_.reserve ? spots_[i].gaveUpLast : spots_[i].gaveUp) = true;
 }
 
 bool IcingPlayer::choose(const Job& job) {
@@ -219,7 +212,7 @@ void IcingPlayer::step(Finger& finger, const CakeView& view) {
         if (++pickerWait_ > pickerPatience) {
             // The colour can't be picked: leave its part of the design.
             for (size_t i = 0; i < spots_.size(); ++i)
-                if (wanted(i, job_)) spots_[i].gaveUp = true;
+                if (wanted(i, job_)) spots_[i].gaveUp = spots_[i].gaveUpLast = true;
             track_.reset();
             pickerWait_ = 0;
         }
@@ -260,8 +253,8 @@ bool IcingPlayer::pickNext() {
                 return true;
             }
         }
-    if (reserveChannel_) {
-        const Job last{*reserveChannel_, false, false, true};
+    for (int c : order) {
+        const Job last{c, false, false, true};
         if (const std::optional<Track> ring = ringFor(last)) {
             begin(last, *ring);
             return true;
@@ -295,7 +288,6 @@ void IcingPlayer::runTrack(Finger& finger, const CakeView& view) {
     // A ring round the middle of the top has no room to go round: a turn covers it.
     const bool ringDone = track_->top && track_->at < pointRing ? turned_ >= 360.0f : covered_.all();
     if (!bandLeft || ringDone || turned_ >= maxTurn || framesWithoutAim_ > aimPatience) {
-        if (getenv("BOT_TRACE")) { int left = 0; for (size_t i = 0; i < spots_.size(); ++i) left += inBand(spots_[i], *track_) && wanted(i, job); std::printf("TRACK END ch=%d top=%d at=%.3f turned=%.0f noaim=%d left=%d\n", job.channel, track_->top, track_->at, turned_, framesWithoutAim_, left); }
         if (bandLeft) giveUpBand();
         track_.reset();
         finger.lift();
@@ -321,7 +313,8 @@ void IcingPlayer::runTrack(Finger& finger, const CakeView& view) {
         const float d = glm::length(s.at - tool);
         if (d < paintReach && wanted(i, job)) ++gain;
         if (d < brushReach && harmed(i, job.channel)) ++harm;
-        if (!job.reserve && s.reserved && d < keepOff) keptBack = true;
+        if (s.reserved && !(job.reserve && s.channel == job.channel) && d < keepOff && bare(i))
+            keptBack = true;
     }
     const bool pays = gain > 0 && harm <= gain && !keptBack;
     if (pays)
@@ -331,20 +324,21 @@ void IcingPlayer::runTrack(Finger& finger, const CakeView& view) {
 
     // The part of the ring the tool passed over, painting or with nothing to paint, is done for now.
     const bool worked = !pays || finger.held();
-    const float angle = std::atan2(tool.z - view.axis().z, tool.x - view.axis().x) * 180.0f / std::numbers::pi_v<float>;
+    const float angle =
+        std::atan2(tool.z - view.axis().z, tool.x - view.axis().x) * 180.0f / std::numbers::pi_v<float>;
     if (worked) cover(lastAngle_.value_or(angle), angle);
     lastAngle_ = worked ? std::optional<float>(angle) : std::nullopt;
 }
 
 void IcingPlayer::cover(float from, float to) {
-    const float span = engine::deltaAngle(from, to);
-    if (std::abs(span) > 30.0f) from = to;  // a jump, not a sweep
+    float span = engine::deltaAngle(from, to);
+    if (std::abs(span) > 30.0f) span = 0.0f;  // a jump, not a sweep
     const int bins = static_cast<int>(covered_.size());
     const float binSize = 360.0f / static_cast<float>(bins);
-    const int steps = 1 + static_cast<int>(std::abs(engine::deltaAngle(from, to)) / binSize);
+    const int steps = 1 + static_cast<int>(std::abs(span) / binSize);
     for (int k = 0; k <= steps; ++k) {
-        const float a = from + engine::deltaAngle(from, to) * static_cast<float>(k) / static_cast<float>(steps);
-        int bin = static_cast<int>(std::floor(engine::repeat(a, 360.0f) / binSize));
+        const float a = to - span + span * static_cast<float>(k) / static_cast<float>(steps);
+        const int bin = static_cast<int>(std::floor(engine::repeat(a, 360.0f) / binSize));
         covered_.set(static_cast<size_t>(std::clamp(bin, 0, bins - 1)));
     }
 }

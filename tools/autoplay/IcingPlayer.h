@@ -10,18 +10,18 @@
 
 class PhaseController_Icing;
 
-// Pipes the design of a cream phase. For each cream colour the design uses, it picks the colour with the
-// picker and sweeps rings of the turning cake with a still finger, holding it down only while the tool
-// is over cream surface that wants that colour and is not yet painted: bands and rings come out whole,
-// spirals and dots in pieces. A ring is done once the tool has passed all of it (a turn, or more when
-// the finger had to move round the cake). Rings are at most 0.09 apart, bottom to top on the side,
-// outside in on the top.
-// Once the design is done it may go on painting surface the design leaves empty, which costs no match,
-// until the continue button shows (or, in a last phase, until the phase is full).
+// Pipes the design of a cream phase. The turntable turns the cake under a still finger, so the bot sweeps
+// rings, on the side at a height and on the top at a radius, at most 0.09 apart, and holds the finger
+// down only while the tool is over cream that wants the colour in hand: bands and rings come out whole,
+// stripes, spirals and dots in pieces. A ring is done once the tool has passed all of it.
+// The phase ends by itself once nearly every spot has some paint, right or wrong, so the order matters:
+// the colours go one after the other, each first putting right what others spilled onto its part, and
+// the spots deepest inside each colour's part are kept bare until everything else is right.
+// Once the design is done it may paint surface the design leaves empty, which costs no match, until the
+// continue button shows (or, in a last phase, until the phase is full).
 class IcingPlayer : public PhasePlayer {
 public:
     explicit IcingPlayer(PhaseController_Icing& phase);
-    ~IcingPlayer() override;
 
     void step(Finger& finger, const CakeView& view) override;
     bool wantsContinue() const override { return designDone_; }
@@ -34,8 +34,9 @@ private:
         float height = 0.0f, radius = 0.0f;
         int channel = 3;     // the design's dominant channel
         float value = 0.0f;  // its value there
-        bool gaveUp = false;
-        bool reserved = false;  // kept bare for the end
+        bool gaveUp = false;      // out of reach: left alone
+        bool reserved = false;    // kept bare for the end
+        bool gaveUpLast = false;  // out of reach even at the end
     };
     // Painting one channel over the spots that want it: only those another colour spilled onto, when
     // `spilt`; the patch kept for last too, when `reserve`. The filler paints empty surface.
@@ -50,6 +51,7 @@ private:
     void chooseReserve();
     bool wanted(size_t i, const Job& job) const;
     bool harmed(size_t i, int channel) const;
+    bool bare(size_t i) const;
     bool choose(const Job& job);
     std::optional<Track> ringFor(const Job& job) const;
     bool pickNext();
@@ -64,7 +66,6 @@ private:
     std::vector<Spot> spots_;
     std::vector<int> colours_;  // the channels the design uses
     int filler_ = 0;
-    std::optional<int> reserveChannel_;
     bool hasColours_ = false;
     Job job_;
     bool planned_ = false;
