@@ -54,23 +54,23 @@ protected:
 
 std::shared_ptr<engine::Template> LevelSelectScreen::makeTileTemplate(engine::World& world) {
     engine::GameObject* holder = ui::canvas(world, "TileMaker", 0);
-    engine::GameObject* tile = ui::node(holder, "LevelTile", Place::at(0.5f, 0.5f, Vec2(0.0f), Vec2(150.0f)));
+    engine::GameObject* tile = ui::node(holder, "LevelTile", Place::at(0.5f, 0.5f, Vec2(0.0f), Vec2(130.0f, 108.0f)));
     auto* item = tile->addComponent<LevelUIItemLoader>();
     engine::Image* body = ui::image(tile, "Main", Place::fill(4.0f), engine::UiArt::roundedPanel(), ui::colors::white, true);
     item->mainObject = body->gameObject();
     item->mainButton = body->gameObject()->addComponent<engine::Button>();
-    item->levelName = ui::label(body->gameObject(), "Name", Place::top(44.0f, 14.0f), "Level", 26.0f,
+    item->levelName = ui::label(body->gameObject(), "Name", Place::top(34.0f, 8.0f), "Level", 22.0f,
                                 ui::colors::berry, engine::TextAnchor::MiddleCenter, true);
-    item->lockImage = ui::image(body->gameObject(), "Lock", Place::at(0.5f, 0.45f, Vec2(0.0f), Vec2(56.0f)),
+    item->lockImage = ui::image(body->gameObject(), "Lock", Place::at(0.5f, 0.5f, Vec2(0.0f, -2.0f), Vec2(40.0f)),
                                 engine::UiArt::lockIcon(), engine::Color(0.72f, 0.66f, 0.7f, 1.0f))
                           ->gameObject();
-    item->playImage = ui::image(body->gameObject(), "Play", Place::at(0.5f, 0.52f, Vec2(0.0f), Vec2(54.0f)),
+    item->playImage = ui::image(body->gameObject(), "Play", Place::at(0.5f, 0.5f, Vec2(0.0f, -2.0f), Vec2(40.0f)),
                                 engine::UiArt::playIcon(), ui::colors::rose)
                           ->gameObject();
-    engine::GameObject* starRow = ui::node(body->gameObject(), "Stars", Place::bottom(40.0f, 14.0f));
+    engine::GameObject* starRow = ui::node(body->gameObject(), "Stars", Place::bottom(30.0f, 6.0f));
     item->starModule = starRow;
     for (int i = 0; i < 3; ++i) {
-        const Place slot = Place::at(0.5f, 0.5f, Vec2((i - 1) * 38.0f, i == 1 ? 6.0f : 0.0f), Vec2(34.0f));
+        const Place slot = Place::at(0.5f, 0.5f, Vec2((i - 1) * 30.0f, i == 1 ? 4.0f : 0.0f), Vec2(28.0f));
         ui::image(starRow, "Slot" + std::to_string(i), slot, engine::UiArt::starOutline(),
                   engine::Color(0.9f, 0.8f, 0.85f, 1.0f));
         item->stars.emplace_back(ui::image(starRow, "Star" + std::to_string(i), slot, engine::UiArt::star(),
@@ -101,7 +101,7 @@ LevelSelectScreen LevelSelectScreen::build(engine::GameObject* canvas, int lastA
                                       engine::UiArt::gear(), ui::colors::rose);
 
     // The area card with its browse buttons and the grid.
-    engine::GameObject* card = ui::image(s.root, "AreaCard", Place::at(0.5f, 0.5f, Vec2(0.0f, 40.0f), Vec2(500.0f, 640.0f)),
+    engine::GameObject* card = ui::image(s.root, "AreaCard", Place::at(0.5f, 0.5f, Vec2(0.0f, 41.0f), Vec2(500.0f, 570.0f)),
                                          engine::UiArt::roundedPanel(), engine::Color(1.0f, 1.0f, 1.0f, 0.75f))
                                    ->gameObject();
     auto* grid = s.root->addComponent<AreaLoader>();
@@ -109,8 +109,10 @@ LevelSelectScreen LevelSelectScreen::build(engine::GameObject* canvas, int lastA
                                 engine::TextAnchor::MiddleCenter, true);
     engine::GameObject* content = ui::node(card, "Tiles", Place::fill(0.0f));
     auto* rt = content->getComponent<engine::RectTransform>();
-    rt->setOffsets(Vec2(16.0f, 16.0f), Vec2(-16.0f, -96.0f));
-    content->addComponent<TileGrid>();
+    rt->setOffsets(Vec2(16.0f, 16.0f), Vec2(-16.0f, -86.0f));
+    auto* tiles = content->addComponent<TileGrid>();
+    tiles->cell = Vec2(130.0f, 108.0f);
+    tiles->spacing = Vec2(14.0f, 10.0f);
     grid->contentPanel = content->transform();
     grid->levelUIPrefab = makeTileTemplate(world);
     s.grid = grid;
