@@ -71,6 +71,8 @@ public:
 
     // Pushes the working arrays into the mesh.
     void writeColors();
+    // A primary-mesh vertex the paint reached: counts fresh paint and widens the band edges along the stroke.
+    void notePrimaryPaint(int i, float before, const engine::Vec3& travelVec, const engine::Vec3& travelOrigin);
     void writeShape();
 
 private:

@@ -48,20 +48,23 @@ void MorfMesh::VertexPaintOperation_Sphere(const Vec3& rchPoint, const Vec3& tra
             const float t1 = b <= r1Min ? 1.0f : (r1Max - b) / (r1Max - r1Min);
             const float before = channelSum(vcolors[i]);
             paintChannel(vcolors[i], c, t1, 1.0f - 3.5f * dt * t1 * t1);
-            if (!isPrimaryMesh) continue;
-            if (before <= 0.001f && channelSum(vcolors[i]) > 0.001f) opcon->progress += 1.0f;
-            const float e = sqrDistanceFromLine(travelVec, vertices[i] - travelOrigin);
-            if (e > opcon->farthestSqrDist) {
-                opcon->uvUp = uvs[i];
-                opcon->farthestSqrDist = e;
-            }
-            if (e < opcon->closestSqrDist) {
-                opcon->uvDown = uvs[i];
-                opcon->closestSqrDist = e;
-            }
+            if (isPrimaryMesh) notePrimaryPaint(i, before, travelVec, travelOrigin);
         }
     }
     writeColors();
+}
+
+void MorfMesh::notePrimaryPaint(int i, float before, const Vec3& travelVec, const Vec3& travelOrigin) {
+    if (before <= 0.001f && channelSum(vcolors[i]) > 0.001f) opcon->progress += 1.0f;
+    const float e = sqrDistanceFromLine(travelVec, vertices[i] - travelOrigin);
+    if (e > opcon->farthestSqrDist) {
+        opcon->uvUp = uvs[i];
+        opcon->farthestSqrDist = e;
+    }
+    if (e < opcon->closestSqrDist) {
+        opcon->uvDown = uvs[i];
+        opcon->closestSqrDist = e;
+    }
 }
 
 void MorfMesh::VertexPaintOperation_Tunnel(const engine::Ray& ray, float maxHalfHeight, const Vec3& travelVec,
@@ -80,17 +83,7 @@ void MorfMesh::VertexPaintOperation_Tunnel(const engine::Ray& ray, float maxHalf
             const float t = q <= r1Min ? 1.0f : (r1Max - q) / (r1Max - r1Min);
             const float before = channelSum(vcolors[i]);
             vcolors[i][c] = std::max(vcolors[i][c], t);
-            if (!isPrimaryMesh) continue;
-            if (before <= 0.001f && channelSum(vcolors[i]) > 0.001f) opcon->progress += 1.0f;
-            const float e = sqrDistanceFromLine(travelVec, vertices[i] - travelOrigin);
-            if (e > opcon->farthestSqrDist) {
-                opcon->uvUp = uvs[i];
-                opcon->farthestSqrDist = e;
-            }
-            if (e < opcon->closestSqrDist) {
-                opcon->uvDown = uvs[i];
-                opcon->closestSqrDist = e;
-            }
+            if (isPrimaryMesh) notePrimaryPaint(i, before, travelVec, travelOrigin);
         }
     }
     writeColors();
