@@ -14,7 +14,7 @@ build: configure
 	cmake --build $(BUILD) -j $(JOBS)
 
 run: build
-	$(BUILD)/game/frosting --resources $(BUILD)/resources
+	$(BUILD)/app/frosting --resources $(BUILD)/resources
 
 test: build
 	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS) --timeout 300

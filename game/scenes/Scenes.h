@@ -4,7 +4,6 @@
 namespace engine {
 class World;
 }
-struct Report;
 
 // What the command line tells the scenes.
 struct SceneSettings {
@@ -18,5 +17,3 @@ struct SceneSettings {
 void registerScenes(engine::World& world, const SceneSettings& settings);
 void buildSplashScene(engine::World& world);
 void buildGameScene(engine::World& world, const SceneSettings& settings);
-// Progress, ads, analytics and downloads as the report shows them.
-void fillSceneReport(Report& report);

@@ -1,4 +1,4 @@
-#include "game/Report.h"
+#include "app/Report.h"
 
 #include <fstream>
 #include <nlohmann/json.hpp>

@@ -1,10 +1,11 @@
-#include "game/Report.h"
+#include "app/SceneReport.h"
+
+#include "app/Report.h"
 #include "game/ads/AdController.h"
 #include "game/analytics/AnalyticsController.h"
 #include "game/dlc/DlcManager.h"
 #include "game/flow/LevelLoader.h"
 #include "game/flow/PlayRecord.h"
-#include "game/scenes/Scenes.h"
 
 void fillSceneReport(Report& report) {
     for (const PlayedLevel& p : PlayRecord::all())

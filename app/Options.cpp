@@ -1,4 +1,4 @@
-#include "game/Options.h"
+#include "app/Options.h"
 
 #include <CLI/CLI.hpp>
 #include <cstdlib>

@@ -1,4 +1,4 @@
-#include "game/GameSession.h"
+#include "app/GameSession.h"
 
 #include <algorithm>
 #include <iostream>
@@ -14,6 +14,7 @@
 #include "engine/sdk/Platform.h"
 #include "game/dlc/DlcManager.h"
 #include "engine/ui/UiRenderer.h"
+#include "app/SceneReport.h"
 #include "game/scenes/Scenes.h"
 #include "tools/autoplay/Autoplay.h"
 #include "tools/autoplay/ScriptedInput.h"

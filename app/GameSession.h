@@ -1,8 +1,8 @@
 #pragma once
 #include <iosfwd>
 
-#include "game/Options.h"
-#include "game/Report.h"
+#include "app/Options.h"
+#include "app/Report.h"
 
 // One run of the game: the world with its two scenes, the platform services wired to the command line,
 // the app loop, and the report at exit.

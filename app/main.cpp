@@ -12,8 +12,8 @@
 #include "engine/core/World.h"
 #include "engine/platform/App.h"
 #include "engine/store/PreferenceStore.h"
-#include "game/GameSession.h"
-#include "game/Options.h"
+#include "app/GameSession.h"
+#include "app/Options.h"
 #include "game/scenes/GameComponents.h"
 
 int main(int argc, char** argv) {
