@@ -1,6 +1,8 @@
 #include "app/GameSession.h"
 
 #include <algorithm>
+#include <cstdio>
+#include <optional>
 #include <iostream>
 
 #include "engine/core/Log.h"
@@ -14,6 +16,7 @@
 #include "engine/sdk/Platform.h"
 #include "game/dlc/DlcManager.h"
 #include "engine/ui/UiRenderer.h"
+#include "app/Gallery.h"
 #include "app/SceneReport.h"
 #include "game/scenes/Scenes.h"
 #include "tools/autoplay/Autoplay.h"
@@ -27,8 +30,12 @@ engine::AppOptions appOptions(const Options& o) {
              : o.mode == Options::Mode::Offscreen ? engine::AppMode::Offscreen
                                                   : engine::AppMode::Window;
     a.fixedDt = o.fixedDt;
+    a.width = o.width;
+    a.height = o.height;
     a.maxFrames = o.frames;
     a.maxSeconds = o.seconds;
+    // A gallery ends by itself; the limit only stops a run that got stuck.
+    if (o.galleryMode() && a.maxSeconds < 0) a.maxSeconds = 240.0f;
     a.screenshot = o.screenshot;
     a.screenshotAt = o.screenshotAt;
     // Software GL in automated runs: multisampling would double the frame cost for no gain.
@@ -68,13 +75,22 @@ int GameSession::run() {
     });
 
     engine::sdk::Platform::setDataDir(options_.dataDir);
-    engine::sdk::Platform::setConfig(options_.config.empty() ? engine::sdk::SdkConfig{}
-                                                             : engine::sdk::SdkConfig::load(options_.config));
+    engine::sdk::SdkConfig config =
+        options_.config.empty() ? engine::sdk::SdkConfig{} : engine::sdk::SdkConfig::load(options_.config);
+    // The gallery shows the consent panels, so it plays a player the consent rules apply to.
+    if (options_.galleryMode()) config.consentRegion = "eu";
+    engine::sdk::Platform::setConfig(config);
     engine::sdk::Platform::setInteractive(!automated);
     if (automated) engine::UrlOpener::setProgram("");  // automated runs log addresses instead of opening them
 
     Quenmark::DLC::DlcManager::setPersistentDataPath(options_.dataDir);
-    Quenmark::DLC::DlcManager::setServerBase(options_.dlcServer.empty() ? defaultDlcServer() : options_.dlcServer);
+    std::optional<Gallery> gallery;
+    if (options_.galleryMode()) gallery.emplace(options_.gallery);
+    // The gallery's server never answers, so that the download screens show each state.
+    const std::string dlcServer = gallery ? gallery->silentServer()
+                                  : options_.dlcServer.empty() ? defaultDlcServer()
+                                                               : options_.dlcServer;
+    Quenmark::DLC::DlcManager::setServerBase(dlcServer);
 
     int exitCode = 0;
     {
@@ -82,7 +98,7 @@ int GameSession::run() {
         engine::WebRequests::shared().attach(world);
         SceneSettings scenes;
         scenes.keepLog = options_.log;
-        scenes.dlcServer = options_.dlcServer;
+        scenes.dlcServer = dlcServer;
         scenes.dataDir = options_.dataDir;
         scenes.autoplayFrom = options_.autoplayFrom;
         scenes.autoplayTo = options_.autoplayTo;
@@ -115,8 +131,14 @@ int GameSession::run() {
                 if (bot->finished()) app.requestQuit();
             });
         }
+        if (gallery) gallery->attach(world, app);
         world.loadSceneNow(0);
         exitCode = app.run(world);
+        if (gallery && exitCode == 0 && (!gallery->finished() || gallery->missedScreens() > 0)) {
+            std::fprintf(stderr, "The gallery missed %d screen(s)%s\n", gallery->missedScreens(),
+                         gallery->finished() ? "" : " and did not finish");
+            exitCode = 1;
+        }
 
         report.frames = app.frames();
         report.gameSeconds = app.gameSeconds();

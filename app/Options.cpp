@@ -27,6 +27,19 @@ std::string defaultResources(const char* argv0) {
 #endif
 }
 
+// "WxH", both at least 64 and at most 8192.
+bool parseSize(const std::string& text, int& width, int& height) {
+    const auto x = text.find('x');
+    if (x == std::string::npos) return false;
+    try {
+        width = std::stoi(text.substr(0, x));
+        height = std::stoi(text.substr(x + 1));
+    } catch (...) {
+        return false;
+    }
+    return width >= 64 && height >= 64 && width <= 8192 && height <= 8192;
+}
+
 // "A-B" with 1 <= A <= B.
 bool parseRange(const std::string& text, int& from, int& to) {
     const auto dash = text.find('-');
@@ -50,13 +63,13 @@ std::optional<Options> parseOptions(int argc, char** argv, int& exitCode) {
     CLI::App app{"Frosting, a cake-decorating game"};
     bool headless = false, offscreen = false;
     std::uint64_t seed = 0;
-    std::string autoplay, screenshot;
+    std::string autoplay, screenshot, size;
     app.add_flag("--headless", headless, "no rendering; virtual clock");
     app.add_flag("--offscreen", offscreen, "real rendering without a window");
     app.add_option("--data-dir", o.dataDir, "the persistent data folder");
     app.add_option("--resources", o.resources, "the resource root");
     auto* seedOpt = app.add_option("--seed", seed, "fixes randomness");
-    app.add_option("--fixed-dt", o.fixedDt, "frame time of the virtual clock, seconds")->check(CLI::Range(0.0001f, 1.0f));
+    auto* fixedDtOpt = app.add_option("--fixed-dt", o.fixedDt, "frame time of the virtual clock, seconds")->check(CLI::Range(0.0001f, 1.0f));
     app.add_option("--frames", o.frames, "stop after N frames")->check(CLI::NonNegativeNumber);
     app.add_option("--seconds", o.seconds, "stop after S seconds of game time")->check(CLI::NonNegativeNumber);
     app.add_option("--script", o.script, "scripted input file");
@@ -68,6 +81,8 @@ std::optional<Options> parseOptions(int argc, char** argv, int& exitCode) {
     app.add_flag("--log", o.log, "keep the engine log on");
     app.add_option("--inspect", o.inspect, "print a template's object tree as JSON and exit");
     app.add_flag("--analytics-summary", o.analyticsSummary, "print the recorded analytics per level and exit");
+    app.add_option("--gallery", o.gallery, "write a picture and the UI elements of every screen to DIR and exit");
+    app.add_option("--size", size, "screen size in pixels, WxH (portrait: 540x960)");
     try {
         app.parse(argc, argv);
     } catch (const CLI::ParseError& e) {
@@ -98,6 +113,18 @@ std::optional<Options> parseOptions(int argc, char** argv, int& exitCode) {
                 return std::nullopt;
             }
         }
+    }
+    if (!size.empty() && !parseSize(size, o.width, o.height)) {
+        std::fprintf(stderr, "--size wants WxH in pixels, got '%s'\n", size.c_str());
+        exitCode = 2;
+        return std::nullopt;
+    }
+    if (o.galleryMode()) {
+        // A gallery walks a fresh install: its own data folder, thrown away afterwards, never the player's.
+        o.dataDir = (std::filesystem::path(o.gallery) / ".gallery-data").string();
+        if (o.mode == Options::Mode::Window) o.mode = Options::Mode::Offscreen;
+        if (!*seedOpt) o.seed = 1;
+        if (!*fixedDtOpt) o.fixedDt = 1.0f / 30.0f;
     }
     if (o.dataDir.empty()) o.dataDir = defaultDataDir();
     if (o.resources.empty()) o.resources = defaultResources(argv[0]);

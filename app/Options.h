@@ -23,6 +23,10 @@ struct Options {
     bool log = false;
     std::string inspect;
     bool analyticsSummary = false;
+    std::string gallery;  // folder for the pictures and element lists of every screen
+    int width = 540, height = 960;
+
+    bool galleryMode() const { return !gallery.empty(); }
 
     bool autoplay() const { return autoplayTo >= autoplayFrom && autoplayFrom > 0; }
 };

@@ -27,6 +27,7 @@ int main(int argc, char** argv) {
     if (!options.inspect.empty()) return engine::inspect(options.inspect, std::cout, std::cerr);
 
     std::error_code ec;
+    if (options.galleryMode()) std::filesystem::remove_all(options.dataDir, ec);
     std::filesystem::create_directories(options.dataDir, ec);
     if (ec) {
         std::fprintf(stderr, "The data folder '%s' can't be made: %s\n", options.dataDir.c_str(), ec.message().c_str());
@@ -38,5 +39,10 @@ int main(int argc, char** argv) {
     engine::PreferenceStore::installShared(engine::PreferenceStore::open(std::filesystem::path(options.dataDir) / "prefs.sqlite"));
 
     GameSession session(options);
-    return session.run();
+    const int result = session.run();
+    if (options.galleryMode()) {
+        engine::PreferenceStore::installShared(nullptr);
+        std::filesystem::remove_all(options.dataDir, ec);
+    }
+    return result;
 }

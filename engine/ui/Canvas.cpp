@@ -1,5 +1,7 @@
 #include "engine/ui/Canvas.h"
 
+#include <algorithm>
+
 #include "engine/core/GameObject.h"
 #include "engine/core/Reflect.h"
 #include "engine/core/Screen.h"
@@ -13,7 +15,11 @@ void Canvas::reflect(Reflector& r) {
 
 float Canvas::scaleFactor(const Vec2& screenSize) const {
     if (referenceResolution.y <= 0.0f || screenSize.y <= 0.0f) return 1.0f;
-    return screenSize.y / referenceResolution.y;
+    const float byHeight = screenSize.y / referenceResolution.y;
+    if (referenceResolution.x <= 0.0f || screenSize.x <= 0.0f) return byHeight;
+    // A phone narrower than the reference shrinks by its width instead, so that the screens never lose
+    // their sides; the canvas then grows taller.
+    return std::min(byHeight, screenSize.x / referenceResolution.x);
 }
 
 Vec2 Canvas::size(const Vec2& screenSize) const { return screenSize / scaleFactor(screenSize); }

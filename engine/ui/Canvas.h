@@ -5,8 +5,9 @@
 namespace engine {
 
 // The root of a screen-space user interface, drawn above the 3D scene. Layout happens in canvas units:
-// the canvas is referenceResolution.y units high on every screen and as wide as the screen's aspect
-// allows (scale factor = screen height / reference height). Canvases with a higher sortOrder draw on top.
+// the canvas is at least the reference resolution both ways and grows along the screen's longer side
+// (scale factor = the smaller of screen height / reference height and screen width / reference width).
+// Canvases with a higher sortOrder draw on top.
 class Canvas : public Component {
 public:
     const char* typeName() const override { return "Canvas"; }

@@ -21,6 +21,7 @@ void Text::reflect(Reflector& r) {
     r.value("lineSpacing", lineSpacing);
     r.value("bold", bold);
     r.value("richText", richText);
+    r.value("shrinkToFit", shrinkToFit);
 }
 
 TextStyle Text::style() const {
@@ -32,6 +33,7 @@ TextStyle Text::style() const {
     s.wrap = wrap;
     s.lineSpacing = lineSpacing;
     s.richText = richText;
+    s.shrinkToFit = shrinkToFit;
     return s;
 }
 

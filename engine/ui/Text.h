@@ -22,6 +22,7 @@ public:
     float lineSpacing = 1.0f;
     bool bold = false;
     bool richText = true;
+    bool shrinkToFit = false;  // smaller, down to half size, rather than running out of its rect
 
     void populate(UiGeometry& out, const UiNode& node) override;
 

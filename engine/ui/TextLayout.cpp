@@ -49,7 +49,7 @@ std::vector<Char> styledChars(std::string_view text, const TextStyle& style, flo
             fontMissing = true;
             return {};
         }
-        const float units = span.size.value_or(style.fontSize);
+        const float units = span.size.value_or(style.fontSize) * style.sizeScale;
         const int pixelSize = std::clamp(static_cast<int>(std::lround(units * pixelScale)), 1, Font::kMaxPixelSize);
         Color color = style.color;
         if (span.color) color = Color(span.color->r, span.color->g, span.color->b, span.color->a * style.color.a);
@@ -103,7 +103,8 @@ TextLayout layoutText(std::string_view text, const TextStyle& style, const Rect&
     const std::vector<Char> chars = styledChars(text, style, pixelScale, out.fontMissing);
     if (out.fontMissing || chars.empty()) return out;
     Font* baseFont = Fonts::get(style.bold);
-    const int basePixelSize = std::clamp(static_cast<int>(std::lround(style.fontSize * pixelScale)), 1, Font::kMaxPixelSize);
+    const int basePixelSize =
+        std::clamp(static_cast<int>(std::lround(style.fontSize * style.sizeScale * pixelScale)), 1, Font::kMaxPixelSize);
 
     const float boxWidth = box.width * pixelScale, boxHeight = box.height * pixelScale;
     std::vector<Line> lines = breakLines(chars, boxWidth, style.wrap);
@@ -120,6 +121,15 @@ TextLayout layoutText(std::string_view text, const TextStyle& style, const Rect&
         if (!any) line.metrics = baseFont->lineMetrics(basePixelSize);
         total += line.metrics.lineHeight * style.lineSpacing;
         widest = std::max(widest, line.width);
+    }
+    // Too big for the box: lay it out again a little smaller (a word may wrap differently then).
+    constexpr float kSmallest = 0.5f;
+    const bool over = widest > boxWidth + 0.5f || total > boxHeight + 0.5f;
+    if (style.shrinkToFit && over && style.sizeScale > kSmallest && boxWidth > 0.0f && boxHeight > 0.0f) {
+        const float need = std::min(boxWidth / std::max(widest, 1.0f), boxHeight / std::max(total, 1.0f));
+        TextStyle smaller = style;
+        smaller.sizeScale = std::max(kSmallest, style.sizeScale * std::clamp(need, 0.8f, 0.97f));
+        return layoutText(text, smaller, box, pixelScale);
     }
 
     const int column = static_cast<int>(style.alignment) % 3;

@@ -18,6 +18,9 @@ struct TextStyle {
     bool wrap = true;  // break lines at spaces to stay inside the box; false lets lines run out
     float lineSpacing = 1.0f;
     bool richText = true;
+    // Shrinks every size (the <size> tags too) until the text fits its box, down to half size.
+    bool shrinkToFit = false;
+    float sizeScale = 1.0f;  // applied to every size; the shrinking sets it
     bool operator==(const TextStyle&) const = default;
 };
 

@@ -232,6 +232,16 @@ std::shared_ptr<Sprite> arrowRight() {
     });
 }
 
+std::shared_ptr<Sprite> minimize() {
+    return cached("minimize", [] {
+        return icon("minimize", 128, [](Vec2 q) {
+            const float chevron = sdf::unite(sdf::segment(q, Vec2(36.0f, 86.0f), Vec2(64.0f, 58.0f), 12.0f),
+                                             sdf::segment(q, Vec2(64.0f, 58.0f), Vec2(92.0f, 86.0f), 12.0f));
+            return sdf::unite(chevron, sdf::segment(q, Vec2(38.0f, 28.0f), Vec2(90.0f, 28.0f), 11.0f));
+        });
+    });
+}
+
 std::shared_ptr<Sprite> progressBarFrame() {
     return cached("barFrame", [] {
         const int w = 128, h = 72;
@@ -266,7 +276,7 @@ std::shared_ptr<Sprite> byName(std::string_view name) {
         {"panel", roundedPanel}, {"pill", pillButton}, {"circle", circle},   {"star", star},
         {"starOutline", starOutline}, {"lock", lockIcon}, {"play", playIcon}, {"hand", hand},
         {"check", checkMark}, {"gear", gear}, {"arrowLeft", arrowLeft}, {"arrowRight", arrowRight},
-        {"barFrame", progressBarFrame}, {"barFill", progressBarFill},
+        {"minimize", minimize}, {"barFrame", progressBarFrame}, {"barFill", progressBarFill},
     };
     auto it = makers.find(name);
     return it == makers.end() ? nullptr : it->second();

@@ -22,11 +22,12 @@ std::shared_ptr<Sprite> checkMark();
 std::shared_ptr<Sprite> gear();
 std::shared_ptr<Sprite> arrowLeft();
 std::shared_ptr<Sprite> arrowRight();
+std::shared_ptr<Sprite> minimize();          // a chevron down onto a bar: tuck a window away
 std::shared_ptr<Sprite> progressBarFrame();  // sliced trough with a white rim
 std::shared_ptr<Sprite> progressBarFill();   // glossy bar for a horizontally filled image
 
 // By the names "panel", "pill", "circle", "star", "starOutline", "lock", "play", "hand", "check", "gear",
-// "arrowLeft", "arrowRight", "barFrame", "barFill"; null for any other name.
+// "arrowLeft", "arrowRight", "minimize", "barFrame", "barFill"; null for any other name.
 std::shared_ptr<Sprite> byName(std::string_view name);
 }  // namespace UiArt
 

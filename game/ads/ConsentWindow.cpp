@@ -133,10 +133,11 @@ GDPRController* ConsentWindow::build(engine::Transform* parent, const std::strin
     root->addComponent<engine::Canvas>()->sortOrder = 950;  // above the banner, below an ad on screen
 
     GameObject* again = child(root, "Annoyingbutton");
-    place(again, {0.0f, 0.0f}, {100.0f, 100.0f}, {170.0f, 52.0f});
+    // Bottom left, between the banner strip and the game's own bottom controls.
+    place(again, {0.0f, 0.0f}, {68.0f, 77.0f}, {120.0f, 40.0f});
     image(again, engine::UiArt::pillButton(), kBlush);
     again->addComponent<engine::Button>();
-    fillLabel(again, "Privacy", 24.0f, kCocoa, true);
+    fillLabel(again, "Privacy", 22.0f, kCocoa, true)->shrinkToFit = true;
     again->setActive(false);
 
     GameObject* window = child(root, "GDPRPanel");

@@ -31,7 +31,7 @@ float LaggingEdgePointerController::referenceHeight() const {
 void LaggingEdgePointerController::start() {
     rectTrans = gameObject()->getComponent<engine::RectTransform>();
     const Vec2 screen(static_cast<float>(engine::Screen::width()), static_cast<float>(engine::Screen::height()));
-    reverseScaleFactor = referenceHeight() / screen.y;
+    reverseScaleFactor = canvScaler ? 1.0f / canvScaler->scaleFactor() : 1.0f;
     canvasCentreDifference = screen * reverseScaleFactor / 2.0f;
     if (knifeEdgeTrans) knifeEdgeTrans->anchoredPosition = Vec2(0.0f, referenceHeight() * 0.125f);
     if (knifeModelControllerRef && intialMousePosRef)

@@ -60,5 +60,7 @@ void AutoAreaLoader::OnNext() {
 
 void AutoAreaLoader::Reset() {
     engine::PreferenceStore::shared().deleteAll();
+    // The loader outlives the reload; it must forget the erased progress, not keep it in memory.
+    if (LevelLoader* loader = LevelLoader::instance()) loader->loadProgress();
     world()->loadScene(world()->activeScene());
 }

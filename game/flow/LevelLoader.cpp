@@ -22,11 +22,15 @@ void LevelLoader::awake() {
     }
     current = this;
     if (!testMode) allLevelsUnlocked = false;
-    randomAreaIndex = std::make_unique<Tessarin::HardData<int>>("RAI", 0);
-    randomLevelIndex = std::make_unique<Tessarin::HardData<int>>("RLI", 0);
     world()->dontDestroyOnLoad(gameObject());
     areaDefinitions.clear();
     for (size_t i = 0; i < areaData.size(); ++i) areaDefinitions.emplace_back(&areaData[i], static_cast<int>(i), 0);
+    loadProgress();
+}
+
+void LevelLoader::loadProgress() {
+    randomAreaIndex = std::make_unique<Tessarin::HardData<int>>("RAI", 0);
+    randomLevelIndex = std::make_unique<Tessarin::HardData<int>>("RLI", 0);
     for (size_t a = 0; a < areaDefinitions.size(); ++a) {
         AreaDefinition& area = areaDefinitions[a];
         area.lastUnlockedLevelIndex = std::make_unique<Tessarin::HardData<int>>(fmt::format("UNLOCKED_PROGRSS_{0}", a), 0);

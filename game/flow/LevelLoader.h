@@ -27,6 +27,9 @@ public:
     std::unique_ptr<Tessarin::HardData<int>> LastRandomIndex;
 
     static LevelLoader* instance();
+    // Reads the stored progress into the catalogue, as at start; after the store was erased, that is a
+    // fresh game, and nothing held from before can be written back.
+    void loadProgress();
 
     int GetStarFor(const LevelDefinition& definition) const;
     void SetStarFor(const LevelDefinition& definition, int star);

@@ -26,6 +26,7 @@
 #include "game/flow/LevelPrefabManager.h"
 #include "game/flow/MainGameManager.h"
 #include "game/scenes/GameComponents.h"
+#include "game/scenes/IdleHint.h"
 #include "game/scenes/LevelHud.h"
 #include "game/scenes/LevelSelectScreen.h"
 #include "game/scenes/Scenes.h"
@@ -78,20 +79,6 @@ void addPalettes(engine::World& world) {
     };
 }
 
-engine::GameObject* idleHint(engine::GameObject* canvas, IdleChecker* idle) {
-    engine::GameObject* hand = ui::image(canvas, "IdleHand", Place::at(0.5f, 0.5f, Vec2(40.0f, -60.0f), Vec2(120.0f)),
-                                         engine::UiArt::hand(), ui::colors::white)
-                                   ->gameObject();
-    engine::GameObject* text = ui::label(canvas, "IdleText", Place::at(0.5f, 0.5f, Vec2(0.0f, -150.0f), Vec2(480.0f, 60.0f)),
-                                         "Drag on the cake!", 38.0f, ui::colors::white, engine::TextAnchor::MiddleCenter, true)
-                                   ->gameObject();
-    idle->gameidle = hand;
-    idle->text = text;
-    hand->setActive(false);
-    text->setActive(false);
-    return hand;
-}
-
 // The tool's working sound, its six clips made by the content generator, and the settings switches.
 void addToolSound(engine::World& world, const SettingsPanel& settings) {
     engine::GameObject* g = world.createObject("ToolSound");
@@ -132,6 +119,8 @@ void buildGameScene(engine::World& world, const SceneSettings& settings) {
     const SettingsPanel settingsPanel = SettingsPanel::build(overlay);
     engine::GameObject* settingsRoot = settingsPanel.root;
     select.settingsButton->onClick.addListener([settingsRoot] { settingsRoot->setActive(true); });
+    AutoAreaLoader* browser = select.browser;
+    settingsPanel.erase->onClick.addListener([browser] { browser->Reset(); });
     addToolSound(world, settingsPanel);
     world.createObject("CrossPromo")->addComponent<Quenmark::Ad::CrossPromoControl>();
 
@@ -151,7 +140,7 @@ void buildGameScene(engine::World& world, const SceneSettings& settings) {
     dlc->addComponent<Quenmark::DLC::DlcManager>()->diskDlcFolderName = Quenmark::DLC::DlcManager::DEFAULT_FOLDER_NAME;
 
     auto* idle = world.createObject("IdleChecker")->addComponent<IdleChecker>();
-    idleHint(ui::canvas(world, "HintCanvas", 4), idle);
+    buildIdleHint(ui::canvas(world, "HintCanvas", 4), idle);
 }
 
 void registerScenes(engine::World& world, const SceneSettings& settings) {

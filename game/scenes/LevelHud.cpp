@@ -7,6 +7,7 @@
 #include "engine/ui/ParticleBurst.h"
 #include "engine/ui/Text.h"
 #include "engine/ui/UiArt.h"
+#include "game/flow/ColorLoaderImage.h"
 #include "game/flow/GameProgressManager.h"
 #include "game/flow/InLevelCanvasManager.h"
 #include "game/flow/SuccessBoxController.h"
@@ -46,37 +47,59 @@ engine::Image* bar(engine::GameObject* parent, const std::string& name, const Pl
     return f;
 }
 
+// An image that takes colour `colorID` of the running level's theme palette.
+engine::Image* themed(engine::Image* image, int colorID) {
+    auto* loader = image->gameObject()->addComponent<ColorLoaderImage>();
+    loader->colorID = colorID;
+    loader->firstFadeTime = 0.35f;
+    return image;
+}
+
+// A soft band of the theme's light colour behind a window's headline.
+void headlineRibbon(engine::GameObject* card, float height, float offset, float sideInset = 18.0f) {
+    themed(ui::image(card, "Ribbon", Place::top(height, offset, sideInset), engine::UiArt::pillButton(), ui::colors::blush),
+           ui::ThemePalette::LIGHT);
+}
+
+// Page 1 from the top: headline, match bar, counting line, final match; the two times side by side
+// above the button. Page 2: the three star slots above the next-level button.
 void buildSuccessWindow(engine::GameObject* parent, InLevelCanvasManager* canvas) {
-    ui::Window w = ui::window(parent, "SuccessWindow", Vec2(470.0f, 560.0f), ui::colors::cream, true);
+    ui::Window w = ui::window(parent, "SuccessWindow", Vec2(500.0f, 580.0f), ui::colors::cream, true);
     auto* box = w.root->addComponent<SuccessBoxController>();
-    ui::label(w.card, "Headline", Place::top(80.0f, 26.0f), "Well Done!", 54.0f, ui::colors::berry,
+    headlineRibbon(w.card, 84.0f, 22.0f, 76.0f);
+    ui::label(w.card, "Headline", Place::top(80.0f, 24.0f, 76.0f), "Well Done!", 50.0f, ui::colors::berry,
               engine::TextAnchor::MiddleCenter, true);
 
     engine::GameObject* page1 = ui::node(w.card, "Page1", Place::fill());
-    box->progressImage = bar(page1, "MatchBar", Place::at(0.5f, 1.0f, Vec2(0.0f, -150.0f), Vec2(380.0f, 44.0f)), ui::colors::rose);
-    box->progressText = ui::label(page1, "MatchLine", Place::at(0.5f, 1.0f, Vec2(0.0f, -200.0f), Vec2(400.0f, 50.0f)),
-                                  "Match: 0%", 34.0f, ui::colors::cocoa, engine::TextAnchor::MiddleCenter, true);
-    box->finalMathText = ui::label(page1, "FinalMatch", Place::at(0.5f, 1.0f, Vec2(0.0f, -270.0f), Vec2(400.0f, 100.0f)),
+    box->progressImage = themed(bar(page1, "MatchBar", Place::at(0.5f, 1.0f, Vec2(0.0f, -124.0f), Vec2(400.0f, 40.0f)),
+                                    ui::colors::rose),
+                                ui::ThemePalette::MAIN);
+    box->progressText = ui::label(page1, "MatchLine", Place::at(0.5f, 1.0f, Vec2(0.0f, -170.0f), Vec2(400.0f, 44.0f)),
+                                  "Match: 0%", 32.0f, ui::colors::cocoa, engine::TextAnchor::MiddleCenter, true);
+    box->finalMathText = ui::label(page1, "FinalMatch", Place::at(0.5f, 1.0f, Vec2(0.0f, -222.0f), Vec2(400.0f, 104.0f)),
                                    "", 40.0f, ui::colors::cocoa, engine::TextAnchor::MiddleCenter);
-    box->yourTimeText = ui::label(page1, "YourTime", Place::at(0.27f, 0.0f, Vec2(0.0f, 150.0f), Vec2(200.0f, 100.0f)),
+    box->yourTimeText = ui::label(page1, "YourTime", Place::at(0.0f, 0.0f, Vec2(20.0f, 132.0f), Vec2(220.0f, 100.0f)),
                                   "", 34.0f, ui::colors::cocoa, engine::TextAnchor::MiddleCenter);
-    box->wolrdTimeText = ui::label(page1, "WorldTime", Place::at(0.73f, 0.0f, Vec2(0.0f, 150.0f), Vec2(200.0f, 100.0f)),
+    box->wolrdTimeText = ui::label(page1, "WorldTime", Place::at(1.0f, 0.0f, Vec2(-20.0f, 132.0f), Vec2(220.0f, 100.0f)),
                                    "", 34.0f, ui::colors::cocoa, engine::TextAnchor::MiddleCenter);
-    box->nextWindowButton = ui::button(page1, "SuccessNext", Place::at(0.5f, 0.0f, Vec2(0.0f, 34.0f), Vec2(260.0f, 84.0f)),
+    box->nextWindowButton = ui::button(page1, "SuccessNext", Place::at(0.5f, 0.0f, Vec2(0.0f, 30.0f), Vec2(260.0f, 84.0f)),
                                        "Next", ui::colors::mint, 36.0f);
     box->group1.emplace_back(page1);
 
     engine::GameObject* page2 = ui::node(w.card, "Page2", Place::fill());
     for (int i = 0; i < 3; ++i) {
-        const Place slot = Place::at(0.5f, 0.5f, Vec2((i - 1) * 130.0f, i == 1 ? 60.0f : 30.0f), Vec2(i == 1 ? 130.0f : 110.0f));
+        const Place slot = Place::centred(0.5f, 0.5f, Vec2((i - 1) * 140.0f, i == 1 ? 60.0f : 30.0f), Vec2(i == 1 ? 130.0f : 110.0f));
         ui::image(page2, "Slot" + std::to_string(i), slot, engine::UiArt::starOutline(), engine::Color(0.85f, 0.75f, 0.8f, 1.0f));
         engine::Image* star = ui::image(page2, "Star" + std::to_string(i), slot, engine::UiArt::star(), ui::colors::white);
         box->stars.emplace_back(animate(star->gameObject(), uianim::starMarker()));
     }
-    box->nextLevelButton = ui::button(page2, "NextLevelButton", Place::at(0.5f, 0.0f, Vec2(0.0f, 34.0f), Vec2(300.0f, 84.0f)),
+    box->nextLevelButton = ui::button(page2, "NextLevelButton", Place::at(0.5f, 0.0f, Vec2(0.0f, 30.0f), Vec2(300.0f, 84.0f)),
                                       "Next Level", ui::colors::mint, 36.0f);
-    canvas->miniModMinimizeButton = ui::iconButton(w.card, "Minimize", Place::at(1.0f, 1.0f, Vec2(-14.0f, -14.0f), Vec2(56.0f)),
-                                                   engine::UiArt::arrowLeft(), ui::colors::rose);
+    // Tucks the window away to look at the cake: its own icon, not the way back to the levels.
+    engine::Button* minimize = ui::iconButton(w.card, "Minimize", Place::at(1.0f, 1.0f, Vec2(-18.0f, -22.0f), Vec2(56.0f)),
+                                              engine::UiArt::minimize(), ui::colors::rose);
+    themed(minimize->gameObject()->getComponent<engine::Image>(), ui::ThemePalette::DARK);
+    canvas->miniModMinimizeButton = minimize;
     box->group2.emplace_back(page2);
     page2->setActive(false);
     canvas->successController = box;
@@ -85,31 +108,34 @@ void buildSuccessWindow(engine::GameObject* parent, InLevelCanvasManager* canvas
 
 void buildSmallWindows(engine::GameObject* parent, InLevelCanvasManager* canvas) {
     ui::Window fail = ui::window(parent, "FailureWindow", Vec2(440.0f, 320.0f), ui::colors::cream, true);
-    ui::label(fail.card, "Headline", Place::top(100.0f, 30.0f), "Oops!", 54.0f, ui::colors::berry, engine::TextAnchor::MiddleCenter, true);
+    headlineRibbon(fail.card, 90.0f, 32.0f);
+    ui::label(fail.card, "Headline", Place::top(100.0f, 30.0f, 24.0f), "Oops!", 54.0f, ui::colors::berry,
+              engine::TextAnchor::MiddleCenter, true);
     canvas->restartButtonExt = ui::button(fail.card, "FailRestart", Place::at(0.5f, 0.0f, Vec2(0.0f, 40.0f), Vec2(260.0f, 84.0f)),
                                           "Try Again", ui::colors::mint, 34.0f);
     canvas->failureObj = fail.root;
     fail.root->setActive(false);
 
-    // The minimised view: a next button at the bottom once the window is tucked away.
-    engine::GameObject* mini = ui::node(parent, "MiniView", Place::bottom(140.0f));
+    // The minimised view: the stars and a next button above the turntable controls and the banner.
+    engine::GameObject* mini = ui::node(parent, "MiniView", Place::bottom(340.0f));
     canvas->miniModInitialPart = ui::node(mini, "MiniInitial", Place::fill());
     engine::GameObject* later = ui::node(mini, "MiniLater", Place::fill());
-    canvas->miniModNextButton = ui::button(later, "MiniNext", Place::at(0.5f, 0.5f, Vec2(0.0f), Vec2(300.0f, 84.0f)),
+    canvas->miniModNextButton = ui::button(later, "MiniNext", Place::at(0.5f, 0.0f, Vec2(0.0f, 196.0f), Vec2(300.0f, 84.0f)),
                                            "Next Level", ui::colors::mint, 36.0f);
     for (int i = 0; i < 3; ++i)
         canvas->stars.emplace_back(ui::image(later, "MiniStar" + std::to_string(i),
-                                             Place::at(0.5f, 1.0f, Vec2((i - 1) * 60.0f, 40.0f), Vec2(52.0f)),
+                                             Place::at(0.5f, 0.0f, Vec2((i - 1) * 62.0f, 286.0f), Vec2(52.0f)),
                                              engine::UiArt::star(), ui::colors::white)
                                        ->gameObject());
     canvas->miniModLaterPart = later;
     canvas->miniModInitialPart->setActive(false);
     later->setActive(false);
 
-    ui::Window rating = ui::window(parent, "RatingWindow", Vec2(440.0f, 380.0f), ui::colors::cream, true);
-    ui::label(rating.card, "Headline", Place::top(150.0f, 24.0f), "Enjoying Frosting?\n<size=28>A rating helps a lot!</size>",
-              42.0f, ui::colors::berry, engine::TextAnchor::MiddleCenter, true);
-    canvas->giveRating = ui::button(rating.card, "RateButton", Place::at(0.5f, 0.0f, Vec2(0.0f, 120.0f), Vec2(280.0f, 80.0f)),
+    ui::Window rating = ui::window(parent, "RatingWindow", Vec2(460.0f, 380.0f), ui::colors::cream, true);
+    headlineRibbon(rating.card, 140.0f, 20.0f);
+    ui::label(rating.card, "Headline", Place::top(130.0f, 26.0f, 30.0f), "Enjoying Frosting?\n<size=28>A rating helps a lot!</size>",
+              38.0f, ui::colors::berry, engine::TextAnchor::MiddleCenter, true);
+    canvas->giveRating = ui::button(rating.card, "RateButton", Place::at(0.5f, 0.0f, Vec2(0.0f, 116.0f), Vec2(280.0f, 80.0f)),
                                     "Rate It", ui::colors::gold, 34.0f);
     canvas->skipRating = ui::button(rating.card, "SkipRating", Place::at(0.5f, 0.0f, Vec2(0.0f, 28.0f), Vec2(200.0f, 70.0f)),
                                     "Later", ui::colors::rose, 28.0f);
@@ -130,12 +156,15 @@ LevelHud LevelHud::build(engine::GameObject* canvasObject) {
                                             engine::UiArt::arrowLeft(), ui::colors::rose);
     h.canvas->restartButton = ui::iconButton(top, "RestartButton", Place::at(1.0f, 1.0f, Vec2(-18.0f, 0.0f), Vec2(70.0f)),
                                              nullptr, ui::colors::rose);
+    for (engine::Button* b : {h.canvas->levelsButton.get(), h.canvas->restartButton.get()})
+        themed(b->gameObject()->getComponent<engine::Image>(), ui::ThemePalette::MAIN);
     ui::label(h.canvas->restartButton->gameObject(), "Sign", Place::fill(), "\u21BB", 44.0f, ui::colors::white,
               engine::TextAnchor::MiddleCenter, true);
     h.canvas->levelNameText = ui::label(top, "LevelName", Place::at(0.5f, 1.0f, Vec2(0.0f, 0.0f), Vec2(300.0f, 60.0f)),
                                         "Level 1", 40.0f, ui::colors::berry, engine::TextAnchor::MiddleCenter, true);
-    h.progress->progressSlider = bar(top, "ProgressBar", Place::at(0.5f, 1.0f, Vec2(0.0f, -78.0f), Vec2(360.0f, 36.0f)),
-                                     ui::colors::rose);
+    h.progress->progressSlider = themed(bar(top, "ProgressBar", Place::at(0.5f, 1.0f, Vec2(0.0f, -78.0f), Vec2(360.0f, 36.0f)),
+                                            ui::colors::rose),
+                                        ui::ThemePalette::MAIN);
     // Star markers above the bar where the match thresholds fall.
     const float thresholds[] = {0.4f, 0.65f, 0.9f};
     engine::Ref<engine::Animator>* markers[] = {&h.progress->star1, &h.progress->star2, &h.progress->star3};

@@ -6,7 +6,6 @@
 #include "engine/ui/UiArt.h"
 #include "game/ads/ConsentWindow.h"
 #include "game/decoration/HapticSoundSource.h"
-#include "game/flow/AutoAreaLoader.h"
 #include "game/scenes/UiKit.h"
 
 using engine::Vec2;
@@ -48,17 +47,14 @@ SettingsPanel SettingsPanel::build(engine::GameObject* canvas) {
     Quenmark::Ad::ConsentWindow::buildSettingsEntry(privacy->transform());
 
     // Reset asks first: progress is precious.
-    ui::Window confirm = ui::window(canvas, "ResetConfirm", Vec2(420.0f, 300.0f), ui::colors::cream, true);
-    ui::label(confirm.card, "Question", Place::top(140.0f, 20.0f), "Erase all progress?\n<size=26>This can't be undone.</size>",
+    ui::Window confirm = ui::window(canvas, "ResetConfirm", Vec2(440.0f, 300.0f), ui::colors::cream, true);
+    ui::label(confirm.card, "Question", Place::top(140.0f, 20.0f, 24.0f), "Erase all progress?\n<size=26>This can't be undone.</size>",
               38.0f, ui::colors::berry, engine::TextAnchor::MiddleCenter, true);
     engine::GameObject* confirmRoot = confirm.root;
-    ui::button(confirm.card, "ResetYes", Place::at(0.27f, 0.0f, Vec2(0.0f, 30.0f), Vec2(170.0f, 76.0f)), "Erase",
-               engine::Color(0.86f, 0.3f, 0.35f, 1.0f))
-        ->onClick.addListener([canvas] {
-            if (auto* browser = canvas->getComponentInChildren<AutoAreaLoader>(true)) browser->Reset();
-        });
-    ui::button(confirm.card, "ResetNo", Place::at(0.73f, 0.0f, Vec2(0.0f, 30.0f), Vec2(170.0f, 76.0f)), "Keep", ui::colors::mint)
-        ->onClick.addListener([confirmRoot] { confirmRoot->setActive(false); });
+    const ui::Answers choice = ui::answers(confirm.card, "ResetYes", "Erase", engine::Color(0.86f, 0.3f, 0.35f, 1.0f),
+                                           "ResetNo", "Keep", ui::colors::mint);
+    p.erase = choice.left;
+    choice.right->onClick.addListener([confirmRoot] { confirmRoot->setActive(false); });
     confirmRoot->setActive(false);
 
     ui::button(rows, "ResetButton", Place::bottom(70.0f, 90.0f), "Reset Progress", engine::Color(0.86f, 0.45f, 0.5f, 1.0f), 28.0f)

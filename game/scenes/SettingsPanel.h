@@ -4,6 +4,7 @@
 // The settings window: sound and haptics switches, the privacy (consent) entry, and a progress reset
 // behind a confirmation.
 namespace engine {
+class Button;
 class Toggle;
 }
 
@@ -12,6 +13,8 @@ struct SettingsPanel {
     engine::GameObject* card = nullptr;
     engine::Toggle* sound = nullptr;
     engine::Toggle* haptics = nullptr;
+    // "Erase" in the reset confirmation; the scene binds it to the area browser's reset.
+    engine::Button* erase = nullptr;
 
     static SettingsPanel build(engine::GameObject* canvas);
 };

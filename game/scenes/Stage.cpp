@@ -93,7 +93,11 @@ Stage Stage::build(engine::World& world) {
     board->transform()->setPosition(Vec3(0, -0.05f, 0));
 
     s.tool = ToolModels::build(world, s.camera, rig->transform());
-    if (s.tool) s.levelObjects.push_back(s.tool->gameObject());
+    if (s.tool) {
+        // The controller's target and the model the player sees are two objects; both leave with the level.
+        s.levelObjects.push_back(s.tool->gameObject());
+        if (engine::Transform* visual = s.tool->visualTrans.get()) s.levelObjects.push_back(visual->gameObject());
+    }
     return s;
 }
 
@@ -115,27 +119,29 @@ void Stage::attachControls(engine::GameObject* hudRoot, engine::GameObject* cont
     pointer->canvScaler = hudRoot->getComponentInParent<engine::Canvas>();
     pointer->intialMousePosRef = rest->getComponent<engine::RectTransform>();
 
-    // Turntable speed: minus, label, plus, bottom left.
-    engine::Button* minus = ui::iconButton(controlsRow, "SpeedDown", Place::at(0.0f, 0.0f, Vec2(24, 84), Vec2(64)), nullptr, ui::colors::rose);
+    // Turntable speed: minus, label, plus, bottom left, over the privacy button's corner and the banner.
+    const float rowY = 104.0f;
+    engine::Button* minus = ui::iconButton(controlsRow, "SpeedDown", Place::at(0.0f, 0.0f, Vec2(16, rowY), Vec2(64)), nullptr, ui::colors::rose);
     ui::label(minus->gameObject(), "Sign", Place::fill(), "-", 44.0f, ui::colors::white, engine::TextAnchor::MiddleCenter, true);
-    engine::Button* plus = ui::iconButton(controlsRow, "SpeedUp", Place::at(0.0f, 0.0f, Vec2(204, 84), Vec2(64)), nullptr, ui::colors::rose);
+    engine::Button* plus = ui::iconButton(controlsRow, "SpeedUp", Place::at(0.0f, 0.0f, Vec2(196, rowY), Vec2(64)), nullptr, ui::colors::rose);
     ui::label(plus->gameObject(), "Sign", Place::fill(), "+", 44.0f, ui::colors::white, engine::TextAnchor::MiddleCenter, true);
     turntable->plus = plus;
     turntable->minus = minus;
     turntable->plusMainImage = plus->gameObject()->getComponent<engine::Image>();
     turntable->minusMainImage = minus->gameObject()->getComponent<engine::Image>();
-    turntable->speedText = ui::label(controlsRow, "SpeedText", Place::at(0.0f, 0.0f, Vec2(90, 96), Vec2(110, 40)), "", 22.0f,
+    turntable->speedText = ui::label(controlsRow, "SpeedText", Place::at(0.0f, 0.0f, Vec2(84, rowY + 12), Vec2(108, 40)), "", 22.0f,
                                      ui::colors::cocoa, engine::TextAnchor::MiddleCenter, true);
     turntable->enabledColor = ui::colors::berry;
     turntable->disabledColor = Color(0.75f, 0.7f, 0.72f, 1);
 
-    // The colour row, bottom right.
-    engine::GameObject* row = ui::node(controlsRow, "ColourRow", Place::at(1.0f, 0.0f, Vec2(-16, 76), Vec2(270, 80)));
+    // The colour row, bottom right, its first swatch clear of the plus button.
+    constexpr float swatch = 54.0f, step = 62.0f;
+    engine::GameObject* row = ui::node(controlsRow, "ColourRow", Place::at(1.0f, 0.0f, Vec2(-14, rowY - 8), Vec2(3 * step + swatch + 6, 80)));
     auto* picker = ui::node(controlsRow, "ColourPicker", Place::fill())->addComponent<IcePicker>();
     picker->moduleObject = row;
     for (int i = 0; i < 4; ++i) {
         engine::Image* b = ui::image(row, "Colour" + std::to_string(i),
-                                     Place::at(0.5f, 0.5f, Vec2(-99.0f + 66.0f * static_cast<float>(i), 0), Vec2(58)),
+                                     Place::centred(0.5f, 0.5f, Vec2(step * (static_cast<float>(i) - 1.5f), 0), Vec2(swatch)),
                                      engine::UiArt::circle(), Color(1), true);
         picker->buttonImages.emplace_back(b);
         picker->buttons.emplace_back(b->gameObject()->addComponent<engine::Button>());

@@ -14,8 +14,14 @@ namespace ui {
 using engine::Vec2;
 
 Place Place::at(float ax, float ay, Vec2 position, Vec2 size) {
+    Place p = centred(ax, ay, position, size);
+    p.pivot = Vec2(ax, ay);
+    return p;
+}
+
+Place Place::centred(float ax, float ay, Vec2 position, Vec2 size) {
     Place p;
-    p.anchorMin = p.anchorMax = p.pivot = Vec2(ax, ay);
+    p.anchorMin = p.anchorMax = Vec2(ax, ay);
     p.position = position;
     p.size = size;
     return p;
@@ -29,23 +35,23 @@ Place Place::fill(float inset) {
     return p;
 }
 
-Place Place::top(float height, float offset) {
+Place Place::top(float height, float offset, float sideInset) {
     Place p;
     p.anchorMin = Vec2(0.0f, 1.0f);
     p.anchorMax = Vec2(1.0f, 1.0f);
     p.pivot = Vec2(0.5f, 1.0f);
     p.position = Vec2(0.0f, -offset);
-    p.size = Vec2(0.0f, height);
+    p.size = Vec2(-2.0f * sideInset, height);
     return p;
 }
 
-Place Place::bottom(float height, float offset) {
+Place Place::bottom(float height, float offset, float sideInset) {
     Place p;
     p.anchorMin = Vec2(0.0f, 0.0f);
     p.anchorMax = Vec2(1.0f, 0.0f);
     p.pivot = Vec2(0.5f, 0.0f);
     p.position = Vec2(0.0f, offset);
-    p.size = Vec2(0.0f, height);
+    p.size = Vec2(-2.0f * sideInset, height);
     return p;
 }
 
@@ -87,6 +93,7 @@ engine::Text* label(engine::GameObject* parent, const std::string& name, const P
     t->alignment = alignment;
     t->bold = bold;
     t->raycastTarget = false;
+    t->shrinkToFit = true;  // a longer number or name must never run out of its box
     return t;
 }
 
@@ -96,6 +103,13 @@ engine::Button* button(engine::GameObject* parent, const std::string& name, cons
     label(body->gameObject(), "Label", Place::fill(6.0f), text, fontSize, colors::white,
           engine::TextAnchor::MiddleCenter, true);
     return body->gameObject()->addComponent<engine::Button>();
+}
+
+Answers answers(engine::GameObject* card, const std::string& leftName, const std::string& leftText, engine::Color leftColor,
+                const std::string& rightName, const std::string& rightText, engine::Color rightColor) {
+    const Vec2 size(170.0f, 76.0f);
+    return {button(card, leftName, Place::centred(0.27f, 0.0f, Vec2(0.0f, 68.0f), size), leftText, leftColor),
+            button(card, rightName, Place::centred(0.73f, 0.0f, Vec2(0.0f, 68.0f), size), rightText, rightColor)};
 }
 
 engine::Button* iconButton(engine::GameObject* parent, const std::string& name, const Place& place,

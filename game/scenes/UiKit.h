@@ -31,18 +31,30 @@ inline const engine::Color white{1.0f, 1.0f, 1.0f, 1.0f};
 inline const engine::Color shade{0.16f, 0.06f, 0.12f, 0.55f};
 }  // namespace colors
 
+// The order of the colours in each theme's palette (the palettes are set with the game scene).
+namespace ThemePalette {
+constexpr int MAIN = 0;   // buttons and bars
+constexpr int LIGHT = 1;  // ribbons behind headlines
+constexpr int DARK = 2;   // small accents
+}  // namespace ThemePalette
+
 // Where a node sits in its parent: anchors, pivot, position from the anchors, size beyond them.
 struct Place {
     engine::Vec2 anchorMin{0.5f}, anchorMax{0.5f}, pivot{0.5f};
     engine::Vec2 position{0.0f}, size{100.0f};
 
-    // A fixed-size box pinned to an anchor point of the parent (0..1 each way).
+    // A fixed-size box pinned by its own matching point to an anchor point of the parent (0..1 each way):
+    // at(0, 1, ...) puts the box's top-left corner `position` away from the parent's top-left corner, so
+    // a positive x and a negative y move it inward.
     static Place at(float ax, float ay, engine::Vec2 position, engine::Vec2 size);
+    // A fixed-size box whose centre sits `position` away from an anchor point of the parent: for rows
+    // and columns of equal boxes.
+    static Place centred(float ax, float ay, engine::Vec2 position, engine::Vec2 size);
     // Filling the parent, inset on every side.
     static Place fill(float inset = 0.0f);
-    // A band across the parent's width at the top or bottom, `height` tall.
-    static Place top(float height, float offset = 0.0f);
-    static Place bottom(float height, float offset = 0.0f);
+    // A band across the parent's width at the top or bottom, `height` tall, `sideInset` in from each side.
+    static Place top(float height, float offset = 0.0f, float sideInset = 0.0f);
+    static Place bottom(float height, float offset = 0.0f, float sideInset = 0.0f);
 };
 
 engine::GameObject* canvas(engine::World& world, const std::string& name, int sortOrder);
@@ -55,6 +67,13 @@ engine::Text* label(engine::GameObject* parent, const std::string& name, const P
 // A candy pill button with a label; named so that scripts can tap it.
 engine::Button* button(engine::GameObject* parent, const std::string& name, const Place& place,
                        const std::string& text, engine::Color color, float fontSize = 30.0f);
+// The two answers of a question, side by side at the bottom of its card: `left` first.
+struct Answers {
+    engine::Button* left = nullptr;
+    engine::Button* right = nullptr;
+};
+Answers answers(engine::GameObject* card, const std::string& leftName, const std::string& leftText, engine::Color leftColor,
+                const std::string& rightName, const std::string& rightText, engine::Color rightColor);
 // A round icon button; without an icon, put a label on it.
 engine::Button* iconButton(engine::GameObject* parent, const std::string& name, const Place& place,
                            std::shared_ptr<engine::Sprite> icon, engine::Color color);

@@ -64,7 +64,7 @@ TEST_F(RectLayoutTest, ChildrenLayOutInTheirParentsRect) {
     expectRect(label->getComponent<RectTransform>()->canvasRect(), {10, 20, 500, 900});
 }
 
-TEST_F(RectLayoutTest, CanvasScalesByScreenHeight) {
+TEST_F(RectLayoutTest, CanvasScalesToKeepTheReferenceSizeOnScreen) {
     GameObject* corner = place("Corner", nullptr, {-10, -10}, {100, 50}, {1, 1}, {1, 1});
     auto* rt = corner->getComponent<RectTransform>();
 
@@ -73,6 +73,13 @@ TEST_F(RectLayoutTest, CanvasScalesByScreenHeight) {
     EXPECT_FLOAT_EQ(canvas->size().x, 540.0f);
     expectRect(rt->canvasRect(), {430, 900, 100, 50});
     expectRect(rt->screenRect(), {860, 1800, 200, 100});
+
+    // A phone narrower than the reference keeps the width and grows taller: the corner stays on screen.
+    Screen::set(1080, 2340, 420.0f);
+    EXPECT_FLOAT_EQ(canvas->scaleFactor(), 2.0f);
+    EXPECT_FLOAT_EQ(canvas->size().x, 540.0f);
+    EXPECT_FLOAT_EQ(canvas->size().y, 1170.0f);
+    expectRect(rt->screenRect(), {860, 2340 - 120, 200, 100});
 
     // A wide screen keeps the height in canvas units and widens the canvas.
     Screen::set(1920, 1080, 160.0f);

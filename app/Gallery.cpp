@@ -1,0 +1,344 @@
+#include "app/Gallery.h"
+
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <fstream>
+#include <functional>
+
+#include "app/UiSnapshot.h"
+#include "engine/core/Component.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/Log.h"
+#include "engine/core/Time.h"
+#include "engine/core/World.h"
+#include "engine/platform/App.h"
+#include "engine/render/Renderer.h"
+#include "engine/sdk/AdMediation.h"
+#include "engine/sdk/CrossPromotion.h"
+#include "engine/sdk/HouseAdScreens.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/EventSystem.h"
+#include "engine/ui/Toggle.h"
+#include "game/ads/AdController.h"
+#include "game/ads/GDPRController.h"
+#include "game/cake/PhaseManager.h"
+#include "game/dlc/DlcManager.h"
+#include "game/dlc/DlcUIView.h"
+#include "game/flow/AutoAreaLoader.h"
+#include "game/flow/IdleChecker.h"
+#include "game/flow/InLevelCanvasManager.h"
+#include "game/flow/LevelLoader.h"
+#include "game/flow/LevelPrefabManager.h"
+#include "game/flow/MainGameManager.h"
+
+namespace fs = std::filesystem;
+
+const char* const Gallery::screenNames[] = {
+    "splash",         "consent-welcome", "consent-info",  "consent-settings", "consent-warning", "select-first",
+    "settings",       "reset-confirm",   "play-cream",    "play-flatten",     "play-drop",       "success",
+    "success-stars",  "minimised",       "rating",        "interstitial",     "select-middle",   "select-last",
+    "more-levels",    "level-error",     "download-progress", "download-restart", "download-error", "idle-hint",
+    "idle-hint-drop",
+};
+const int Gallery::screenCount = static_cast<int>(std::size(Gallery::screenNames));
+
+namespace {
+
+using engine::Routine;
+
+bool active(std::string_view name) { return engine::World::current() && engine::World::current()->find(name); }
+
+// Waits until `done` holds, for at most `limit` seconds of game time.
+engine::WaitFor within(float limit, std::function<bool()> done) {
+    const float end = engine::Time::unscaledTime() + limit;
+    return engine::until([done, end] { return done() || engine::Time::unscaledTime() >= end; });
+}
+
+const char* phaseName(GamePhase phase) {
+    switch (phase) {
+        case GamePhase::AddCream: return "play-cream";
+        case GamePhase::Flatten: return "play-flatten";
+        case GamePhase::DropPatty: return "play-drop";
+    }
+    return "play-cream";
+}
+
+// Every level of the first `areas` areas completed with three stars.
+void completeAreas(int areas) {
+    LevelLoader* loader = LevelLoader::instance();
+    if (!loader) return;
+    for (int a = 0; a < areas && a < static_cast<int>(loader->areaDefinitions.size()); ++a) {
+        AreaDefinition& area = loader->areaDefinitions[static_cast<size_t>(a)];
+        for (auto& stars : area.stars) stars.setValue(3);
+        area.lastUnlockedLevelIndex->setValue(area.levelCount());
+    }
+}
+
+// Plays the screens in order; each step waits for what it needs and notes what never came.
+class GalleryDirector : public engine::Component {
+public:
+    const char* typeName() const override { return "GalleryDirector"; }
+    Gallery* gallery = nullptr;
+
+protected:
+    void start() override { startRoutine(run()); }
+
+private:
+    engine::WaitFor shot(const std::string& screen) {
+        // The idle hand comes and goes with the time nobody touched the screen; only its own pictures show it.
+        if (IdleChecker* idle = IdleChecker::instance(); idle && screen.rfind("idle-hint", 0) != 0) idle->resetEverything();
+        gallery->capture(screen);
+        Gallery* g = gallery;
+        return engine::until([g] { return !g->capturePending(); });
+    }
+
+    bool tap(const std::string& name) {
+        if (engine::EventSystem::tapByName(name)) return true;
+        gallery->noteMissed("nothing to tap named " + name);
+        return false;
+    }
+
+    bool expect(bool reached, const std::string& what) {
+        if (!reached) gallery->noteMissed(what);
+        return reached;
+    }
+
+    Routine run();
+    Routine consent();
+    Routine selection();
+    Routine play();
+    Routine progressScreens();
+    Routine downloads();
+};
+
+Routine GalleryDirector::run() {
+    co_await engine::seconds(1.0f);
+    co_await shot("splash");
+    co_await consent();
+    co_await selection();
+    co_await play();
+    co_await progressScreens();
+    co_await downloads();
+    gallery->markFinished();
+}
+
+Routine GalleryDirector::consent() {
+    auto open = [] { return active("GDPRPanel") && active("WelcomePanel"); };
+    co_await within(15.0f, open);
+    if (!expect(open(), "the consent window never opened")) co_return;
+    co_await engine::seconds(0.5f);
+    co_await shot("consent-welcome");
+    tap("BottomButton");
+    co_await engine::seconds(0.5f);
+    co_await shot("consent-info");
+    tap("BottomButton");
+    co_await engine::seconds(0.5f);
+    co_await shot("consent-settings");
+    if (auto* gdpr = Quenmark::Ad::GDPRController::instance())
+        if (engine::Toggle* t = gdpr->AnalToggle.get()) t->setIsOn(false);
+    tap("TopButton");
+    co_await engine::seconds(0.5f);
+    co_await shot("consent-warning");
+    tap("BottomButton");  // declined: the re-consent button stays on from now on
+}
+
+Routine GalleryDirector::selection() {
+    auto ready = [] { return active("LevelSelect") && Quenmark::Ad::AdController::IsBanerAdShowing(); };
+    co_await within(10.0f, ready);
+    expect(active("LevelSelect"), "the level selection never showed");
+    // The promotion tile comes up with the banner and goes at the first touch.
+    co_await within(2.0f, [] { return engine::sdk::CrossPromotion::shared().isShowing(); });
+    if (engine::sdk::CrossPromotion::shared().isShowing()) engine::sdk::CrossPromotion::shared().hideMRec();
+    co_await engine::seconds(0.8f);
+    co_await shot("select-first");
+    tap("SettingsButton");
+    co_await engine::seconds(0.5f);
+    co_await shot("settings");
+    tap("ResetButton");
+    co_await engine::seconds(0.5f);
+    co_await shot("reset-confirm");
+    tap("ResetNo");
+    tap("CloseSettings");
+    co_await engine::seconds(0.3f);
+}
+
+Routine GalleryDirector::play() {
+    // The tenth level has every kind of phase: piping, smoothing and a drop between its two tiers.
+    LevelLoader* loader = LevelLoader::instance();
+    if (!expect(loader && loader->LoadResourceAndLevel(0, 9), "level 10 did not start")) co_return;
+    bool taken[3] = {false, false, false};
+    while (PhaseManager::instance.get() && !PhaseManager::allPhaseOver) {
+        co_await engine::seconds(1.5f);
+        const GamePhase phase = PhaseManager::phase();
+        const int kind = static_cast<int>(phase) / 10;
+        if (kind >= 0 && kind < 3 && !taken[kind]) {
+            taken[kind] = true;
+            co_await shot(phaseName(phase));
+            if (phase != GamePhase::Flatten) {
+                if (IdleChecker* idle = IdleChecker::instance()) idle->showhandnow();
+                co_await engine::seconds(0.3f);
+                co_await shot(phase == GamePhase::DropPatty ? "idle-hint-drop" : "idle-hint");
+            }
+        }
+        if (PhaseManager* manager = PhaseManager::instance.get()) manager->MoveToNextPhase();
+        co_await engine::nextFrame();
+    }
+    for (int k = 0; k < 3; ++k) expect(taken[k], std::string("no phase for ") + phaseName(static_cast<GamePhase>(k * 10)));
+
+    // The result window opens after the pause and counts the match up over 2.5 s.
+    co_await within(8.0f, [] { return active("SuccessWindow"); });
+    if (!expect(active("SuccessWindow"), "the success window never opened")) co_return;
+    co_await engine::seconds(3.2f);
+    co_await shot("success");
+    tap("SuccessNext");
+    co_await engine::seconds(1.8f);
+    co_await shot("success-stars");
+    tap("Minimize");
+    co_await engine::seconds(0.6f);
+    co_await shot("minimised");
+
+    if (MainGameManager* manager = MainGameManager::instance())
+        if (InLevelCanvasManager* canvas = manager->levelCanvas.get()) canvas->LoadRatingWindow();
+    co_await engine::seconds(0.6f);
+    co_await shot("rating");
+    tap("SkipRating");
+
+    auto adReady = [] {
+        const Quenmark::Ad::AdController* ads = Quenmark::Ad::AdController::instance();
+        return ads && engine::sdk::AdMediation::shared().isInterstitialReady(ads->interstitialAdUnitId);
+    };
+    co_await within(8.0f, adReady);
+    Quenmark::Ad::AdController::ShowInterstitialAd([](bool) {});
+    co_await within(4.0f, [] { return active("HouseAdCanvas"); });
+    if (expect(active("HouseAdCanvas"), "the interstitial never showed")) {
+        co_await engine::seconds(0.5f);
+        co_await shot("interstitial");
+        // Closed by its button, unless the stand-in already closed it by itself.
+        co_await within(8.0f, [] {
+            return active(engine::sdk::HouseAdScreens::kCloseButtonName) || !active("HouseAdCanvas");
+        });
+        if (active("HouseAdCanvas")) tap(engine::sdk::HouseAdScreens::kCloseButtonName);
+    }
+    co_await engine::seconds(0.5f);
+    if (LevelPrefabManager* level = LevelPrefabManager::currentLevel()) level->OnLevels();
+    co_await engine::seconds(0.5f);
+}
+
+Routine GalleryDirector::progressScreens() {
+    LevelLoader* loader = LevelLoader::instance();
+    MainGameManager* manager = MainGameManager::instance();
+    AutoAreaLoader* browser = manager ? manager->areaLoader.get() : nullptr;
+    if (!expect(loader && browser && active("LevelSelect"), "no level selection to fill")) co_return;
+    const int areas = static_cast<int>(loader->areaDefinitions.size());
+    completeAreas(areas / 2);
+    browser->RestartLoader();
+    co_await engine::seconds(0.6f);
+    co_await shot("select-middle");
+    completeAreas(areas);
+    browser->RestartLoader();
+    co_await engine::seconds(0.6f);
+    co_await shot("select-last");
+    if (tap("MoreLevels")) {
+        co_await engine::seconds(0.5f);
+        co_await shot("more-levels");
+        tap("MoreNo");
+    }
+
+    // A level whose template is missing: the selection screen says so and nothing starts.
+    LevelDefinition& broken = loader->areaDefinitions[0].levelDefinitions[0];
+    const std::string path = broken.resourcePath;
+    broken.resourcePath = "Missing/Level";
+    expect(!loader->LoadResourceAndLevel(0, 0), "a missing level started");
+    broken.resourcePath = path;
+    co_await engine::seconds(0.4f);
+    co_await shot("level-error");
+    loader->lastLoadError.clear();
+}
+
+Routine GalleryDirector::downloads() {
+    // The gallery's content server takes connections and never answers: the wait stands at 0 % until the
+    // restart button shows. A restart against a server that refuses brings the connection error.
+    if (!expect(Quenmark::DLC::DlcManager::EnableSystem(), "downloads are switched off")) co_return;
+    Quenmark::DLC::DlcUIView::ShowProgressUIOnLoadFail(150, [](std::shared_ptr<engine::Template>) {});
+    co_await engine::seconds(0.5f);
+    co_await shot("download-progress");
+    co_await within(12.0f, [] { return active("DlcRestart"); });
+    expect(active("DlcRestart"), "the restart button never showed");
+    co_await shot("download-restart");
+    if (engine::GameObject* holder = world()->find("DlcManager"))
+        if (auto* manager = holder->getComponent<Quenmark::DLC::DlcManager>())
+            manager->baseSrvUrlWithEndSlash = Gallery::kRefusingServer;
+    tap("DlcRestart");
+    co_await within(30.0f, [] { return active("ConnectionError"); });
+    expect(active("ConnectionError"), "no connection error shown");
+    co_await engine::seconds(0.3f);
+    co_await shot("download-error");
+}
+
+}  // namespace
+
+Gallery::Gallery(fs::path dir) : dir_(std::move(dir)) {
+    // Listens on a free local port and never accepts: the kernel completes the connections, nobody answers.
+    listenFd_ = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof(address);
+    if (listenFd_ < 0 || ::bind(listenFd_, reinterpret_cast<sockaddr*>(&address), sizeof(address)) != 0 ||
+        ::listen(listenFd_, 16) != 0 || ::getsockname(listenFd_, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
+        noteMissed("no local port for the silent content server");
+        return;
+    }
+    port_ = ntohs(address.sin_port);
+}
+
+Gallery::~Gallery() {
+    if (listenFd_ >= 0) ::close(listenFd_);
+}
+
+std::string Gallery::silentServer() const {
+    return port_ > 0 ? "http://127.0.0.1:" + std::to_string(port_) + "/" : std::string(kRefusingServer);
+}
+
+void Gallery::attach(engine::World& world, engine::App& app) {
+    std::error_code ec;
+    fs::create_directories(dir_, ec);
+    if (ec) noteMissed("the folder " + dir_.string() + " can't be made: " + ec.message());
+    engine::GameObject* holder = world.createObject("Gallery");
+    world.dontDestroyOnLoad(holder);
+    holder->addComponent<GalleryDirector>()->gallery = this;
+
+    // The picture is read after the UI is drawn; the element list at the start of the next frame, when
+    // nothing has changed since.
+    app.addOverlayPass([this, &app](int, int) {
+        if (pending_.empty() || !app.renderer()) return;
+        if (!app.renderer()->screenshot(dir_ / (pending_ + ".png"))) noteMissed("no picture of " + pending_);
+    });
+    app.addFrameStartHook([this, &world, &app] {
+        if (!pending_.empty()) writeJson(world);
+        if (finished_) app.requestQuit();
+    });
+}
+
+void Gallery::writeJson(engine::World& world) {
+    const engine::Vec2 screen = engine::currentScreenSize();
+    std::ofstream out(dir_ / (pending_ + ".json"));
+    out << uiSnapshotJson(pending_, screen, snapshotUi(world, screen)) << "\n";
+    if (!out) noteMissed("no element list of " + pending_);
+    pending_.clear();
+}
+
+bool Gallery::finished() const { return finished_; }
+int Gallery::missedScreens() const { return missed_; }
+
+void Gallery::capture(const std::string& screen) { pending_ = screen; }
+
+void Gallery::noteMissed(const std::string& what) {
+    ++missed_;
+    // The game switches its log off, so the gallery says it on the console too.
+    engine::Log::error("Gallery: " + what);
+    std::fprintf(stderr, "Gallery: %s\n", what.c_str());
+}
