@@ -122,7 +122,7 @@ void World::addRoutineOwner(Component* c) {
 
 void World::destroy(Object* object) {
     if (!object || !object->alive()) return;
-    destroyQueue_.push_back(object);
+    destroyQueue_.push_back({object->aliveToken(), object});
 }
 
 void World::destroy(Object* object, float delaySeconds) {
@@ -339,7 +339,7 @@ void World::endOfFrame() {
         if (!*it->alive) {
             it = delayedDestroys_.erase(it);
         } else if (now >= it->time) {
-            destroyQueue_.push_back(it->object);
+            destroyQueue_.push_back({it->alive, it->object});
             it = delayedDestroys_.erase(it);
         } else {
             ++it;
@@ -349,8 +349,8 @@ void World::endOfFrame() {
     while (!destroyQueue_.empty()) {
         auto queue = std::move(destroyQueue_);
         destroyQueue_.clear();
-        for (Object* o : queue)
-            if (o->alive()) destroyImmediate(o);
+        for (const QueuedDestroy& q : queue)
+            if (*q.alive) destroyImmediate(q.object);
     }
     if (requestedScene_ >= 0) {
         const int scene = requestedScene_;

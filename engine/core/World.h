@@ -118,7 +118,12 @@ private:
     std::vector<Component*> components_;  // by slot; null once destroyed
     std::vector<Component*> startQueue_;
     std::vector<Component*> routineOwners_;
-    std::vector<Object*> destroyQueue_;
+    // Held with their alive tokens: a scene change can free a queued object before the queue drains.
+    struct QueuedDestroy {
+        std::shared_ptr<bool> alive;
+        Object* object;
+    };
+    std::vector<QueuedDestroy> destroyQueue_;
     std::vector<DelayedDestroy> delayedDestroys_;
     std::vector<std::unique_ptr<GameObject>> graveyard_;
     std::vector<std::unique_ptr<Component>> componentGraveyard_;

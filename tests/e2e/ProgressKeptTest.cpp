@@ -3,56 +3,32 @@
 #include <set>
 #include <tuple>
 
-#include <spawn.h>
-#include <sys/wait.h>
-
 #include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
 
+#include "e2e/RunGame.h"
 #include "engine/assets/Texture.h"
-
-extern char** environ;
 
 namespace {
 
 namespace fs = std::filesystem;
-
-// Runs the game binary with the arguments and returns its exit code.
-int runGame(const std::vector<std::string>& args) {
-    std::vector<std::string> all{FROSTING_BINARY};
-    all.insert(all.end(), args.begin(), args.end());
-    std::vector<char*> argv;
-    for (std::string& a : all) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    pid_t pid = 0;
-    if (posix_spawn(&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0) return -1;
-    int status = 0;
-    if (waitpid(pid, &status, 0) != pid) return -1;
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
 
 nlohmann::json readReport(const fs::path& file) {
     std::ifstream in(file);
     return nlohmann::json::parse(in, nullptr, false);
 }
 
-struct TempDir {
-    fs::path path = fs::temp_directory_path() / ("frosting_e2e_" + std::to_string(::getpid()));
-    TempDir() { fs::create_directories(path); }
-    ~TempDir() { fs::remove_all(path); }
-};
-
 }  // namespace
 
 TEST(EndToEnd, TheBotPlaysThreeLevelsThenProgressIsKeptAfterARestart) {
-    TempDir dir;
+    e2e::TempDir dir;
     const std::string data = (dir.path / "data").string();
     const fs::path first = dir.path / "first.json", second = dir.path / "second.json";
 
-    ASSERT_EQ(runGame({"--headless", "--seed", "7", "--data-dir", data, "--autoplay", "1-3", "--seconds", "1200",
+    ASSERT_EQ(e2e::runGame({"--headless", "--seed", "7", "--data-dir", data, "--autoplay", "1-3", "--seconds", "1200",
                        "--report", first.string()}),
               0);
     const nlohmann::json played = readReport(first);
@@ -66,7 +42,7 @@ TEST(EndToEnd, TheBotPlaysThreeLevelsThenProgressIsKeptAfterARestart) {
     const int stars = played["progress"]["totalStars"].get<int>();
     EXPECT_GE(stars, 6);
 
-    ASSERT_EQ(runGame({"--headless", "--data-dir", data, "--seconds", "6", "--report", second.string()}), 0);
+    ASSERT_EQ(e2e::runGame({"--headless", "--data-dir", data, "--seconds", "6", "--report", second.string()}), 0);
     const nlohmann::json resumed = readReport(second);
     EXPECT_EQ(resumed["progress"]["totalStars"].get<int>(), stars) << "stars survive the restart";
     EXPECT_EQ(resumed["progress"]["lastLevel"].get<int>(), played["progress"]["lastLevel"].get<int>());
@@ -74,9 +50,9 @@ TEST(EndToEnd, TheBotPlaysThreeLevelsThenProgressIsKeptAfterARestart) {
 }
 
 TEST(EndToEnd, AnOffscreenFrameOfLevelOneDuringPipingShowsTheCake) {
-    TempDir dir;
+    e2e::TempDir dir;
     const fs::path shot = dir.path / "piping.png";
-    ASSERT_EQ(runGame({"--offscreen", "--seed", "3", "--fixed-dt", "0.0333", "--data-dir", (dir.path / "data").string(),
+    ASSERT_EQ(e2e::runGame({"--offscreen", "--seed", "3", "--fixed-dt", "0.0333", "--data-dir", (dir.path / "data").string(),
                        "--autoplay", "1-1", "--seconds", "7", "--screenshot", shot.string() + "@6.5"}),
               0);
     auto picture = engine::Texture::loadPng(shot);

@@ -156,9 +156,10 @@ TEST_F(SelectionTest, ResetErasesTheStoreAndReloadsTheScene) {
     EXPECT_FALSE(store().hasKey("SPEED_LEVEL"));
     EXPECT_NE(world->find("Rebuilt"), nullptr);
     EXPECT_EQ(world->find("Selection"), nullptr);
-    // The loader outlives the scene and keeps what it holds in memory.
+    // The loader outlives the scene but forgets the erased progress, so a later write can't bring it back.
     EXPECT_EQ(LevelLoader::instance(), g.loader);
-    EXPECT_EQ(g.loader->GetTotalStarCount(), 3);
+    EXPECT_EQ(g.loader->GetTotalStarCount(), 0);
+    EXPECT_FALSE(store().hasKey("stars_0_0"));
 }
 
 }  // namespace

@@ -1,0 +1,88 @@
+// The real game scene: Settings, Reset Progress, Erase gives a fresh game.
+#include "engine/sdk/SdkFixture.h"
+
+#include <fstream>
+
+#include "engine/assets/Resources.h"
+#include "engine/core/GameObject.h"
+#include "engine/ui/EventSystem.h"
+#include "engine/ui/Text.h"
+#include "game/flow/LevelLoader.h"
+#include "game/scenes/GameComponents.h"
+#include "game/scenes/Scenes.h"
+
+namespace {
+
+void writeText(const std::filesystem::path& file, const std::string& text) {
+    std::filesystem::create_directories(file.parent_path());
+    std::ofstream(file) << text;
+}
+
+class ResetProgressTest : public SdkFixture {
+protected:
+    void SetUp() override {
+        SdkFixture::SetUp();
+        registerGameComponents();
+        config.consentRegion = "other";
+        config.initDelaySeconds = 0.1f;
+        engine::Resources::clearCache();
+        engine::Resources::setRoot(folder / "resources");
+        // Two areas of five levels; the selection screen needs only the tables.
+        writeText(folder / "resources/Levels/Areas.csv", "table,stars\nLevels/Area1,0\nLevels/Area2,3");
+        std::string table = "phases,base,seam,colour,title,seconds";
+        for (int i = 1; i <= 5; ++i) table += "\nIceFlat,S,s,a,Level " + std::to_string(i) + ",30";
+        writeText(folder / "resources/Levels/Area1.csv", table);
+        writeText(folder / "resources/Levels/Area2.csv", table);
+    }
+    void TearDown() override {
+        SdkFixture::TearDown();
+        engine::Resources::clearCache();
+        engine::Resources::setRoot("");
+        engine::Log::setEnabled(true);
+    }
+
+    std::string label(const char* holder) const {
+        engine::GameObject* g = world->find(holder);
+        engine::Transform* t = g ? g->transform()->find(holder == std::string("PlayButton") ? "Label" : "Count") : nullptr;
+        auto* text = t ? t->gameObject()->getComponent<engine::Text>() : nullptr;
+        return text ? text->text : "(none)";
+    }
+    bool selectionShows(const std::string& stars, const std::string& play) {
+        return runUntil([&] { return world->find("LevelSelect") && label("StarTotal") == stars && label("PlayButton") == play; });
+    }
+};
+
+TEST_F(ResetProgressTest, EraseDeletesEveryEntryAndTheReloadedScreenShowsAFreshGame) {
+    engine::PreferenceStore& store = engine::PreferenceStore::shared();
+    // Area 1 completed with 13 stars, two levels into area 2, a stored answer and turntable speed.
+    const int stars[] = {3, 3, 2, 3, 2};
+    for (int l = 0; l < 5; ++l) store.setInt("stars_0_" + std::to_string(l), stars[l]);
+    store.setInt("UNLOCKED_PROGRSS_0", 5);
+    store.setInt("UNLOCKED_PROGRSS_1", 2);
+    store.setInt("WANTS_MORE_LEVEL", -1);
+    store.setInt("SPEED_LEVEL", 3);
+    installSdks();
+    registerScenes(*world, SceneSettings{});
+    world->loadSceneNow(0);
+    ASSERT_TRUE(selectionShows("13", "Play Level 8"));
+
+    for (const char* name : {"SettingsButton", "ResetButton", "ResetYes"}) {
+        ASSERT_TRUE(engine::EventSystem::tapByName(name)) << name;
+        tick();
+    }
+    for (const char* key : {"stars_0_0", "stars_0_4", "UNLOCKED_PROGRSS_0", "UNLOCKED_PROGRSS_1", "WANTS_MORE_LEVEL",
+                            "SPEED_LEVEL"})
+        EXPECT_FALSE(store.hasKey(key)) << key;
+
+    EXPECT_TRUE(selectionShows("0", "Play Level 1")) << label("StarTotal") << " / " << label("PlayButton");
+    ASSERT_NE(LevelLoader::instance(), nullptr);
+    EXPECT_EQ(LevelLoader::instance()->GetTotalStarCount(), 0);
+    EXPECT_EQ(LevelLoader::Last_ai(), 0);
+    EXPECT_EQ(LevelLoader::Last_li(), 0);
+    // Nothing the loader held before brings the old progress back into the store.
+    runFor(2.0f);
+    EXPECT_EQ(store.getInt("stars_0_0", 0), 0);
+    EXPECT_EQ(store.getInt("UNLOCKED_PROGRSS_0", 0), 0);
+}
+
+}  // namespace
