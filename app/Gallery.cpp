@@ -36,15 +36,6 @@
 
 namespace fs = std::filesystem;
 
-const char* const Gallery::screenNames[] = {
-    "splash",         "consent-welcome", "consent-info",  "consent-settings", "consent-warning", "select-first",
-    "settings",       "reset-confirm",   "play-cream",    "play-flatten",     "play-drop",       "success",
-    "success-stars",  "minimised",       "rating",        "interstitial",     "select-middle",   "select-last",
-    "more-levels",    "level-error",     "download-progress", "download-restart", "download-error", "idle-hint",
-    "idle-hint-drop",
-};
-const int Gallery::screenCount = static_cast<int>(std::size(Gallery::screenNames));
-
 namespace {
 
 using engine::Routine;

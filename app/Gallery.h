@@ -31,10 +31,6 @@ public:
     // Screens that could not be reached, as error lines; a run with any is a failed run.
     int missedScreens() const;
 
-    // The names of the screens in the order they are taken.
-    static const char* const screenNames[];
-    static const int screenCount;
-
     // Called by the director.
     void capture(const std::string& screen);
     bool capturePending() const { return !pending_.empty(); }

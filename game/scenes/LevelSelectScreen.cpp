@@ -103,8 +103,9 @@ LevelSelectScreen LevelSelectScreen::build(engine::GameObject* canvas, int lastA
                                       engine::UiArt::gear(), ui::colors::rose);
 
     // The area card with its browse buttons and the grid.
-    // Under the header; on a taller screen the extra room opens between the card and the play button.
-    engine::GameObject* card = ui::image(s.root, "AreaCard", Place::at(0.5f, 1.0f, Vec2(0.0f, -148.0f), Vec2(500.0f, 540.0f)),
+    // Centred between the header (144 units from the top) and the buttons below it (262 from the bottom),
+    // on every screen height.
+    engine::GameObject* card = ui::image(s.root, "AreaCard", Place::centred(0.5f, 0.5f, Vec2(0.0f, 59.0f), Vec2(500.0f, 540.0f)),
                                          engine::UiArt::roundedPanel(), engine::Color(1.0f, 1.0f, 1.0f, 0.75f))
                                    ->gameObject();
     auto* grid = s.root->addComponent<AreaLoader>();

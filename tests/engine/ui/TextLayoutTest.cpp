@@ -152,3 +152,29 @@ TEST_F(MissingFontTest, TextsDrawNothingWithoutAFont) {
     Fonts::reset();
     EXPECT_FALSE(layoutText("Level 1", styled(), kBox, 1.0f).fontMissing);
 }
+
+// A long word, a tagged second line and a number too wide for a small pill all end up inside their
+// boxes once shrinking is on; text that fits keeps its size.
+TEST(TextLayoutTest, ShrinkToFitKeepsTextInsideItsBox) {
+    struct Case {
+        const char* text;
+        Rect box;
+    };
+    for (const Case& c : {Case{"Unbelievable", {0, 0, 120, 40}}, Case{"Erase all progress?\n<size=40>Sure?</size>", {0, 0, 300, 70}},
+                          Case{"1234567", {0, 0, 60, 40}}}) {
+        SCOPED_TRACE(c.text);
+        TextStyle style = styled(TextAnchor::MiddleCenter);
+        const Bounds plain = boundsOf(layoutText(c.text, style, c.box, 2.0f));
+        EXPECT_TRUE(plain.max.x - plain.min.x > c.box.width || plain.max.y - plain.min.y > c.box.height) << "too big at first";
+        style.shrinkToFit = true;
+        const Bounds fitted = boundsOf(layoutText(c.text, style, c.box, 2.0f));
+        EXPECT_GE(fitted.min.x, c.box.x - 0.5f);
+        EXPECT_GE(fitted.min.y, c.box.y - 0.5f);
+        EXPECT_LE(fitted.max.x, c.box.x + c.box.width + 0.5f);
+        EXPECT_LE(fitted.max.y, c.box.y + c.box.height + 0.5f);
+    }
+    TextStyle style = styled(TextAnchor::MiddleCenter);
+    const TextLayout plain = layoutText("Fits", style, kBox, 1.0f);
+    style.shrinkToFit = true;
+    EXPECT_EQ(layoutText("Fits", style, kBox, 1.0f).size, plain.size);
+}
