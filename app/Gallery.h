@@ -2,12 +2,8 @@
 #include <filesystem>
 #include <string>
 
-#include "engine/core/Ref.h"
-#include "engine/math/Math.h"
-
 namespace engine {
 class App;
-class GameObject;
 class World;
 }  // namespace engine
 

@@ -1,4 +1,4 @@
-// The real game scene: Settings, Reset Progress, Erase gives a fresh game.
+// The real game scene: what the selection screen shows, and Settings, Reset Progress, Erase.
 #include "engine/sdk/SdkFixture.h"
 
 #include <fstream>
@@ -18,7 +18,7 @@ void writeText(const std::filesystem::path& file, const std::string& text) {
     std::ofstream(file) << text;
 }
 
-class ResetProgressTest : public SdkFixture {
+class GameSceneTest : public SdkFixture {
 protected:
     void SetUp() override {
         SdkFixture::SetUp();
@@ -47,12 +47,17 @@ protected:
         auto* text = t ? t->gameObject()->getComponent<engine::Text>() : nullptr;
         return text ? text->text : "(none)";
     }
+    void openGame() {
+        installSdks();
+        registerScenes(*world, SceneSettings{});
+        world->loadSceneNow(0);
+    }
     bool selectionShows(const std::string& stars, const std::string& play) {
         return runUntil([&] { return world->find("LevelSelect") && label("StarTotal") == stars && label("PlayButton") == play; });
     }
 };
 
-TEST_F(ResetProgressTest, EraseDeletesEveryEntryAndTheReloadedScreenShowsAFreshGame) {
+TEST_F(GameSceneTest, EraseDeletesEveryEntryAndTheReloadedScreenShowsAFreshGame) {
     engine::PreferenceStore& store = engine::PreferenceStore::shared();
     // Area 1 completed with 13 stars, two levels into area 2, a stored answer and turntable speed.
     const int stars[] = {3, 3, 2, 3, 2};
@@ -61,9 +66,7 @@ TEST_F(ResetProgressTest, EraseDeletesEveryEntryAndTheReloadedScreenShowsAFreshG
     store.setInt("UNLOCKED_PROGRSS_1", 2);
     store.setInt("WANTS_MORE_LEVEL", -1);
     store.setInt("SPEED_LEVEL", 3);
-    installSdks();
-    registerScenes(*world, SceneSettings{});
-    world->loadSceneNow(0);
+    openGame();
     ASSERT_TRUE(selectionShows("13", "Play Level 8"));
 
     for (const char* name : {"SettingsButton", "ResetButton", "ResetYes"}) {
@@ -83,6 +86,15 @@ TEST_F(ResetProgressTest, EraseDeletesEveryEntryAndTheReloadedScreenShowsAFreshG
     runFor(2.0f);
     EXPECT_EQ(store.getInt("stars_0_0", 0), 0);
     EXPECT_EQ(store.getInt("UNLOCKED_PROGRSS_0", 0), 0);
+}
+
+// Both halves of the tool, the controller's target and the model the player sees, wait for a level.
+TEST_F(GameSceneTest, TheToolIsHiddenOnTheSelectionScreen) {
+    openGame();
+    ASSERT_TRUE(selectionShows("0", "Play Level 1"));
+    EXPECT_EQ(world->find("tool target"), nullptr);
+    EXPECT_EQ(world->find("tool"), nullptr);
+    EXPECT_NE(world->findIncludingInactive("tool"), nullptr);
 }
 
 }  // namespace
