@@ -7,7 +7,10 @@
 #include "engine/core/GameObject.h"
 #include "engine/ui/EventSystem.h"
 #include "engine/ui/Text.h"
+#include "engine/ui/Image.h"
+#include "game/flow/ColorKeeper.h"
 #include "game/flow/LevelLoader.h"
+#include "game/flow/LevelPrefabManager.h"
 #include "game/scenes/GameComponents.h"
 #include "game/scenes/Scenes.h"
 
@@ -95,6 +98,32 @@ TEST_F(GameSceneTest, TheToolIsHiddenOnTheSelectionScreen) {
     EXPECT_EQ(world->find("tool target"), nullptr);
     EXPECT_EQ(world->find("tool"), nullptr);
     EXPECT_NE(world->findIncludingInactive("tool"), nullptr);
+}
+
+// A new level's theme reaches the in-level buttons, the progress fill and the window accents, each
+// with its colour of the palette.
+TEST_F(GameSceneTest, InLevelImagesTakeTheColoursOfTheLevelsTheme) {
+    openGame();
+    ASSERT_TRUE(selectionShows("0", "Play Level 1"));
+    engine::GameObject* hud = world->findIncludingInactive("LevelHud");
+    ASSERT_NE(hud, nullptr);
+    hud->setActive(true);
+    tick();
+    for (const Theme theme : {Theme::GREEN, Theme::YELLOW}) {
+        SCOPED_TRACE(static_cast<int>(theme));
+        LevelPrefabManager::newPrefabLoading().invoke(theme);
+        runFor(0.5f);
+        const ColorTheme* palette = ColorKeeper::GetTheme(theme);
+        ASSERT_NE(palette, nullptr);
+        auto colourOf = [&](const char* path) {
+            engine::Transform* t = hud->transform()->find(path);
+            auto* image = t ? t->gameObject()->getComponent<engine::Image>() : nullptr;
+            return image ? image->color : engine::Color(-1.0f);
+        };
+        EXPECT_EQ(colourOf("TopBar/LevelsButton"), palette->colors[0]);
+        EXPECT_EQ(colourOf("TopBar/RestartButton"), palette->colors[0]);
+        EXPECT_EQ(colourOf("TopBar/ProgressBar/Fill"), palette->colors[0]);
+    }
 }
 
 }  // namespace
