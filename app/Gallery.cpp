@@ -33,6 +33,7 @@
 #include "game/flow/LevelLoader.h"
 #include "game/flow/LevelPrefabManager.h"
 #include "game/flow/MainGameManager.h"
+#include "tools/autoplay/Autoplay.h"
 
 namespace fs = std::filesystem;
 
@@ -100,7 +101,8 @@ private:
     Routine run();
     Routine consent();
     Routine selection();
-    Routine play();
+    Routine results();
+    Routine phases();
     Routine progressScreens();
     Routine downloads();
 };
@@ -110,7 +112,8 @@ Routine GalleryDirector::run() {
     co_await shot("splash");
     co_await consent();
     co_await selection();
-    co_await play();
+    co_await results();
+    co_await phases();
     co_await progressScreens();
     co_await downloads();
     gallery->markFinished();
@@ -156,7 +159,7 @@ Routine GalleryDirector::selection() {
     co_await engine::seconds(0.3f);
 }
 
-Routine GalleryDirector::play() {
+Routine GalleryDirector::phases() {
     // The tenth level has every kind of phase: piping, smoothing and a drop between its two tiers.
     LevelLoader* loader = LevelLoader::instance();
     if (!expect(loader && loader->LoadResourceAndLevel(0, 9), "level 10 did not start")) co_return;
@@ -178,6 +181,17 @@ Routine GalleryDirector::play() {
         co_await engine::nextFrame();
     }
     for (int k = 0; k < 3; ++k) expect(taken[k], std::string("no phase for ") + phaseName(static_cast<GamePhase>(k * 10)));
+    co_await within(8.0f, [] { return active("SuccessWindow"); });
+    if (LevelPrefabManager* level = LevelPrefabManager::currentLevel()) level->OnLevels();
+    co_await engine::seconds(0.5f);
+}
+
+Routine GalleryDirector::results() {
+    // The bot plays the first level, so that the result screens show a real match, time and stars.
+    Autoplay bot(1, 1);
+    bot.attach(*world());
+    co_await within(Autoplay::LEVEL_PATIENCE, [&bot] { return bot.finished(); });
+    if (!expect(bot.levelsCompleted() == 1, "the bot did not complete level 1")) co_return;
 
     // The result window opens after the pause and counts the match up over 2.5 s.
     co_await within(8.0f, [] { return active("SuccessWindow"); });
