@@ -67,7 +67,8 @@ void LaggingEdgePointerController::walk(float speed) {
     rectTrans->anchoredPosition += step < length ? delta / length * step : delta;
     targetMousePos =
         (rectTrans->anchoredPosition + Vec2(0.0f, referenceHeight() * 0.125f) + canvasCentreDifference) / reverseScaleFactor;
-    if (knifeModelControllerRef) knifeModelControllerRef->KnifeMoveUpdate(targetMousePos);
+    if (knifeModelControllerRef)
+        knifeModelControllerRef->KnifeMoveUpdate(targetMousePos, (rectTrans->anchoredPosition + canvasCentreDifference) / reverseScaleFactor);
 }
 
 void LaggingEdgePointerController::showEdge(bool shown) {

@@ -1,5 +1,8 @@
 #include "game/cake/ToolBehaviourController.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include "engine/anim/Animator.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Reflect.h"
@@ -23,6 +26,7 @@ void ToolBehaviourController::reflect(engine::Reflector& r) {
     r.reference("creamerObject", creamerObject);
     r.reference("targetTrans", targetTrans);
     r.reference("visualTrans", visualTrans);
+    r.reference("nozzleMarker", nozzleMarker);
     r.value("perFrameLerpRate_position", perFrameLerpRate_position);
     r.value("perFrameLerpRate_rotation", perFrameLerpRate_rotation);
     r.value("perFrameLerpRate_scale", perFrameLerpRate_scale);
@@ -46,30 +50,69 @@ bool ToolBehaviourController::GetRayCastResult(const engine::Ray& ray, const Vec
     return false;
 }
 
-void ToolBehaviourController::KnifeMoveUpdate(const Vec2& mousePos) {
+void ToolBehaviourController::KnifeMoveUpdate(const Vec2& mousePos) { KnifeMoveUpdate(mousePos, mousePos); }
+
+void ToolBehaviourController::KnifeMoveUpdate(const Vec2& mousePos, const Vec2& fingerPos) {
     savedMousePos = mousePos;
     if (!cam) return;
-    const engine::Ray ray = cam->screenPointToRay(mousePos);
+    engine::Ray ray = cam->screenPointToRay(mousePos);
     engine::RaycastHit hit;
     bool isMain = false;
-    if (GetRayCastResult(ray, mousePos, hit, isMain)) {
+    bool found = GetRayCastResult(ray, mousePos, hit, isMain);
+    for (int i = 1; !found && i <= FINGER_SEARCH_STEPS && fingerPos != mousePos; ++i) {
+        const float t = static_cast<float>(i) / FINGER_SEARCH_STEPS;
+        found = castAt(glm::mix(mousePos, fingerPos, t), ray, hit, isMain);
+        // The first hit grazes the far rim, where top and side meet; a little further in the cream
+        // lies on one face.
+        if (found && i < FINGER_SEARCH_STEPS) {
+            engine::Ray inRay;
+            engine::RaycastHit inHit;
+            bool inMain = false;
+            const float in = std::min(1.0f, t + 2.0f / FINGER_SEARCH_STEPS);
+            if (castAt(glm::mix(mousePos, fingerPos, in), inRay, inHit, inMain) && inMain == isMain) {
+                ray = inRay;
+                hit = inHit;
+            }
+        }
+    }
+    if (found) {
         const float tilt = engine::clamp01(engine::angle(hit.normal, Vec3(0.0f, 1.0f, 0.0f)) / 90.0f);
         RotationSpeedManager::SetNewTargets(1.0f - tilt, 1.0f);
         UpdateToolVisual(true);
         if (OperationController* op = OperationController::instance()) op->OnToolUpdate(hit, ray, isMain);
         KnifePosUpdate(hit);
+        placeMarker(&hit);
         successfullyInteracting = true;
         return;
     }
     successfullyInteracting = false;
     UpdateToolVisual(false);
     KnifeFailedToHitUpdate(mousePos);
+    placeMarker(nullptr);
     IcingMaker::EndCurrentIcing("Ray cast missed");
+}
+
+bool ToolBehaviourController::castAt(const Vec2& point, engine::Ray& ray, engine::RaycastHit& hit, bool& isMain) const {
+    ray = cam->screenPointToRay(point);
+    return GetRayCastResult(ray, point, hit, isMain);
+}
+
+void ToolBehaviourController::placeMarker(const engine::RaycastHit* hit) {
+    engine::GameObject* marker = nozzleMarker.get();
+    if (!marker) return;
+    const bool shown = hit && PhaseManager::CurrentPhaseController() && PhaseManager::phase() == GamePhase::AddCream;
+    marker->setActive(shown);
+    if (!shown) return;
+    // Just off the surface, lying flat on it (the marker faces along its +Z).
+    const Vec3 up = std::abs(hit->normal.y) > 0.9f ? Vec3(0.0f, 0.0f, 1.0f) : Vec3(0.0f, 1.0f, 0.0f);
+    marker->transform()->setPosition(hit->point + hit->normal * 0.015f);
+    marker->transform()->setRotation(engine::lookRotation(hit->normal, up));
 }
 
 void ToolBehaviourController::NoKnifeUpdate() {
     successfullyInteracting = false;
     UpdateToolVisual(false);
+    placeMarker(nullptr);
     IcingMaker::EndCurrentIcing("No Input");
     floatInFront(savedMousePos);
 }

@@ -26,6 +26,8 @@ public:
     engine::Ref<engine::GameObject> creamerObject;
     engine::Ref<engine::Transform> targetTrans;
     engine::Ref<engine::Transform> visualTrans;  // follows targetTrans smoothly
+    // A soft spot on the cake where the cream lands, shown while the finger pipes on the cake.
+    engine::Ref<engine::GameObject> nozzleMarker;
     float perFrameLerpRate_position = 5.0f;
     float perFrameLerpRate_rotation = 2.0f;
     float perFrameLerpRate_scale = 3.0f;
@@ -39,7 +41,14 @@ public:
     // How far in front of the camera the tool floats when it is off the cake.
     static constexpr float HOVER_DISTANCE = 2.75f;
 
+    // Steps from the tool point toward the finger looking for the cake, so that a finger on the cake
+    // never loses the tool past its far rim.
+    static constexpr int FINGER_SEARCH_STEPS = 12;
+
     void KnifeMoveUpdate(const engine::Vec2& mousePos);
+    // As above; when the tool point misses the cake, the first point toward `fingerPos` that hits it
+    // is used instead.
+    void KnifeMoveUpdate(const engine::Vec2& mousePos, const engine::Vec2& fingerPos);
     void NoKnifeUpdate();
     // "PaintLayer" first (a main hit), then "PaintLayer2"; up to 100 units.
     bool GetRayCastResult(const engine::Ray& ray, const engine::Vec2& touchPoint, engine::RaycastHit& rch,
@@ -54,4 +63,6 @@ protected:
 
 private:
     void floatInFront(const engine::Vec2& mousePos);
+    void placeMarker(const engine::RaycastHit* hit);
+    bool castAt(const engine::Vec2& point, engine::Ray& ray, engine::RaycastHit& hit, bool& isMain) const;
 };

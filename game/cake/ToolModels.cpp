@@ -72,6 +72,8 @@ engine::MeshRenderer* part(engine::World& world, const char* name, engine::Trans
     r->mesh = std::move(mesh);
     r->setSharedMaterial(std::move(material));
     r->receiveShadows = false;
+    // A tool hovers well off the cake at times; its cast shadow then lands far from it as a dark blob.
+    r->castShadows = false;
     return r;
 }
 
@@ -157,6 +159,38 @@ std::shared_ptr<engine::Mesh> ToolModels::spatulaHandle() {
     return m;
 }
 
+std::shared_ptr<engine::Mesh> ToolModels::landingSpot() {
+    // Rings from the centre out: a pale spot where the cream lands inside a soft shade that fades out.
+    struct Ring {
+        float radius;
+        engine::Color color;
+    };
+    const engine::Color shade(0.3f, 0.14f, 0.18f, 0.0f);
+    const Ring rings[] = {{0.0f, {1, 1, 1, 0.9f}},
+                          {0.4f, {1, 1, 1, 0.8f}},
+                          {0.55f, {shade.r, shade.g, shade.b, 0.38f}},
+                          {1.0f, shade}};
+    constexpr int kSides = 24;
+    constexpr float kRadius = 0.12f;
+    auto m = std::make_shared<engine::Mesh>();
+    for (const Ring& ring : rings)
+        for (const Vec2& p : circle(kSides)) {
+            m->vertices.push_back(Vec3(p * ring.radius * kRadius, 0.0f));
+            m->colors.push_back(ring.color);
+        }
+    for (std::uint32_t r = 0; r + 1 < std::size(rings); ++r)
+        for (std::uint32_t i = 0; i < kSides; ++i) {
+            const std::uint32_t a = r * kSides + i, b = r * kSides + (i + 1) % kSides;
+            addFacing(*m, a, b, b + kSides, Vec3(0, 0, 1));
+            addFacing(*m, a, b + kSides, a + kSides, Vec3(0, 0, 1));
+        }
+    m->normals.assign(m->vertices.size(), Vec3(0, 0, 1));
+    m->uv.assign(m->vertices.size(), Vec2(0.5f));
+    m->recalculateBounds();
+    m->name = "landing spot";
+    return m;
+}
+
 std::shared_ptr<engine::AnimatorController> ToolModels::hoverAnimation() {
     auto c = std::make_shared<engine::AnimatorController>();
     c->name = "tool hover";
@@ -192,6 +226,14 @@ ToolBehaviourController* ToolModels::build(engine::World& world, engine::Camera*
     handle->transform()->setLocalPosition(Vec3(0, 0.2f, 0.07f));
     handle->transform()->setLocalRotation(engine::angleAxis(-35.0f, Vec3(1, 0, 0)));
 
+    auto spotMaterial = std::make_shared<engine::Material>();
+    spotMaterial->shader = "Sprite";
+    spotMaterial->renderQueue = 3000;
+    spotMaterial->setColor(engine::Color(1.0f));
+    engine::GameObject* spot = world.createObject("nozzle marker", target->transform());
+    part(world, "spot", spot->transform(), landingSpot(), spotMaterial);
+    spot->setActive(false);
+
     auto* hover = tool->addComponent<engine::Animator>();
     hover->controller = hoverAnimation();
     auto* controller = target->addComponent<ToolBehaviourController>();
@@ -202,6 +244,7 @@ ToolBehaviourController* ToolModels::build(engine::World& world, engine::Camera*
     controller->spatulaObject = spatula;
     controller->targetTrans = target->transform();
     controller->visualTrans = tool->transform();
+    controller->nozzleMarker = spot;
     world.endConstruction();
     return controller;
 }

@@ -16,11 +16,13 @@ public:
     static std::shared_ptr<engine::Mesh> starNozzle();  // the metal star tip
     static std::shared_ptr<engine::Mesh> spatulaBlade();  // flat blade with its offset neck
     static std::shared_ptr<engine::Mesh> spatulaHandle();
+    // A soft disc facing +Z, vertex-coloured: where the cream will land.
+    static std::shared_ptr<engine::Mesh> landingSpot();
 
     // Bool "hover": the model bobs a little off the surface while set. Animates the child "model".
     static std::shared_ptr<engine::AnimatorController> hoverAnimation();
 
-    // "tool target" (the ToolBehaviourController, its transform the target pose) and "tool" (the
+    // "tool target" (the ToolBehaviourController, its transform the target pose), "nozzle marker", and "tool" (the
     // visible tool: "model" > "piping bag" and "spatula"), the visible tool under `turntable` so that it
     // eases in the turning view's frame.
     static ToolBehaviourController* build(engine::World& world, engine::Camera* camera, engine::Transform* turntable);

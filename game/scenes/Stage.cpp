@@ -110,8 +110,9 @@ void Stage::attachControls(engine::GameObject* hudRoot, engine::GameObject* cont
     // The pointer measures from the screen's centre, so its nodes sit in the full-screen root.
     engine::GameObject* rest = ui::node(hudRoot, "ToolRest", Place::at(0.5f, 0.5f, Vec2(-80, -180), Vec2(10)));
     engine::GameObject* point = ui::node(hudRoot, "ToolPoint", Place::at(0.5f, 0.5f, Vec2(0.0f), Vec2(10)));
+    // Clear: the soft spot on the cake shows where cream lands, which is not always the tool point.
     engine::Image* edge = ui::image(point, "ToolEdge", Place::at(0.5f, 0.5f, Vec2(0.0f), Vec2(18)), engine::UiArt::circle(),
-                                    Color(1, 1, 1, 0.55f));
+                                    Color(1, 1, 1, 0.0f));
     auto* pointer = point->addComponent<LaggingEdgePointerController>();
     pointer->knifeEdgeTrans = edge->gameObject()->getComponent<engine::RectTransform>();
     pointer->knifeModelControllerRef = tool;
