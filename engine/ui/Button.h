@@ -1,4 +1,5 @@
 #pragma once
+#include "engine/core/Event.h"
 #include "engine/core/SceneEvent.h"
 #include "engine/ui/Selectable.h"
 #include "engine/ui/UiEvent.h"
@@ -18,6 +19,9 @@ public:
     void onPointerClick(const PointerEvent& e) override;
     // A click as the player makes it; false (nothing runs) when the button is not interactable.
     bool press();
+
+    // Raised after any button's press, before its listeners run: one place for a tap's sound.
+    static Event<>& anyPressed();
 };
 
 }  // namespace engine

@@ -9,6 +9,7 @@
 #include "engine/core/World.h"
 #include "engine/render/MeshRenderer.h"
 #include "game/cake/RotationSpeedManager.h"
+#include "game/decoration/FeedbackSounds.h"
 
 using engine::Vec3;
 
@@ -103,12 +104,14 @@ void DropController::OnTap() {
 }
 
 void DropController::OnDropSuccess() {
+    FeedbackSounds::play(FeedbackSounds::Cue::DropLanded);
     setIndicatorShown(false);
     if (dropContent && targetPosition) dropContent->setParent(targetPosition->parent(), true);
     progress = 1.0f;
 }
 
 void DropController::OnDropFail() {
+    FeedbackSounds::play(FeedbackSounds::Cue::DropMissed);
     setIndicatorShown(false);
     if (dropAnimator) dropAnimator->setTrigger("reset");
 }

@@ -15,6 +15,7 @@
 #include "game/dlc/DlcManager.h"
 #include "game/dlc/DlcScreens.h"
 #include "game/dlc/DlcUIView.h"
+#include "game/decoration/FeedbackSounds.h"
 #include "game/decoration/HapticSoundSource.h"
 #include "game/flow/AutoAreaLoader.h"
 #include "game/flow/ColorKeeper.h"
@@ -122,6 +123,7 @@ void buildGameScene(engine::World& world, const SceneSettings& settings) {
     AutoAreaLoader* browser = select.browser;
     settingsPanel.erase->onClick.addListener([browser] { browser->Reset(); });
     addToolSound(world, settingsPanel);
+    world.createObject("FeedbackSounds")->addComponent<FeedbackSounds>()->loadClips();
     world.createObject("CrossPromo")->addComponent<Quenmark::Ad::CrossPromoControl>();
 
     auto* manager = world.createObject("MainGameManager")->addComponent<MainGameManager>();

@@ -6,6 +6,7 @@
 #include "game/cake/CakeTypes.h"
 #include "game/decoration/EffectComponents.h"
 #include "tools/cakebake/Catalogue.h"
+#include "tools/cakebake/CueSounds.h"
 #include "tools/cakebake/LevelBuilder.h"
 #include "tools/cakebake/OutputTree.h"
 #include "tools/cakebake/Recipe.h"
@@ -19,6 +20,10 @@ bool writeSounds(OutputTree& out, std::string& error) {
     for (int i = 0; i < TOOL_CLIP_COUNT; ++i) {
         const std::vector<std::uint8_t> wav = encodeWav(toolClip(i));
         if (!out.write("Sounds/" + toolClipName(i) + ".wav", wav, error)) return false;
+    }
+    for (int i = 0; i < CUE_COUNT; ++i) {
+        const Cue cue = static_cast<Cue>(i);
+        if (!out.write("Sounds/" + cueName(cue) + ".wav", encodeWav(cueSound(cue)), error)) return false;
     }
     return true;
 }
