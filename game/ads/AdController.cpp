@@ -273,7 +273,8 @@ void AdController::ShowInterstitialAd(OnCompleteAdFuc onComplete) {
     AdMediation& sdk = AdMediation::shared();
     if (controller && flags.isSDKready && sdk.isInterstitialReady(controller->interstitialAdUnitId)) {
         sdk.showInterstitial(controller->interstitialAdUnitId);
-        controller->intersitialDel = std::move(onComplete);
+        // Never empty while the ad is out, so that IsInterstitialShowing can tell.
+        controller->intersitialDel = onComplete ? std::move(onComplete) : OnCompleteAdFuc([](bool) {});
         ++controller->interstitialRequest_;
         return;
     }
@@ -313,6 +314,11 @@ void AdController::HideBanner() {
 
 bool AdController::IsSDK_Ready() { return flags.isSDKready; }
 bool AdController::IsBanerAdShowing() { return flags.isShowingBanner; }
+
+bool AdController::IsInterstitialShowing() {
+    const AdController* controller = current.get();
+    return controller && controller->intersitialDel;
+}
 bool AdController::gdpr_done() { return flags.gdprDone; }
 
 void AdController::CompleteConsentTask(bool consentGiven) {

@@ -53,6 +53,8 @@ public:
 
     static bool IsSDK_Ready();
     static bool IsBanerAdShowing();
+    // An interstitial was asked for and has not answered yet: it is on screen (or just closing).
+    static bool IsInterstitialShowing();
     static bool gdpr_done();
 
     // The answer of the consent screens.

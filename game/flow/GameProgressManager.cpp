@@ -12,10 +12,12 @@
 #include "game/cake/PhaseController.h"
 #include "game/cake/PhaseManager.h"
 #include "game/cake/RotationSpeedManager.h"
+#include "game/decoration/FeedbackSounds.h"
 #include "game/decoration/HapticSoundSource.h"
 #include "game/decoration/IcingMaker.h"
 #include "game/flow/LevelPrefabManager.h"
 #include "game/flow/PlayRecord.h"
+#include "game/flow/PopLine.h"
 #include "game/foundation/Centralizer.h"
 
 namespace {
@@ -66,8 +68,18 @@ void GameProgressManager::update() {
     }
     if (p > phase->nextPhasePromptLocation && !PhaseManager::IsAtLastPhase() && !phaseAdvancementPrompted)
         PromptPhaseAdvancement("");
-    SetStarCount(PhaseManager::GetProgressStarCount());
+    // A star once lit stays lit for the level: a new layer starts its own match at nothing, and the
+    // markers must not go dark under the player. Only a new level resets them.
+    const int stars = PhaseManager::GetProgressStarCount();
+    if (stars > 0 || _starCount <= 0) SetStarCount(stars);
+    if (stars > bestStarCount_) {
+        bestStarCount_ = stars;
+        FeedbackSounds::play(FeedbackSounds::Cue::StarReached);
+        if (auto* line = praiseLine.get()) line->show(PraiseFor(stars));
+    }
 }
+
+const char* GameProgressManager::PraiseFor(int stars) { return stars >= 3 ? "Perfect!" : "Great!"; }
 
 void GameProgressManager::SetStarCount(int v) {
     const int o = _starCount;
@@ -118,6 +130,8 @@ void GameProgressManager::OnPhaseEdge() { trigger(progressRelatedTextAnim, "shak
 
 void GameProgressManager::OnNewPrefabLoad(Theme) {
     SetStarCount(0);
+    bestStarCount_ = 0;
+    if (auto* line = praiseLine.get()) line->hide();
     phaseAdvancementPrompted = false;
     showContinue(false);
     if (auto* bar = progressSlider.get()) bar->fillAmount = 0;
@@ -147,6 +161,7 @@ void GameProgressManager::OnAllComplete() {
                          phases ? phases->GetAllPhaseTotalTime() : 0});
         l->OnComplete(true, "Well Done", [] {});
     }, 2.75f, true);
+    FeedbackSounds::play(FeedbackSounds::Cue::LevelWon);
     if (auto* c = confettiSystem1.get()) c->play();
     if (auto* c = confettiSystem2.get()) c->play();
     if (hapticSoundSource::hapticEnabled()) {

@@ -12,6 +12,7 @@ class Image;
 class ParticleBurst;
 class Text;
 }  // namespace engine
+class PopLine;
 
 // The in-level head-up display and referee between phases: progress bar, instruction line, star markers,
 // the continue button, and the celebration before the success window.
@@ -28,10 +29,15 @@ public:
     engine::Ref<engine::GameObject> uiDisableOnWinItem;
     engine::Ref<engine::Button> phaseContinueButton;
     engine::Ref<engine::ParticleBurst> confettiSystem1, confettiSystem2;
+    // "Great!" and "Perfect!" as the match first reaches a star in this level.
+    engine::Ref<PopLine> praiseLine;
     bool phaseAdvancementPrompted = false;
 
     static std::string ProgressText();
     int StarCount() const { return _starCount; }
+    // The most stars the markers have shown in this level.
+    int BestStarCount() const { return bestStarCount_; }
+    static const char* PraiseFor(int stars);
     void PromptPhaseAdvancement(const std::string& text);
     void OnAllComplete();
     void OnPhaseContinueButton();
@@ -49,6 +55,7 @@ private:
     void showContinue(bool visible);
 
     int _starCount = 0;
+    int bestStarCount_ = 0;
     int prefabLoadingSub_ = -1;
     int phaseEdgeSub_ = -1;
     int continueListener_ = -1;

@@ -1,12 +1,15 @@
 #include "game/flow/InLevelCanvasManager.h"
 
 #include "engine/core/GameObject.h"
+#include "engine/core/Time.h"
 #include "engine/platform/UrlOpener.h"
 #include "engine/sdk/Platform.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Text.h"
+#include "game/ads/AdController.h"
 #include "game/flow/LevelLoader.h"
 #include "game/flow/LevelPrefabManager.h"
+#include "game/flow/PopLine.h"
 #include "game/flow/SuccessBoxController.h"
 
 namespace {
@@ -32,6 +35,11 @@ void InLevelCanvasManager::LevelStart(LevelPrefabManager* levelObj) {
     setActive(miniModInitialPart.get(), false);
     setActive(miniModLaterPart.get(), false);
     if (auto* t = levelNameText.get()) t->text = LevelLoader::GetLevelName(levelObj->areaI(), levelObj->levelI());
+    if (auto* title = levelTitleLine.get()) {
+        const std::string& name = levelObj->levelDefinition().title;
+        if (name.empty()) title->hide();
+        else title->show(name);
+    }
     engine::Ref<LevelPrefabManager> level(levelObj);
     bind(miniModNextButton, [level] { if (level) level->OnNext(); });
     bind(miniModMinimizeButton, [this] { OnMini(); });
@@ -65,13 +73,48 @@ void InLevelCanvasManager::OnMini() {
 }
 
 void InLevelCanvasManager::LoadRatingWindow() {
+    if (Quenmark::Ad::AdController::IsInterstitialShowing()) {
+        ratingWaiting_ = true;
+        return;
+    }
+    openRatingWindow();
+}
+
+bool InLevelCanvasManager::ratingWindowOpen() const {
+    const engine::GameObject* window = ratingwindow.get();
+    return window && window->activeSelf();
+}
+
+void InLevelCanvasManager::update() {
+    if (ratingWaiting_ && !Quenmark::Ad::AdController::IsInterstitialShowing()) {
+        ratingWaiting_ = false;
+        openRatingWindow();
+    }
+}
+
+void InLevelCanvasManager::onDestroy() { closeRatingWindow(); }
+
+void InLevelCanvasManager::openRatingWindow() {
     setActive(ratingwindow.get(), true);
-    engine::Ref<engine::GameObject> window = ratingwindow;
-    bind(skipRating, [window] { if (window) window->setActive(false); });
-    bind(giveRating, [window] {
+    // The level that has just begun waits for the answer: its timer and turntable stand still.
+    if (!holdingTime_) {
+        holdingTime_ = true;
+        heldTimeScale_ = engine::Time::timeScale();
+        engine::Time::setTimeScale(0.0f);
+    }
+    bind(skipRating, [this] { closeRatingWindow(); });
+    bind(giveRating, [this] {
         // The store page of this application: the same identifier the attribution SDK reports.
         const std::string& appId = engine::sdk::Platform::config().appId;
         engine::UrlOpener::open("market://details?id=" + appId + "&reviewId=0");
-        if (window) window->setActive(false);
+        closeRatingWindow();
     });
+}
+
+void InLevelCanvasManager::closeRatingWindow() {
+    setActive(ratingwindow.get(), false);
+    if (holdingTime_) {
+        holdingTime_ = false;
+        engine::Time::setTimeScale(heldTimeScale_);
+    }
 }

@@ -10,6 +10,7 @@
 #include "game/flow/ColorLoaderImage.h"
 #include "game/flow/GameProgressManager.h"
 #include "game/flow/InLevelCanvasManager.h"
+#include "game/flow/PopLine.h"
 #include "game/flow/SuccessBoxController.h"
 #include "game/scenes/UiAnimations.h"
 #include "game/scenes/UiKit.h"
@@ -35,6 +36,15 @@ engine::ParticleBurst* confetti(engine::GameObject* parent, const std::string& n
                      ui::colors::white};
     burst->raycastTarget = false;
     return burst;
+}
+
+// A line that pops in over the cake for a moment; it takes no touches.
+PopLine* popLine(engine::GameObject* parent, const std::string& name, const Place& place, float size, float seconds) {
+    engine::Text* text = ui::label(parent, name, place, "", size, ui::colors::berry, engine::TextAnchor::MiddleCenter, true);
+    auto* line = text->gameObject()->addComponent<PopLine>();
+    line->holdSeconds = seconds;
+    text->gameObject()->setActive(false);
+    return line;
 }
 
 // A filled bar in a frame.
@@ -175,17 +185,22 @@ LevelHud LevelHud::build(engine::GameObject* canvasObject) {
         *markers[i] = animate(star->gameObject(), uianim::starMarker());
     }
     // Left of the design preview in the top right corner.
-    engine::Text* instruction = ui::label(top, "Instruction", Place::at(0.5f, 1.0f, Vec2(-95.0f, -130.0f), Vec2(330.0f, 56.0f)),
-                                          "", 36.0f, ui::colors::berry, engine::TextAnchor::MiddleCenter, true);
+    engine::Text* instruction = ui::label(top, "Instruction", Place::at(0.5f, 1.0f, Vec2(-95.0f, -120.0f), Vec2(330.0f, 50.0f)),
+                                          "", 34.0f, ui::colors::berry, engine::TextAnchor::MiddleCenter, true);
     h.progress->progressRelatedText = instruction;
     h.progress->progressRelatedTextAnim = animate(instruction->gameObject(), uianim::shake());
     h.progress->uiDisableOnWinItem = top;
 
+    // Under the instruction line, top left, above the cake: the finger works 120 px below the tool, so
+    // anything lower on the screen sits where the finger goes while piping.
     h.progress->phaseContinueButton = ui::button(h.root, "ContinueButton",
-                                                 Place::at(0.5f, 0.0f, Vec2(0.0f, 250.0f), Vec2(260.0f, 84.0f)), "Continue",
-                                                 ui::colors::mint, 34.0f);
+                                                 Place::at(0.0f, 1.0f, Vec2(24.0f, -190.0f), Vec2(230.0f, 66.0f)),
+                                                 "Continue", ui::colors::mint, 30.0f);
     h.progress->phaseContinueButton->gameObject()->setActive(false);
     h.controlsRow = ui::node(h.root, "Controls", Place::bottom(220.0f, 0.0f));
+
+    h.progress->praiseLine = popLine(h.root, "Praise", Place::at(0.5f, 0.5f, Vec2(0.0f, 170.0f), Vec2(420.0f, 90.0f)), 64.0f, 0.9f);
+    h.canvas->levelTitleLine = popLine(h.root, "LevelTitle", Place::at(0.5f, 0.5f, Vec2(0.0f, 60.0f), Vec2(500.0f, 100.0f)), 58.0f, 1.8f);
 
     h.progress->confettiSystem1 = confetti(h.root, "ConfettiLeft", 0.1f, 70.0f);
     h.progress->confettiSystem2 = confetti(h.root, "ConfettiRight", 0.9f, 110.0f);

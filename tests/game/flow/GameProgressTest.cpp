@@ -3,7 +3,9 @@
 #include "FlowFixture.h"
 
 #include "engine/platform/Vibration.h"
+#include "game/decoration/FeedbackSounds.h"
 #include "game/decoration/HapticSoundSource.h"
+#include "game/flow/PopLine.h"
 #include "game/flow/PlayRecord.h"
 
 namespace flowtest {
@@ -46,15 +48,43 @@ TEST_F(GameProgressTest, StarMarkersRiseWithTheMatchAndPlayNothingOnTheWayDown) 
         tick();
         EXPECT_EQ(takeGo(g), s.go) << s.match;
     }
-    // Down to 0: everything is lowered, a pending raise included.
+    // Down to 0 (a new layer's match starts there): a lit star stays lit; only a new level lowers it.
     setMatch(0.5f);
     tick();
     for (auto* m : g.markers) m->resetTrigger("reset");
     setMatch(0.0f);
     tick();
-    for (auto* m : g.markers) {
-        EXPECT_FALSE(m->isTriggerSet("go"));
-        EXPECT_TRUE(m->isTriggerSet("reset"));
+    for (auto* m : g.markers) EXPECT_FALSE(m->isTriggerSet("reset"));
+    EXPECT_EQ(g.progress->StarCount(), 1);
+    EXPECT_EQ(g.progress->BestStarCount(), 3);
+}
+
+// Each new best of the level is praised and sounded once; falling back and rising again is not news.
+TEST_F(GameProgressTest, ANewBestStarIsPraisedAndSoundedOnce) {
+    const Game g = startLevel(1);
+    auto* sounds = world->createObject("Sounds")->addComponent<FeedbackSounds>();
+    ASSERT_NE(sounds, nullptr);
+    engine::GameObject* line = world->createObject("Praise", g.hud->transform());
+    line->addComponent<engine::Text>();
+    auto* praise = line->addComponent<PopLine>();
+    g.progress->praiseLine = praise;
+    line->setActive(false);
+
+    struct Step {
+        float match;
+        const char* praised;  // empty: nothing new
+    };
+    const Step steps[] = {{0.3f, ""}, {0.5f, "Great!"}, {0.7f, "Great!"}, {0.95f, "Perfect!"}, {0.5f, ""}, {0.95f, ""}};
+    for (const Step& s : steps) {
+        SCOPED_TRACE(s.match);
+        praise->hide();
+        const int chimes = FeedbackSounds::playCount(FeedbackSounds::Cue::StarReached);
+        setMatch(s.match);
+        tick();
+        const bool news = *s.praised != '\0';
+        EXPECT_EQ(praise->showing(), news);
+        if (news) EXPECT_EQ(praise->text(), s.praised);
+        EXPECT_EQ(FeedbackSounds::playCount(FeedbackSounds::Cue::StarReached), chimes + (news ? 1 : 0));
     }
 }
 

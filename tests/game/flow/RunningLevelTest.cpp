@@ -5,7 +5,9 @@
 #include <map>
 
 #include "engine/core/Screen.h"
+#include "engine/sdk/HouseAdMediation.h"
 #include "engine/sdk/Platform.h"
+#include "game/ads/AdController.h"
 
 namespace flowtest {
 namespace {
@@ -224,6 +226,57 @@ TEST_F(RunningLevelTest, RatingWindowOpensOnceAfterLevelThreeOrLater) {
     EXPECT_EQ(g.level()->levelI(), 4);
     playAndNext();
     EXPECT_FALSE(rating());
+}
+
+// Moving on from level 3 offers an interstitial and asks for a rating: the rating window waits until the
+// ad has gone, never shows over it, and the new level then waits for the answer with its clock stopped.
+TEST_F(RunningLevelTest, RatingWindowNeverOpensOverAnInterstitialAndTheLevelWaitsForIt) {
+    engine::sdk::SdkConfig config;
+    config.initDelaySeconds = 0.1f;
+    config.interstitialLatencySeconds = 0.1f;
+    engine::sdk::Platform::setConfig(config);
+    auto owned = std::make_unique<engine::sdk::HouseAdMediation>(config);
+    engine::sdk::HouseAdMediation* ads = owned.get();
+    engine::sdk::AdMediation::install(std::move(owned));
+    struct Uninstall {
+        ~Uninstall() {
+            engine::sdk::AdMediation::install(nullptr);
+            engine::sdk::Platform::setConfig({});
+        }
+    } uninstall;
+
+    Game g = buildGame({area(6)});
+    world->createObject("AdController")->addComponent<Quenmark::Ad::AdController>();
+    runFor(0.5f);
+    ASSERT_TRUE(ads->isInterstitialReady(config.interstitialAdUnitId));
+    ASSERT_TRUE(g.loader->LoadResourceAndLevel(0, 2));
+    tick();
+    completeLevel(g);
+    g.level()->OnNext();
+    ASSERT_TRUE(ads->adOnScreen());
+    EXPECT_FALSE(g.canvas->ratingWindowOpen());
+    EXPECT_TRUE(g.canvas->ratingWindowWaiting());
+
+    // Never both on screen; the player closes the ad as soon as its close button shows.
+    bool opened = false;
+    for (int i = 0; i < 60 * 8 && !opened; ++i) {
+        tick();
+        ads->closeAd();
+        EXPECT_FALSE(ads->adOnScreen() && g.canvas->ratingWindowOpen()) << "frame " << i;
+        opened = g.canvas->ratingWindowOpen();
+    }
+    ASSERT_TRUE(opened) << "the rating window comes after the ad";
+    ASSERT_NE(g.level(), nullptr);
+    EXPECT_EQ(g.level()->levelI(), 3);
+
+    // The level waits: game time stands still until the answer.
+    const float before = engine::Time::time();
+    tick(30);
+    EXPECT_FLOAT_EQ(engine::Time::time(), before);
+    g.canvas->skipRating->press();
+    EXPECT_FALSE(g.canvas->ratingWindowOpen());
+    tick(30);
+    EXPECT_GT(engine::Time::time(), before + 0.4f);
 }
 
 TEST_F(RunningLevelTest, StartingWhileALevelRunsReplacesIt) {
