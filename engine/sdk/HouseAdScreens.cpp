@@ -78,12 +78,13 @@ void HouseAdScreens::buildCard(GameObject* parent) {
     place(title, {0.5f, 1.0f}, {0.0f, -110.0f}, {380.0f, 70.0f});
     label(title, "Frosting", 56.0f, kPink, true);
 
-    // Three stars: the game's own art, so the card reads as an ad for this game.
+    // Three dabs of cream in the game's colours: no stars, which would read as a claim about the player.
+    const Color creams[] = {kPink, Color(0.37f, 0.78f, 0.66f, 1.0f), Color(1.0f, 0.78f, 0.25f, 1.0f)};
     for (int i = 0; i < 3; ++i) {
-        GameObject* star = child(panel, "Star");
+        GameObject* dab = child(panel, "Cream");
         const float x = (static_cast<float>(i) - 1.0f) * 90.0f;
-        place(star, {0.5f, 0.5f}, {x, i == 1 ? 70.0f : 50.0f}, {84.0f, 84.0f});
-        image(star, UiArt::star(), Color(1.0f));
+        place(dab, {0.5f, 0.5f}, {x, i == 1 ? 70.0f : 50.0f}, {72.0f, 72.0f});
+        image(dab, UiArt::circle(), creams[i]);
     }
 
     GameObject* headline = child(panel, "Headline");

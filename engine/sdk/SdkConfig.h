@@ -40,10 +40,11 @@ struct SdkConfig {
     std::string appId = "com.quenmark.frosting";
 
     // What the house ads and the cross-promotion tile advertise.
+    // Only what is true for every player: the game's own content, nothing about their progress.
     std::vector<std::string> houseAdTexts = {
-        "New cakes are waiting in the next area!",
-        "Three stars everywhere? The next area has taller cakes.",
-        "Pipe, smooth and stack: a fresh area of cakes is open.",
+        "100 cakes to pipe, smooth and stack.",
+        "Ten areas, each with cakes of its own.",
+        "Too fast? Slow the turntable with the - button.",
     };
     std::string crossPromoText = "Next area: bigger cakes, new colours. Tap to play!";
 
