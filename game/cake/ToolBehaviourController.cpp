@@ -121,6 +121,10 @@ void ToolBehaviourController::floatInFront(const Vec2& mousePos) {
     if (!targetTrans || !cam) return;
     targetTrans->setPosition(cam->screenToWorldPoint(Vec3(mousePos, HOVER_DISTANCE)));
     targetTrans->lookAt(cam->transform()->position());
+    // Facing the camera the spatula shows only its edge and a handle pointing at the eye; at rest it
+    // leans back and to the side, the flat of its blade to the player, like one laid ready by the cake.
+    if (PhaseManager::phase() == GamePhase::Flatten)
+        targetTrans->setRotation(targetTrans->rotation() * engine::eulerDegrees(SPATULA_REST_DEGREES));
     const float size = PhaseManager::phase() == GamePhase::AddCream ? 0.85f : 0.7f;
     targetTrans->setLocalScale(Vec3(size));
 }

@@ -40,6 +40,8 @@ public:
 
     // How far in front of the camera the tool floats when it is off the cake.
     static constexpr float HOVER_DISTANCE = 2.75f;
+    // The spatula's rest pose off the cake, turned from facing the camera (degrees about x, y, z).
+    static constexpr engine::Vec3 SPATULA_REST_DEGREES{-60.0f, 0.0f, -35.0f};
 
     // Steps from the tool point toward the finger looking for the cake, so that a finger on the cake
     // never loses the tool past its far rim.

@@ -15,7 +15,7 @@ engine::UiTween* tweenOf(engine::GameObject* g) {
 }  // namespace
 
 void PopLine::show(const std::string& text) {
-    if (auto* t = gameObject()->getComponent<engine::Text>()) t->text = text;
+    if (auto* t = gameObject()->getComponentInChildren<engine::Text>(true)) t->text = text;
     gameObject()->setActive(true);
     engine::UiTween* tween = tweenOf(gameObject());
     tween->stopAll();
@@ -35,7 +35,7 @@ bool PopLine::showing() const { return gameObject()->activeSelf() && !fading_; }
 
 const std::string& PopLine::text() const {
     static const std::string none;
-    const auto* t = gameObject()->getComponent<engine::Text>();
+    const auto* t = gameObject()->getComponentInChildren<engine::Text>(true);
     return t ? t->text : none;
 }
 

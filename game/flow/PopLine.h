@@ -3,7 +3,7 @@
 
 #include "engine/core/Component.h"
 
-// A short line of text that pops in, stays a moment and fades away: praise at a star, the level's name
+// A short line of text (on this object or a child) that pops in, stays a moment and fades away: praise at a star, the level's name
 // as it begins. On unscaled time, so it plays while the game waits.
 class PopLine : public engine::Component {
 public:

@@ -3,6 +3,7 @@
 #include "engine/anim/Animator.h"
 #include "engine/core/World.h"
 #include "engine/ui/Button.h"
+#include "engine/ui/CanvasGroup.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/ParticleBurst.h"
 #include "engine/ui/Text.h"
@@ -38,12 +39,15 @@ engine::ParticleBurst* confetti(engine::GameObject* parent, const std::string& n
     return burst;
 }
 
-// A line that pops in over the cake for a moment; it takes no touches.
+// A line on a soft card that pops in over the cake for a moment; it takes no touches.
 PopLine* popLine(engine::GameObject* parent, const std::string& name, const Place& place, float size, float seconds) {
-    engine::Text* text = ui::label(parent, name, place, "", size, ui::colors::berry, engine::TextAnchor::MiddleCenter, true);
-    auto* line = text->gameObject()->addComponent<PopLine>();
+    engine::Image* card = ui::image(parent, name, place, engine::UiArt::roundedPanel(), engine::Color(1.0f, 0.98f, 0.96f, 0.85f));
+    auto* group = card->gameObject()->addComponent<engine::CanvasGroup>();
+    group->blocksRaycasts = false;
+    ui::label(card->gameObject(), "Text", Place::fill(8.0f), "", size, ui::colors::berry, engine::TextAnchor::MiddleCenter, true);
+    auto* line = card->gameObject()->addComponent<PopLine>();
     line->holdSeconds = seconds;
-    text->gameObject()->setActive(false);
+    card->gameObject()->setActive(false);
     return line;
 }
 
@@ -199,8 +203,8 @@ LevelHud LevelHud::build(engine::GameObject* canvasObject) {
     h.progress->phaseContinueButton->gameObject()->setActive(false);
     h.controlsRow = ui::node(h.root, "Controls", Place::bottom(220.0f, 0.0f));
 
-    h.progress->praiseLine = popLine(h.root, "Praise", Place::at(0.5f, 0.5f, Vec2(0.0f, 170.0f), Vec2(420.0f, 90.0f)), 64.0f, 0.9f);
-    h.canvas->levelTitleLine = popLine(h.root, "LevelTitle", Place::at(0.5f, 0.5f, Vec2(0.0f, 60.0f), Vec2(500.0f, 100.0f)), 58.0f, 1.8f);
+    h.progress->praiseLine = popLine(h.root, "Praise", Place::at(0.5f, 0.5f, Vec2(0.0f, 190.0f), Vec2(300.0f, 90.0f)), 56.0f, 0.9f);
+    h.canvas->levelTitleLine = popLine(h.root, "LevelTitle", Place::at(0.5f, 0.5f, Vec2(0.0f, 60.0f), Vec2(500.0f, 90.0f)), 44.0f, 1.8f);
 
     h.progress->confettiSystem1 = confetti(h.root, "ConfettiLeft", 0.1f, 70.0f);
     h.progress->confettiSystem2 = confetti(h.root, "ConfettiRight", 0.9f, 110.0f);
