@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/store/TempFolder.h"
+#include "tools/cakebake/CueSounds.h"
 #include "tools/cakebake/SoundSynth.h"
 
 using namespace cakebake;
@@ -92,6 +93,45 @@ TEST(SoundSynthTest, SixDistinctClipsCreamDarkerThanSpatula) {
             EXPECT_LT(std::abs(correlation(clips[a], clips[b])), 0.9) << a << " and " << b;
     // Soft cream sits low, the spatula's scrape higher: a swapped recipe shows here.
     EXPECT_LT(zeroCrossingRate(clips[2]) * 1.5, zeroCrossingRate(clips[3]));
+}
+
+// One-shots: short, distinct, unclipped, silent at both ends (a cut or an attack would click), the
+// rising fanfare longer than a tap, and repeatable.
+TEST(SoundSynthTest, CueSoundsAreShortCleanDistinctAndRepeatable) {
+    struct Row {
+        Cue cue;
+        const char* name;
+        float minSeconds, maxSeconds;
+    };
+    const Row rows[] = {{Cue::StarReached, "cue_star", 0.3f, 1.0f},
+                        {Cue::LevelWon, "cue_won", 1.0f, 2.0f},
+                        {Cue::DropLanded, "cue_drop_landed", 0.2f, 0.6f},
+                        {Cue::DropMissed, "cue_drop_missed", 0.3f, 0.8f},
+                        {Cue::UiTap, "cue_tap", 0.03f, 0.15f}};
+    std::vector<Pcm> all;
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        EXPECT_EQ(cueName(row.cue), row.name);
+        const Pcm clip = cueSound(row.cue);
+        const float seconds = static_cast<float>(clip.size()) / SOUND_SAMPLE_RATE;
+        EXPECT_GE(seconds, row.minSeconds);
+        EXPECT_LE(seconds, row.maxSeconds);
+        int peak = 0;
+        for (std::int16_t v : clip) peak = std::max(peak, std::abs(static_cast<int>(v)));
+        EXPECT_GT(peak, 8000) << "audible";
+        EXPECT_LT(peak, 32000) << "no clipping";
+        EXPECT_LT(std::abs(clip.front()), 500);
+        EXPECT_EQ(clip.back(), 0);
+        EXPECT_EQ(cueSound(row.cue), clip);
+        all.push_back(clip);
+    }
+    for (size_t a = 0; a < all.size(); ++a)
+        for (size_t b = a + 1; b < all.size(); ++b) {
+            const size_t n = std::min(all[a].size(), all[b].size());
+            EXPECT_LT(std::abs(correlation(Pcm(all[a].begin(), all[a].begin() + n), Pcm(all[b].begin(), all[b].begin() + n))),
+                      0.9)
+                << a << " and " << b;
+        }
 }
 
 TEST(SoundSynthTest, WavHeaderAndFile) {
