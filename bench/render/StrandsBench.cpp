@@ -1,5 +1,6 @@
 // Frame cost of a cake carrying 100 piped strands, one of them growing every frame, drawn offscreen
-// at 540 x 960 (the argument is the multisample count), including the wait for the GPU.
+// at 540 x 960 (the arguments: the multisample count, and whether edge smoothing stands in for it),
+// including the wait for the GPU.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -42,6 +43,7 @@ void BM_CakeWith100Strands(benchmark::State& state) {
         state.SkipWithError("no offscreen GL context");
         return;
     }
+    app.renderer()->setSmoothEdgesWithoutSamples(state.range(1) != 0);
     World world;
     buildDemoScene(world);
     auto cream = std::make_shared<Material>();
@@ -80,6 +82,11 @@ void BM_CakeWith100Strands(benchmark::State& state) {
     const FrameCosts costs = app.frameCosts();
     state.counters["cpuMeanMs"] = costs.meanMs;
 }
-BENCHMARK(BM_CakeWith100Strands)->Arg(4)->Arg(0)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_CakeWith100Strands)
+    ->Args({4, 0})
+    ->Args({0, 0})
+    ->Args({0, 1})
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(2.0);
 
 }  // namespace

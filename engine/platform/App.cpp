@@ -135,6 +135,8 @@ bool App::Impl::openWindow() {
     SDL_GL_SetSwapInterval(vsync ? 1 : 0);
     renderer = std::make_unique<Renderer>();
     if (!renderer->ready()) return false;
+    // Asked for multisampling but given a context without it: smooth the edges the cheap way.
+    renderer->setSmoothEdgesWithoutSamples(options.samples > 0);
     updateScreen();
     Log::info(std::string("Rendering with ") + reinterpret_cast<const char*>(glGetString(GL_VERSION)) + " on " +
               reinterpret_cast<const char*>(glGetString(GL_RENDERER)));

@@ -79,6 +79,7 @@ struct Renderer::Impl {
     std::array<ShaderProgram, 4> programs;  // by ShaderKind
     ShaderProgram shadowProgram;
     ShaderProgram backgroundProgram;
+    ShaderProgram edgeSmoothProgram;
     GLuint emptyVao = 0;
     GLuint shadowFbo = 0;
     GLuint shadowTexture = 0;
@@ -86,9 +87,16 @@ struct Renderer::Impl {
     RenderStats stats;
     int width = 0, height = 0;
     std::unordered_set<std::string> unknownShaders;
+    // The picture of the 3D passes, smoothed into the target when that has no multisampling.
+    bool smoothEdges = false;
+    GLuint sceneFbo = 0, sceneColor = 0, sceneDepth = 0;
+    int sceneWidth = 0, sceneHeight = 0;
 
     bool init();
     void release();
+    bool ensureSceneBuffer(int w, int h);
+    void releaseSceneBuffer();
+    void smoothInto(GLint target);
     void drawCamera(const Camera& camera, std::vector<DrawItem>& items, const LightSetup& light, GLint target);
     ShadowSetup renderShadow(const std::vector<const DrawItem*>& casters, const Vec3& lightForward);
     void drawBackground(const Camera& camera);
@@ -120,6 +128,10 @@ bool Renderer::Impl::init() {
     const ShaderSource backgroundSrc = backgroundShader();
     if (!shadowProgram.build("Shadow", versionLine, shadowSrc.vertex, shadowSrc.fragment)) return false;
     if (!backgroundProgram.build("Background", versionLine, backgroundSrc.vertex, backgroundSrc.fragment)) return false;
+    const ShaderSource smoothSrc = edgeSmoothShader();
+    if (!edgeSmoothProgram.build("EdgeSmooth", versionLine, smoothSrc.vertex, smoothSrc.fragment)) return false;
+    edgeSmoothProgram.use();
+    edgeSmoothProgram.set("u_mainTex", kMainTextureUnit);
     glUseProgram(0);
 
     glGenVertexArrays(1, &emptyVao);
@@ -151,7 +163,63 @@ bool Renderer::Impl::init() {
     return true;
 }
 
+bool Renderer::Impl::ensureSceneBuffer(int w, int h) {
+    if (sceneFbo && sceneWidth == w && sceneHeight == h) return true;
+    releaseSceneBuffer();
+    glGenTextures(1, &sceneColor);
+    glBindTexture(GL_TEXTURE_2D, sceneColor);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    glGenRenderbuffers(1, &sceneDepth);
+    glBindRenderbuffer(GL_RENDERBUFFER, sceneDepth);
+    glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, w, h);
+    glBindRenderbuffer(GL_RENDERBUFFER, 0);
+    glGenFramebuffers(1, &sceneFbo);
+    glBindFramebuffer(GL_FRAMEBUFFER, sceneFbo);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, sceneColor, 0);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, sceneDepth);
+    const bool complete = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    if (!complete) {
+        releaseSceneBuffer();
+        smoothEdges = false;
+        Log::warning("Edge smoothing needs a framebuffer this driver refuses: edges stay hard");
+        return false;
+    }
+    sceneWidth = w;
+    sceneHeight = h;
+    return true;
+}
+
+void Renderer::Impl::releaseSceneBuffer() {
+    if (sceneFbo) glDeleteFramebuffers(1, &sceneFbo);
+    if (sceneColor) glDeleteTextures(1, &sceneColor);
+    if (sceneDepth) glDeleteRenderbuffers(1, &sceneDepth);
+    sceneFbo = sceneColor = sceneDepth = 0;
+    sceneWidth = sceneHeight = 0;
+}
+
+void Renderer::Impl::smoothInto(GLint target) {
+    glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(target));
+    glViewport(0, 0, sceneWidth, sceneHeight);
+    glDisable(GL_SCISSOR_TEST);
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_CULL_FACE);
+    glDisable(GL_BLEND);
+    edgeSmoothProgram.use();
+    edgeSmoothProgram.set("u_texel", Vec2(1.0f / static_cast<float>(sceneWidth), 1.0f / static_cast<float>(sceneHeight)));
+    glActiveTexture(GL_TEXTURE0 + kMainTextureUnit);
+    glBindTexture(GL_TEXTURE_2D, sceneColor);
+    glBindVertexArray(emptyVao);
+    glDrawArrays(GL_TRIANGLES, 0, 3);
+    ++stats.drawCalls;
+}
+
 void Renderer::Impl::release() {
+    releaseSceneBuffer();
     if (emptyVao) glDeleteVertexArrays(1, &emptyVao);
     if (shadowFbo) glDeleteFramebuffers(1, &shadowFbo);
     if (shadowTexture) glDeleteTextures(1, &shadowTexture);
@@ -181,6 +249,11 @@ Renderer::~Renderer() {
 bool Renderer::ready() const { return impl_->ready; }
 const RenderStats& Renderer::stats() const { return impl_->stats; }
 void Renderer::finish() const { glFinish(); }
+
+void Renderer::setSmoothEdgesWithoutSamples(bool on) {
+    impl_->smoothEdges = on;
+    if (!on) impl_->releaseSceneBuffer();
+}
 
 void Renderer::render(const World& world, int width, int height) {
     Impl& s = *impl_;
@@ -223,8 +296,21 @@ void Renderer::render(const World& world, int width, int height) {
         light.shadows = l->shadows;
     }
 
+    // A target without multisampling gets the 3D passes drawn off screen, then smoothed into it.
+    GLint targetSamples = 0;
+    if (s.smoothEdges) glGetIntegerv(GL_SAMPLES, &targetSamples);
+    const bool smooth = s.smoothEdges && targetSamples == 0 && s.ensureSceneBuffer(width, height);
+    if (smooth) {
+        glBindFramebuffer(GL_FRAMEBUFFER, s.sceneFbo);
+        glDisable(GL_SCISSOR_TEST);
+        glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    }
+
     glFrontFace(GL_CW);  // the view matrix mirrors Z, so authored clockwise faces stay in front
-    for (const Camera* camera : cameras) s.drawCamera(*camera, items, light, target);
+    for (const Camera* camera : cameras)
+        s.drawCamera(*camera, items, light, smooth ? static_cast<GLint>(s.sceneFbo) : target);
+    if (smooth) s.smoothInto(target);
 
     // Leave a plain state for the passes that follow (the UI).
     glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(target));

@@ -36,6 +36,11 @@ public:
     bool screenshot(const std::filesystem::path& file) const;
     void finish() const;  // waits until the GPU is done (benchmarks)
 
+    // The cheap stand-in for multisampling: when the target framebuffer has no samples of its own (a
+    // driver that refused a multisampled window), the 3D passes are drawn off screen and copied into the
+    // target through an edge-smoothing pass before the UI. Off by default.
+    void setSmoothEdgesWithoutSamples(bool on);
+
     static constexpr int kShadowMapSize = 2048;
 
 private:

@@ -265,6 +265,42 @@ ShaderSource materialShader(ShaderKind kind) {
 }
 
 ShaderSource shadowShader() { return {kShadowVertex, kShadowFragment}; }
+// Edge smoothing for a picture drawn without multisampling: where the luma changes sharply, blend a few
+// texels along the edge (the usual fast approximate anti-aliasing, in its small form).
+constexpr const char* kEdgeSmoothFragment = R"(
+precision highp float;
+in vec2 v_pos;
+layout(location = 0) out vec4 fragColor;
+uniform sampler2D u_mainTex;
+uniform vec2 u_texel;
+float luma(vec3 c) { return dot(c, vec3(0.299, 0.587, 0.114)); }
+vec3 at(vec2 uv) { return texture(u_mainTex, uv).rgb; }
+void main() {
+    vec2 uv = v_pos;
+    vec3 m = at(uv);
+    float lm = luma(m);
+    float nw = luma(at(uv + vec2(-1.0, -1.0) * u_texel));
+    float ne = luma(at(uv + vec2(1.0, -1.0) * u_texel));
+    float sw = luma(at(uv + vec2(-1.0, 1.0) * u_texel));
+    float se = luma(at(uv + vec2(1.0, 1.0) * u_texel));
+    float lo = min(lm, min(min(nw, ne), min(sw, se)));
+    float hi = max(lm, max(max(nw, ne), max(sw, se)));
+    if (hi - lo < max(0.05, hi * 0.125)) {
+        fragColor = vec4(m, 1.0);
+        return;
+    }
+    vec2 dir = vec2(-((nw + ne) - (sw + se)), (nw + sw) - (ne + se));
+    float reduce = max((nw + ne + sw + se) * 0.03125, 1.0 / 128.0);
+    float scale = 1.0 / (min(abs(dir.x), abs(dir.y)) + reduce);
+    dir = clamp(dir * scale, vec2(-8.0), vec2(8.0)) * u_texel;
+    vec3 a = 0.5 * (at(uv + dir * (1.0 / 3.0 - 0.5)) + at(uv + dir * (2.0 / 3.0 - 0.5)));
+    vec3 b = a * 0.5 + 0.25 * (at(uv - dir * 0.5) + at(uv + dir * 0.5));
+    float lb = luma(b);
+    fragColor = vec4((lb < lo || lb > hi) ? a : b, 1.0);
+}
+)";
+
 ShaderSource backgroundShader() { return {kBackgroundVertex, kBackgroundFragment}; }
+ShaderSource edgeSmoothShader() { return {kBackgroundVertex, kEdgeSmoothFragment}; }
 
 }  // namespace engine

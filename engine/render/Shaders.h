@@ -17,5 +17,7 @@ struct ShaderSource {
 ShaderSource materialShader(ShaderKind kind);
 ShaderSource shadowShader();      // depth only, from the light
 ShaderSource backgroundShader();  // full-viewport vertical gradient
+// A full-viewport pass that smooths hard edges of the picture in u_mainTex (u_texel: one texel in uv).
+ShaderSource edgeSmoothShader();
 
 }  // namespace engine

@@ -14,6 +14,42 @@ constexpr int kMid = kSize / 2;
 
 class RendererTest : public GlTest {};
 
+// A context without multisampling, as a driver that refuses it gives.
+class PlainContextTest : public GlTest {
+protected:
+    static void SetUpTestSuite() {
+        AppOptions o;
+        o.mode = AppMode::Offscreen;
+        o.width = kSize;
+        o.height = kSize;
+        o.samples = 0;
+        app_ = new App(o);
+        ASSERT_TRUE(app_->open());
+    }
+};
+
+// A slanted green square on black: drawn plainly every pixel is one colour or the other; with edge
+// smoothing its edges get in-between shades, while the inside and the background keep their colours.
+TEST_F(PlainContextTest, EdgeSmoothingSoftensSlantedEdgesOnly) {
+    for (const bool smooth : {false, true}) {
+        SCOPED_TRACE(smooth);
+        World world;
+        addCamera(world, kBlack);
+        MeshRenderer* r = addRenderer(world, quad(1.0f, 5.0f), material("Unlit", kGreen));
+        r->transform()->setLocalRotation(eulerDegrees(Vec3(0.0f, 0.0f, 17.0f)));
+        renderer().setSmoothEdgesWithoutSamples(smooth);
+        const auto image = draw(world);
+        renderer().setSmoothEdgesWithoutSamples(false);
+        int between = 0;
+        for (const Rgba8& p : image->pixels()) between += p.g > 20 && p.g < 235 ? 1 : 0;
+        EXPECT_TRUE(near(at(*image, kMid, kMid), kGreen));
+        EXPECT_TRUE(near(at(*image, 1, 1), kBlack));
+        EXPECT_TRUE(near(at(*image, kSize - 2, kSize - 2), kBlack));
+        if (smooth) EXPECT_GT(between, 20);
+        else EXPECT_EQ(between, 0);
+    }
+}
+
 TEST_F(RendererTest, FrontFacesAreClockwiseOnScreenAndCullingCanBeTurnedOff) {
     struct Case {
         const char* name;
