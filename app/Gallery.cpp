@@ -207,7 +207,7 @@ Routine GalleryDirector::results() {
 
     if (MainGameManager* manager = MainGameManager::instance())
         if (InLevelCanvasManager* canvas = manager->levelCanvas.get()) canvas->LoadRatingWindow();
-    co_await engine::seconds(0.6f);
+    co_await engine::realSeconds(0.6f);  // the open rating window holds game time
     co_await shot("rating");
     tap("SkipRating");
 
