@@ -125,7 +125,8 @@ int GameSession::run() {
         }
         std::optional<Autoplay> bot;
         if (options_.autoplay()) {
-            bot.emplace(options_.autoplayFrom, options_.autoplayTo);
+            bot.emplace(options_.autoplayFrom, options_.autoplayTo,
+                        PlayerStyle::named(options_.player).value_or(PlayerStyle::Perfect()));
             bot->attach(world);
             app.addFrameStartHook([&app, &bot] {
                 if (bot->finished()) app.requestQuit();

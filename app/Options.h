@@ -15,6 +15,7 @@ struct Options {
     float seconds = -1.0f;
     std::string script;
     int autoplayFrom = 0, autoplayTo = 0;
+    std::string player = "perfect";  // how the bot plays: perfect, careful or rough
     std::string report;
     std::string screenshot;
     float screenshotAt = -1.0f;  // game seconds; negative: the last frame

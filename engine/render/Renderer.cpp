@@ -508,6 +508,8 @@ void Renderer::Impl::drawItem(const DrawItem& item, ShaderProgram& p, const Shad
             p.set("u_color2", toLinear4(m.getColor("_Color2")));
             p.set("u_color3", toLinear4(m.getColor("_Color3")));
             p.set("u_color4", toLinear4(m.getColor("_Color4")));
+            p.set("u_showBare", m.hasColor("_BareColor") ? 1.0f : 0.0f);
+            p.set("u_bare", toLinear4(m.getColor("_BareColor")));
             p.set("u_gloss", m.getFloat("_Glossiness", 0.6f));
             break;
         case ShaderKind::Standard: {

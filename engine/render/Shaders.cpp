@@ -95,16 +95,24 @@ uniform vec4 u_color1;
 uniform vec4 u_color2;
 uniform vec4 u_color3;
 uniform vec4 u_color4;
+uniform vec4 u_bare;
+uniform float u_showBare;
 
 void main() {
-    // Vertex colour channel i is the weight of cream i; what is left shows the base colour.
+    // Vertex colour channel i is the weight of cream i; what is left shows the base colour, or, on a
+    // material with a bare colour, the sponge: thin paint looks like a gap, as the score counts it.
     vec4 w = clamp(v_color, 0.0, 1.0);
     float total = w.r + w.g + w.b + w.a;
     if (total > 1.0) {
         w /= total;
         total = 1.0;
     }
-    vec4 albedo = u_color0 * (1.0 - total) + u_color1 * w.r + u_color2 * w.g + u_color3 * w.b + u_color4 * w.a;
+    vec4 creams = u_color1 * w.r + u_color2 * w.g + u_color3 * w.b + u_color4 * w.a;
+    vec4 albedo = u_color0 * (1.0 - total) + creams;
+    if (u_showBare > 0.5) {
+        vec4 cream = total > 0.0001 ? creams / total : u_color0;
+        albedo = mix(u_bare, cream, smoothstep(0.15, 0.5, total));
+    }
 
     vec3 n = surfaceNormal();
     vec3 v = normalize(u_cameraPos - v_worldPos);

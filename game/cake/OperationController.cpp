@@ -147,7 +147,7 @@ void OperationController::OnToolUpdate(const engine::RaycastHit& hit, const engi
         case GamePhase::AddCream:
             for (const engine::Ref<MorfMesh>& m : morfMeshes)
                 if (m) m->VertexPaintOperation_Sphere(P, T, F);
-            icingMaker().IcingUpdate(moved, uvUp, uvDown, settings->brushRadius);
+            icingMaker().IcingUpdate(moved, uvUp, uvDown, settings->strandBrushRadius());
             if (isMain) FlattenOp_IP(*frame, R, n, 1.0f, 0.125f, 1.0f);
             break;
         case GamePhase::DropPatty:

@@ -11,4 +11,5 @@ void OperationSettings::reflect(engine::Reflector& r) {
     r.value("defaultRadMult", defaultRadMult);
     r.value("primaryInnerRad", primaryInnerRad);
     r.value("secondaryInnerRad", secondaryInnerRad);
+    r.value("strandWidth", strandWidth);
 }

@@ -18,4 +18,10 @@ public:
     float defaultRadMult = 5.0f;      // of the squared brush radius, for the flatten and morph reach
     float primaryInnerRad = 0.736f;
     float secondaryInnerRad = 0.736f;
+    // Drawn width of a piped strand; 0 draws it 2.14 brush radii wide. Content sets it to the width
+    // within which the brush paints enough to match, so that strands laid touching cover the cake.
+    float strandWidth = 0.0f;
+
+    // The brush radius the strand code is given: its strands come out `strandWidth` wide.
+    float strandBrushRadius() const { return strandWidth > 0.0f ? strandWidth * 0.5f / 1.07f : brushRadius; }
 };

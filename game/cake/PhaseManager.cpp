@@ -1,5 +1,7 @@
 #include "game/cake/PhaseManager.h"
 
+#include <algorithm>
+
 #include "engine/core/GameObject.h"
 #include "engine/core/Layers.h"
 #include "engine/core/Log.h"
@@ -47,15 +49,40 @@ unsigned PhaseManager::paintLayerMask2() { return engine::Layers::maskOf(paintLa
 float PhaseManager::GetStarProgress() {
     PhaseController* c = CurrentPhaseController();
     if (!c) return 0.0f;
+    if (allPhaseOver) return GetCakeMatch();
     if (auto* icing = dynamic_cast<PhaseController_Icing*>(c); icing && c->phase == GamePhase::AddCream)
         return icing->CalculateIcingMatch();
     if (auto* flat = dynamic_cast<PhaseController_Flattening*>(c); flat && c->phase == GamePhase::Flatten)
         return flat->icingPhaseRef ? flat->icingPhaseRef->CalculateIcingMatch() : 0.0f;
-    return 0.0f;
+    return GetCakeMatch();
 }
 
-int PhaseManager::GetProgressStarCount() {
-    const float p = GetStarProgress();
+float PhaseManager::GetCakeMatch() {
+    PhaseManager* m = instance.get();
+    if (!m) return 0.0f;
+    const int last = allPhaseOver ? static_cast<int>(m->gamePhaseSequence.size()) - 1 : currentPhaseIndex;
+    std::vector<const PhaseController_Icing*> layers;
+    for (int i = 0; i <= last && i < static_cast<int>(m->gamePhaseSequence.size()); ++i) {
+        PhaseController* p = m->gamePhaseSequence[i].get();
+        const PhaseController_Icing* icing = dynamic_cast<PhaseController_Icing*>(p);
+        if (auto* flat = dynamic_cast<PhaseController_Flattening*>(p)) icing = flat->icingPhaseRef.get();
+        if (icing && std::find(layers.begin(), layers.end(), icing) == layers.end()) layers.push_back(icing);
+    }
+    const bool anyPiped =
+        std::any_of(layers.begin(), layers.end(), [](const PhaseController_Icing* l) { return l->enabled(); });
+    double weighted = 0.0, weights = 0.0;
+    for (const PhaseController_Icing* layer : layers) {
+        if (anyPiped && !layer->enabled()) continue;
+        const double w = layer->targetChoppedMesh ? static_cast<double>(layer->targetChoppedMesh->vcolors.size()) : 0.0;
+        weighted += w * layer->CalculateIcingMatch();
+        weights += w;
+    }
+    return weights > 0.0 ? static_cast<float>(weighted / weights) : 0.0f;
+}
+
+int PhaseManager::GetProgressStarCount() { return StarsFor(GetStarProgress()); }
+
+int PhaseManager::StarsFor(float p) {
     if (p >= 0.9f) return 3;
     if (p >= 0.65f) return 2;
     if (p >= 0.4f) return 1;

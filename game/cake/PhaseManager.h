@@ -48,8 +48,15 @@ public:
     static int paintLayer2();
     static unsigned paintLayerMask();
     static unsigned paintLayerMask2();
+    // The match the star markers and the result show: the current layer's while it is piped or
+    // smoothed; between layers (a drop) and once the level is over, the cake's so far (GetCakeMatch).
     static float GetStarProgress();
     static int GetProgressStarCount();
+    static int StarsFor(float match);
+    // The mean of the final matches of the layers worked on so far (all of them once the level is over),
+    // weighted by their vertices. Layers the player piped count; a pre-iced layer counts only when no
+    // layer was piped. 0 before any layer.
+    static float GetCakeMatch();
 
     void MoveToNextPhase();
     // Whole seconds from the first phase's start to the last one's end; 0 with an error line before.

@@ -14,6 +14,7 @@
 #include "game/cake/PhaseManager.h"
 #include "game/cake/RotationSpeedManager.h"
 #include "game/decoration/IcingMaker.h"
+#include "game/decoration/PeelController.h"
 
 using engine::Vec2;
 using engine::Vec3;
@@ -55,6 +56,10 @@ void ToolBehaviourController::KnifeMoveUpdate(const Vec2& mousePos) { KnifeMoveU
 void ToolBehaviourController::KnifeMoveUpdate(const Vec2& mousePos, const Vec2& fingerPos) {
     savedMousePos = mousePos;
     if (!cam) return;
+    if (PeelController::touchPeels()) {
+        NoKnifeUpdate();
+        return;
+    }
     engine::Ray ray = cam->screenPointToRay(mousePos);
     engine::RaycastHit hit;
     bool isMain = false;

@@ -13,6 +13,7 @@
 #include "engine/physics/MeshCollider.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/render/MeshRenderer.h"
+#include "game/decoration/IcingMaker.h"
 
 using engine::Color;
 using engine::Vec2;
@@ -76,6 +77,13 @@ void PeelController::fillRetouchPoints(const Vec3& last, const Vec3& current, st
 void PeelController::update() {
     if (!engine::Input::pointerHeld()) {
         wasTouchedInLastFrame = false;
+        touchPeeled_ = touchPiped_ = false;
+        Clean();
+        return;
+    }
+    if (IcingMaker::IsIcingNow() && !touchPeeled_) touchPiped_ = true;
+    if (touchPiped_) {
+        wasTouchedInLastFrame = false;
         Clean();
         return;
     }
@@ -109,6 +117,7 @@ void PeelController::OnTouch(const Vec3& screenPoint) {
     const float a = PeelColorAtPoint(hit, BRUSH, erased);
 
     if (a > 0.1f) {
+        touchPeeled_ = true;
         if (!currentPeel) {
             if (peelPrefab)
                 currentPeel = std::make_unique<PeelUnit>(*world(), hit, *peelPrefab, erased, nullptr, ribbonRoot.get());

@@ -47,6 +47,10 @@ public:
 
     PeelController() { retouchPoints.reserve(100); }
 
+    // One touch does one thing: once it has peeled film it pipes no cream (the tool asks), and once it
+    // has piped cream it peels no film. Both reset when the finger lifts.
+    static bool touchPeels() { return touchPeeled_; }
+
     // This frame's touch points for a pointer moved from `last` to `current`: the current position
     // first, then points stepping back towards `last` every 10 pixels.
     static std::vector<engine::Vec3> RetouchPoints(const engine::Vec3& last, const engine::Vec3& current);
@@ -72,4 +76,6 @@ protected:
 private:
     bool raycast(const engine::Vec3& screenPoint, engine::RaycastHit& hit) const;
     std::shared_ptr<engine::Texture> working_;
+    static inline bool touchPeeled_ = false;
+    bool touchPiped_ = false;
 };

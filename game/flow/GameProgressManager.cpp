@@ -2,6 +2,7 @@
 
 #include "engine/anim/Animator.h"
 #include "engine/core/GameObject.h"
+#include "engine/core/Input.h"
 #include "engine/core/Log.h"
 #include "engine/platform/Vibration.h"
 #include "engine/ui/Button.h"
@@ -62,7 +63,9 @@ void GameProgressManager::update() {
     const float p = phase->CalculateProgress();
     if (auto* bar = progressSlider.get()) bar->fillAmount = p;
     if (auto* text = progressRelatedText.get()) text->text = ProgressText();
-    if (p >= 1.0f && !PhaseManager::allPhaseOver) {
+    // A full cream phase waits for the finger to lift, so that the player can still mend a spill.
+    const bool pipingOn = phase->phase == GamePhase::AddCream && engine::Input::pointerHeld();
+    if (p >= 1.0f && !PhaseManager::allPhaseOver && !pipingOn) {
         DemandPhaseAdvance();
         return;
     }

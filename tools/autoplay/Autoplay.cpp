@@ -62,7 +62,8 @@ LevelUIItemLoader* tileOf(const AreaLoader& grid, int level) {
 
 }  // namespace
 
-Autoplay::Autoplay(int firstLevel, int lastLevel) : first_(firstLevel), last_(lastLevel), next_(firstLevel) {}
+Autoplay::Autoplay(int firstLevel, int lastLevel, const PlayerStyle& style)
+    : first_(firstLevel), last_(lastLevel), next_(firstLevel), style_(style), player_(style) {}
 
 Autoplay::~Autoplay() {
     if (world_) world_->removeBeginFrameListener(listener_);
@@ -72,6 +73,7 @@ void Autoplay::attach(engine::World& world) {
     if (world_) world_->removeBeginFrameListener(listener_);
     world_ = &world;
     finger_.emplace(world);
+    finger_->setJitter(style_.jitterPixels);
     listener_ = world.addBeginFrameListener([this] { step(); });
 }
 

@@ -5,6 +5,7 @@
 #include "engine/core/Ref.h"
 #include "tools/autoplay/Finger.h"
 #include "tools/autoplay/LevelPlayer.h"
+#include "tools/autoplay/PlayerStyle.h"
 
 namespace engine {
 class World;
@@ -22,7 +23,7 @@ class MainGameManager;
 //   app.addFrameStartHook([&] { if (bot.finished()) app.requestQuit(); });
 class Autoplay {
 public:
-    Autoplay(int firstLevel, int lastLevel);
+    Autoplay(int firstLevel, int lastLevel, const PlayerStyle& style = {});
     ~Autoplay();
     Autoplay(const Autoplay&) = delete;
     Autoplay& operator=(const Autoplay&) = delete;
@@ -49,6 +50,7 @@ private:
     void giveUp(const std::string& why);
 
     int first_, last_, next_;
+    PlayerStyle style_;
     engine::World* world_ = nullptr;
     int listener_ = -1;
     std::optional<Finger> finger_;

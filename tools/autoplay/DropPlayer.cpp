@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "engine/core/Time.h"
 #include "engine/core/Transform.h"
 #include "game/decoration/DropController.h"
 #include "tools/autoplay/Finger.h"
@@ -22,6 +23,13 @@ void DropPlayer::step(Finger& finger, const CakeView&) {
     const DropController* drop = DropController::runningDropPhase.get();
     if (!drop || !drop->dropWindow || !drop->dropContent || !drop->targetPosition) {
         last_.reset();
+        tapAt_.reset();
+        return;
+    }
+    const float now = engine::Time::time();
+    if (tapAt_) {
+        Vec2 at;
+        if (now >= *tapAt_ && finger.findPlayAreaPoint(at) && finger.tap(at)) tapAt_.reset();
         return;
     }
     const Vec3 layer = drop->dropContent->position();
@@ -29,10 +37,17 @@ void DropPlayer::step(Finger& finger, const CakeView&) {
     const std::optional<Vec3> before = last_;
     last_ = layer;
     if (!before || finger.held()) return;
-    const Vec3 next = layer + (layer - *before);
+    const float frames = style_.reaction / std::max(engine::Time::deltaTime(), 1e-4f);
+    const Vec3 then = layer + (layer - *before) * frames;  // where the swing will be after the reaction
+    const Vec3 next = then + (layer - *before);
     const float reach = drop->tolerance * aimShare;
-    if (std::max(DropController::horizontalDistance(target, layer), DropController::horizontalDistance(target, next)) >= reach)
+    if (std::max(DropController::horizontalDistance(target, then), DropController::horizontalDistance(target, next)) >= reach)
         return;
+    if (style_.reaction > 0.0f) {
+        std::uniform_real_distribution<float> spread(-style_.reactionSpread, style_.reactionSpread);
+        tapAt_ = now + style_.reaction + spread(random_);
+        return;
+    }
     Vec2 at;
     if (finger.findPlayAreaPoint(at)) finger.tap(at);
 }

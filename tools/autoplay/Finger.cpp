@@ -22,6 +22,14 @@ constexpr float dragLimit = 24.0f;  // pixels
 
 void Finger::beginFrame() {
     wentUp_ = false;
+    if (jitter_ > 0.0f) {
+        if (wanderFrames_-- <= 0) {
+            std::uniform_real_distribution<float> within(-jitter_, jitter_);
+            wanderTarget_ = Vec2(within(wanderRandom_), within(wanderRandom_));
+            wanderFrames_ = 12;
+        }
+        wander_ += (wanderTarget_ - wander_) * 0.2f;
+    }
     if (!tapping_) return;
     engine::Input::feedPointerButton(at_, false);
     tapping_ = false;
@@ -29,8 +37,9 @@ void Finger::beginFrame() {
     wentUp_ = true;
 }
 
-void Finger::hold(const Vec2& at) {
+void Finger::hold(const Vec2& meant) {
     if (tapping_) return;
+    const Vec2 at = meant + wander_;
     if (held_) {
         at_ = at;
         engine::Input::feedPointerMove(at);
@@ -42,7 +51,7 @@ void Finger::hold(const Vec2& at) {
 }
 
 void Finger::holdAt(const Vec2& at) {
-    if (held_ && glm::length(at - at_) > dragLimit)
+    if (held_ && glm::length(at + wander_ - at_) > dragLimit)
         lift();
     else
         hold(at);

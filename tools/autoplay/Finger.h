@@ -1,4 +1,6 @@
 #pragma once
+#include <random>
+
 #include "engine/math/Math.h"
 
 namespace engine {
@@ -17,6 +19,9 @@ public:
 
     // Call first in every frame: lets go of a tap made in the frame before.
     void beginFrame();
+    // A hand that wanders up to `pixels` from where it means to hold, drifting over a fifth of a second;
+    // taps stay exact. Repeatable: the wander has its own seed.
+    void setJitter(float pixels) { jitter_ = pixels; }
     // True while a tap still waits for its release; the finger takes no other action then.
     bool busy() const { return tapping_; }
 
@@ -44,6 +49,10 @@ public:
 
 private:
     const engine::World* world_;
+    float jitter_ = 0.0f;
+    engine::Vec2 wander_{0.0f}, wanderTarget_{0.0f};
+    int wanderFrames_ = 0;
+    std::minstd_rand wanderRandom_{20261224u};
     engine::Vec2 at_{0.0f};
     bool held_ = false;
     bool tapping_ = false;

@@ -20,13 +20,14 @@ using engine::Vec3;
 
 namespace {
 
-// Neighbouring rings are this far apart, so that every spot lies within half of it of a ring's line,
-// where the brush paints at full strength.
-constexpr float ringSpacing = 0.09f;
 // A spot this near the point the tool will work at gets painted enough to match.
-constexpr float paintReach = 0.065f;
+constexpr float paintReach = 0.08f;
 // A spot this near gets some paint.
-constexpr float brushReach = 0.075f;
+constexpr float brushReach = 0.09f;
+// A person keeps the nozzle down while the design under the strand (half its drawn width) wants the colour.
+constexpr float strandHalfWidth = 0.08f;
+// A person sees a spot as bare or wrong when its wanted colour is this faint.
+constexpr float looksWrong = 0.5f;
 // A painted channel matches the design when it is this near the wanted value.
 constexpr float matchWithin = 0.5f;
 constexpr float unpainted = 0.001f;
@@ -58,7 +59,7 @@ float channelSum(const Color& c) { return c.r + c.g + c.b + c.a; }
 
 }  // namespace
 
-IcingPlayer::IcingPlayer(PhaseController_Icing& phase) : phase_(&phase) {}
+IcingPlayer::IcingPlayer(PhaseController_Icing& phase, const PlayerStyle& style) : style_(style), phase_(&phase) {}
 
 void IcingPlayer::plan(const CakeView& view) {
     planned_ = true;
@@ -99,7 +100,7 @@ void IcingPlayer::plan(const CakeView& view) {
     filler_ = !colours_.empty() && colours_.back() != 3 ? colours_.back() : 0;
     hasColours_ = colours > 0;
     if (!colours_.empty()) job_.channel = colours_.front();
-    chooseReserve();
+    if (style_.perfect()) chooseReserve();
 }
 
 // The phase ends by itself once nearly every spot has some paint, right or wrong: whatever is wrong then
@@ -146,6 +147,12 @@ void IcingPlayer::chooseReserve() {
 bool IcingPlayer::wanted(size_t i, const Job& job) const {
     const Spot& s = spots_[i];
     if (s.face == Spot::Face::Under) return false;
+    if (!style_.perfect() && !job.filler) {
+        const bool designWants = s.channel == job.channel && s.value >= matchWithin;
+        if (!job.mend) return designWants && !s.laid;
+        const Color& painted = phase_->targetChoppedMesh->vcolors[i];
+        return designWants && !s.mended && painted[job.channel] < looksWrong;
+    }
     if (job.reserve ? s.channel != job.channel || s.gaveUpLast : s.gaveUp || s.reserved) return false;
     const Color& painted = phase_->targetChoppedMesh->vcolors[i];
     if (job.filler) return channelSum(painted) <= unpainted && !(s.channel == job.channel && s.value < matchWithin);
@@ -168,13 +175,17 @@ bool IcingPlayer::bare(size_t i) const { return channelSum(phase_->targetChopped
 
 bool IcingPlayer::inBand(const Spot& s, const Track& track) const {
     if (track.top != (s.face == Spot::Face::Top)) return false;
-    return std::abs((track.top ? s.radius : s.height) - track.at) <= ringSpacing * 0.5f + 0.005f;
+    const float margin = style_.perfect() ? 0.005f : 0.0f;
+    return std::abs((track.top ? s.radius : s.height) - track.at) <= style_.ringSpacing * 0.5f + margin;
 }
 
 void IcingPlayer::giveUpBand() {
-    for (size_t i = 0; i < spots_.size(); ++i)
-        if (inBand(spots_[i], *track_) && wanted(i, job_))
-            (job_.reserve ? spots_[i].gaveUpLast : spots_[i].gaveUp) = true;
+    for (size_t i = 0; i < spots_.size(); ++i) {
+        if (!inBand(spots_[i], *track_) || !wanted(i, job_)) continue;
+        Spot& s = spots_[i];
+        if (!style_.perfect() && !job_.filler) (job_.mend ? s.mended : s.laid) = true;
+        else (job_.reserve ? s.gaveUpLast : s.gaveUp) = true;
+    }
 }
 
 bool IcingPlayer::choose(const Job& job) {
@@ -230,8 +241,9 @@ std::optional<Track> IcingPlayer::ringFor(const Job& job) const {
         if (s.face == Spot::Face::Side) lowest = std::min(lowest, s.height);
         else outermost = std::max(outermost, s.radius);
     }
-    if (lowest < 1e8f) return Track{false, lowest + ringSpacing * 0.5f};
-    if (outermost >= 0.0f) return Track{true, std::max(outermost - ringSpacing * 0.5f, 0.0f)};
+    const float half = style_.ringSpacing * 0.5f;
+    if (lowest < 1e8f) return Track{false, lowest + half};
+    if (outermost >= 0.0f) return Track{true, std::max(outermost - half, 0.0f)};
     return std::nullopt;
 }
 
@@ -240,6 +252,7 @@ std::optional<Track> IcingPlayer::ringFor(const Job& job) const {
 // then pipes the rest; the colours go one after the other, so that the last one's spill lands only on
 // finished paint, and once all are through, each has another go at what is left. Then the filler.
 bool IcingPlayer::pickNext() {
+    if (!style_.perfect()) return pickNextAsPerson();
     std::vector<int> order;
     const auto current = std::find(colours_.begin(), colours_.end(), job_.channel);
     if (!job_.filler && current != colours_.end()) order.insert(order.end(), current, colours_.end());
@@ -270,6 +283,52 @@ bool IcingPlayer::pickNext() {
     return false;
 }
 
+// A person pipes each colour's part ring by ring, in the order of the picker; a careful one then looks
+// over the cake once for spots that show bare or the wrong colour; then bare cake gets the last colour.
+bool IcingPlayer::pickNextAsPerson() {
+    std::vector<Job> passes;
+    for (int c : colours_) passes.push_back(Job{c, false, false, false, false});
+    if (style_.mends)
+        for (int c : colours_) passes.push_back(Job{c, false, false, false, true});
+    for (const Job& job : passes)
+        if (const std::optional<Track> ring = ringFor(job)) {
+            begin(job, *ring);
+            return true;
+        }
+    designDone_ = true;
+    if (!hasColours_) return false;
+    const Job fill{filler_, true, false, false, false};
+    if (const std::optional<Track> ring = ringFor(fill)) {
+        begin(fill, *ring);
+        return true;
+    }
+    return false;
+}
+
+// Whether the design under a nozzle at `tool` asks for the colour in hand (a hurried hand stays down a
+// little past the part's edge).
+bool IcingPlayer::pipeHere(const Vec3& tool) const {
+    const float reach = strandHalfWidth + style_.spill;
+    for (size_t i = 0; i < spots_.size(); ++i)
+        if (glm::length(spots_[i].at - tool) < reach && wanted(i, job_)) return true;
+    return false;
+}
+
+// Whether piping at `tool` gains more matching spots than it spoils, and keeps off the spots kept for last.
+bool IcingPlayer::paysHere(const Vec3& tool, const Job& job) const {
+    int gain = 0, harm = 0;
+    bool keptBack = false;
+    for (size_t i = 0; i < spots_.size(); ++i) {
+        const Spot& s = spots_[i];
+        const float d = glm::length(s.at - tool);
+        if (d < paintReach && wanted(i, job)) ++gain;
+        if (d < brushReach && harmed(i, job.channel)) ++harm;
+        if (s.reserved && !(job.reserve && s.channel == job.channel) && d < keepOff && bare(i))
+            keptBack = true;
+    }
+    return gain > 0 && harm <= gain && !keptBack;
+}
+
 void IcingPlayer::begin(const Job& job, const Track& ring) {
     job_ = job;
     track_ = ring;
@@ -288,7 +347,7 @@ void IcingPlayer::runTrack(Finger& finger, const CakeView& view) {
     // A ring round the middle of the top has no room to go round: a turn covers it.
     const bool ringDone = track_->top && track_->at < pointRing ? turned_ >= 360.0f : covered_.all();
     if (!bandLeft || ringDone || turned_ >= maxTurn || framesWithoutAim_ > aimPatience) {
-        if (bandLeft) giveUpBand();
+        if (bandLeft || !style_.perfect()) giveUpBand();
         track_.reset();
         finger.lift();
         return;
@@ -306,17 +365,7 @@ void IcingPlayer::runTrack(Finger& finger, const CakeView& view) {
     if (azimuth_ != lastAzimuth) lastAngle_.reset();
 
     const Vec3 tool = view.afterTurn(aim->point);
-    int gain = 0, harm = 0;
-    bool keptBack = false;
-    for (size_t i = 0; i < spots_.size(); ++i) {
-        const Spot& s = spots_[i];
-        const float d = glm::length(s.at - tool);
-        if (d < paintReach && wanted(i, job)) ++gain;
-        if (d < brushReach && harmed(i, job.channel)) ++harm;
-        if (s.reserved && !(job.reserve && s.channel == job.channel) && d < keepOff && bare(i))
-            keptBack = true;
-    }
-    const bool pays = gain > 0 && harm <= gain && !keptBack;
+    const bool pays = !style_.perfect() && !job.filler ? pipeHere(tool) : paysHere(tool, job);
     if (pays)
         finger.holdAt(aim->finger);
     else

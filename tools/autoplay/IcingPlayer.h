@@ -7,6 +7,7 @@
 #include "engine/math/Math.h"
 #include "tools/autoplay/CakeView.h"
 #include "tools/autoplay/PhasePlayer.h"
+#include "tools/autoplay/PlayerStyle.h"
 
 class PhaseController_Icing;
 
@@ -19,9 +20,12 @@ class PhaseController_Icing;
 // the spots deepest inside each colour's part are kept bare until everything else is right.
 // Once the design is done it may paint surface the design leaves empty, which costs no match, until the
 // continue button shows (or, in a last phase, until the phase is full).
+// Played as a person (careful, rough), it sees only the design and the cake: it lays each ring of a
+// colour's part once at its style's spacing, the finger down wherever the design under the nozzle wants
+// that colour, then (careful) goes over the spots that still look bare or wrong, then covers bare cake.
 class IcingPlayer : public PhasePlayer {
 public:
-    explicit IcingPlayer(PhaseController_Icing& phase);
+    IcingPlayer(PhaseController_Icing& phase, const PlayerStyle& style);
 
     void step(Finger& finger, const CakeView& view) override;
     bool wantsContinue() const override { return designDone_; }
@@ -37,6 +41,8 @@ private:
         bool gaveUp = false;      // out of reach: left alone
         bool reserved = false;    // kept bare for the end
         bool gaveUpLast = false;  // out of reach even at the end
+        bool laid = false;        // a person's ring has passed it
+        bool mended = false;      // a person's second look has passed it
     };
     // Painting one channel over the spots that want it: only those another colour spilled onto, when
     // `spilt`; the patch kept for last too, when `reserve`. The filler paints empty surface.
@@ -45,6 +51,7 @@ private:
         bool filler = false;
         bool spilt = false;
         bool reserve = false;
+        bool mend = false;  // a person's second look at what is bare or wrong
     };
 
     void plan(const CakeView& view);
@@ -58,10 +65,14 @@ private:
     void begin(const Job& job, const Track& ring);
     bool inBand(const Spot& s, const Track& track) const;
     void giveUpBand();
+    bool pickNextAsPerson();
+    bool pipeHere(const engine::Vec3& tool) const;
+    bool paysHere(const engine::Vec3& tool, const Job& job) const;
     void runTrack(Finger& finger, const CakeView& view);
     // Marks the ring's angles from `from` to `to` (degrees round the axis) as passed.
     void cover(float from, float to);
 
+    PlayerStyle style_;
     engine::Ref<PhaseController_Icing> phase_;
     std::vector<Spot> spots_;
     std::vector<int> colours_;  // the channels the design uses

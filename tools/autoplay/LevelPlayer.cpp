@@ -13,15 +13,16 @@
 
 namespace {
 
-std::unique_ptr<PhasePlayer> playerFor(PhaseController& phase) {
+std::unique_ptr<PhasePlayer> playerFor(PhaseController& phase, const PlayerStyle& style) {
     switch (phase.phase) {
         case GamePhase::AddCream:
-            if (auto* icing = dynamic_cast<PhaseController_Icing*>(&phase)) return std::make_unique<IcingPlayer>(*icing);
+            if (auto* icing = dynamic_cast<PhaseController_Icing*>(&phase))
+                return std::make_unique<IcingPlayer>(*icing, style);
             return nullptr;
-        case GamePhase::Flatten: return std::make_unique<SmoothingPlayer>(phase);
+        case GamePhase::Flatten: return std::make_unique<SmoothingPlayer>(phase, style);
         case GamePhase::DropPatty: break;
     }
-    return std::make_unique<DropPlayer>();
+    return std::make_unique<DropPlayer>(style);
 }
 
 const engine::Button* continueButton() {
@@ -37,7 +38,7 @@ void LevelPlayer::step(const engine::World& world, Finger& finger) {
     PhaseController* phase = PhaseManager::allPhaseOver ? nullptr : PhaseManager::CurrentPhaseController();
     if (phase != phase_.get()) {
         phase_ = phase;
-        player_ = phase ? playerFor(*phase) : nullptr;
+        player_ = phase ? playerFor(*phase, style_) : nullptr;
         finger.lift();
         return;
     }

@@ -26,10 +26,16 @@ constexpr int maxFrames = 1200;
 constexpr int aimPatience = 90;
 // Rings with less smoothing left than this (vertex-steps) are not worth the move.
 constexpr float worthIt = 1.0f;
+// The bar at which a person sees the cream as smooth.
+constexpr float looksSmooth = 0.97f;
 
 }  // namespace
 
-SmoothingPlayer::SmoothingPlayer(PhaseController& phase) : phase_(&phase) {}
+SmoothingPlayer::SmoothingPlayer(PhaseController& phase, const PlayerStyle& style) : style_(style), phase_(&phase) {}
+
+bool SmoothingPlayer::wantsContinue() const {
+    return style_.perfect() || (phase_ && phase_->CalculateProgress() >= looksSmooth);
+}
 
 void SmoothingPlayer::plan(const CakeView& view) {
     planned_ = true;

@@ -6,6 +6,7 @@
 #include "engine/math/Math.h"
 #include "tools/autoplay/CakeView.h"
 #include "tools/autoplay/PhasePlayer.h"
+#include "tools/autoplay/PlayerStyle.h"
 
 class MorfMesh;
 class PhaseController;
@@ -13,13 +14,14 @@ class PhaseController;
 // Smooths the cream of a smoothing phase: holds the spatula still on a ring of the turning cake, side or
 // top, until the ring's morph steps are done or stop advancing, then moves to the ring with the most
 // smoothing left. The match does not change while smoothing, so the continue button is taken as soon as
-// it shows; a last phase has none and is smoothed until its progress is full.
+// it shows; a last phase has none and is smoothed until its progress is full. A person goes on only once
+// the cream looks smooth: the bar nearly full.
 class SmoothingPlayer : public PhasePlayer {
 public:
-    explicit SmoothingPlayer(PhaseController& phase);
+    SmoothingPlayer(PhaseController& phase, const PlayerStyle& style);
 
     void step(Finger& finger, const CakeView& view) override;
-    bool wantsContinue() const override { return true; }
+    bool wantsContinue() const override;
 
 private:
     struct Spot {
@@ -32,6 +34,7 @@ private:
     float bandDeficit(const Track& track) const;
     bool pickTrack();
 
+    PlayerStyle style_;
     engine::Ref<PhaseController> phase_;
     engine::Ref<MorfMesh> mesh_;
     std::vector<Spot> spots_;

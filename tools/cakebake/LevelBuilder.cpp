@@ -66,10 +66,13 @@ engine::MeshCollider* paintCollider(engine::World& world, const std::string& nam
 }
 
 // The cream's material: the cake shader drawing the level's colours by vertex-colour channel. Each
-// level has its own, since the phases set its colours while they run.
-std::shared_ptr<engine::Material> creamMaterial(const LayerRecipe& layer, const std::string& path) {
+// level has its own, since the phases set its colours while they run. Cream left unpainted shows the
+// sponge, so a gap looks like one before and after smoothing.
+std::shared_ptr<engine::Material> creamMaterial(const LayerRecipe& layer, const std::string& path,
+                                                const engine::Color& sponge) {
     auto m = std::make_shared<engine::Material>();
     m->shader = "Cake";
+    m->setColor("_BareColor", sponge);
     m->setColor("_Color0", layer.colours.front());
     for (size_t i = 0; i < layer.colours.size(); ++i) m->setColor("_Color" + std::to_string(i + 1), layer.colours[i]);
     m->setFloat("_Glossiness", 0.7f);
@@ -143,7 +146,9 @@ LayerObjects addLayer(engine::World& world, GameObject* cake, const LevelSlot& s
     renderer(o.sponge, meshes.sponge, shared.sponge(layer.sponge));
 
     GameObject* cream = child(world, "Cream " + n1(k), cake);
-    auto material = creamMaterial(layer, slot.dataFolder() + "/" + slot.colorVariantID + " Cream " + n1(k));
+    const std::shared_ptr<engine::Material> spongeMaterial = shared.sponge(layer.sponge);
+    auto material = creamMaterial(layer, slot.dataFolder() + "/" + slot.colorVariantID + " Cream " + n1(k),
+                                  spongeMaterial->color());
     files.push_back(materialFile(*material));
     // Shown by its smoothing phase; until then it would float where the next layer lands.
     renderer(cream, meshes.cream, material)->setEnabled(false);

@@ -108,6 +108,13 @@ std::shared_ptr<OperationSettings> SharedAssets::piping() {
     if (auto s = find<OperationSettings>(path)) return s;
     auto s = std::make_shared<OperationSettings>();
     s->icingSettings = icing;
+    // The brush paints at full strength out to 0.081 and enough to match out to 0.0856; a strand is
+    // drawn 0.16 wide (at most 0.168 with its wobble), so strands laid touching leave no spot unmatched.
+    // The hit point sinks 0.01, onto the cream just inside the piping surface.
+    s->brushRadius = 0.09f;
+    s->primaryInnerRad = 0.9f;
+    s->extrusion = -0.01f;
+    s->strandWidth = 0.16f;
     OperationSettings* raw = s.get();
     return keep(path, s, [raw] { return dataFile(*raw); });
 }

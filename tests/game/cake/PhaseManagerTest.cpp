@@ -135,3 +135,52 @@ TEST_F(PhaseManagerTest, StarsFollowTheIcingMatchWithInclusiveThresholds) {
     level({GamePhase::DropPatty});
     EXPECT_EQ(PhaseManager::GetStarProgress(), 0.0f);
 }
+
+// Two piped layers (the first with 300 vertices, the second with 100) and, between them, a drop: the
+// result is the whole cake's, each layer weighted by its vertices, and a pre-iced layer counts only
+// when nothing was piped.
+TEST_F(PhaseManagerTest, TheResultIsTheWholeCakesMatch) {
+    using enum GamePhase;
+    PhaseManager* m = level({AddCream, Flatten, DropPatty, AddCream, Flatten});
+    auto layer = [&](int icing, int vertices, int matching) {
+        auto* p = static_cast<PhaseController_Icing*>(phases[icing]);
+        auto* mesh = p->gameObject()->addComponent<MorfMesh>();
+        mesh->vcolors.assign(vertices, engine::Color(0.0f));
+        std::fill_n(mesh->vcolors.begin(), matching, engine::Color(1, 0, 0, 0));
+        p->targetChoppedMesh = mesh;
+        p->vcolorTargets = std::vector<engine::Color>(vertices, engine::Color(1, 0, 0, 0));
+        static_cast<PhaseController_Flattening*>(phases[icing + 1])->icingPhaseRef = p;
+    };
+    layer(0, 300, 150);  // a ruined first layer: 50 %
+    layer(3, 100, 100);  // a perfect second one
+    EXPECT_FLOAT_EQ(PhaseManager::GetStarProgress(), 0.5f) << "while piping, the layer's own match";
+    m->MoveToNextPhase();
+    m->MoveToNextPhase();
+    EXPECT_EQ(PhaseManager::phase(), DropPatty);
+    EXPECT_FLOAT_EQ(PhaseManager::GetStarProgress(), 0.5f) << "a drop shows the cake so far, not 0";
+    m->MoveToNextPhase();
+    EXPECT_FLOAT_EQ(PhaseManager::GetStarProgress(), 1.0f);
+    m->MoveToNextPhase();
+    m->MoveToNextPhase();
+    ASSERT_TRUE(PhaseManager::allPhaseOver);
+    EXPECT_FLOAT_EQ(PhaseManager::GetStarProgress(), (150.0f + 100.0f) / 400.0f);
+    EXPECT_EQ(PhaseManager::GetProgressStarCount(), 1) << "a perfect top tier does not hide a ruined bottom";
+
+    phases[3]->setEnabled(false);  // as if the second layer came pre-iced
+    EXPECT_FLOAT_EQ(PhaseManager::GetCakeMatch(), 0.5f) << "only piped layers count";
+    phases[0]->setEnabled(false);
+    EXPECT_FLOAT_EQ(PhaseManager::GetCakeMatch(), 0.625f) << "with nothing piped, the pre-iced layers do";
+}
+
+TEST_F(PhaseManagerTest, ALevelEndingOnADropKeepsTheCakesMatch) {
+    using enum GamePhase;
+    PhaseManager* m = level({AddCream, Flatten, DropPatty});
+    auto* icing = static_cast<PhaseController_Icing*>(phases[0]);
+    auto* mesh = icing->gameObject()->addComponent<MorfMesh>();
+    mesh->vcolors.assign(10, engine::Color(1, 0, 0, 0));
+    icing->targetChoppedMesh = mesh;
+    icing->vcolorTargets = std::vector<engine::Color>(10, engine::Color(1, 0, 0, 0));
+    for (int i = 0; i < 3; ++i) m->MoveToNextPhase();
+    ASSERT_TRUE(PhaseManager::allPhaseOver);
+    EXPECT_EQ(PhaseManager::GetProgressStarCount(), 3);
+}
