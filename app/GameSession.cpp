@@ -141,6 +141,10 @@ int GameSession::run() {
             exitCode = 1;
         }
 
+        if (bot) {
+            for (const Autoplay::PhaseTime& p : bot->phaseTimes()) report.botPhases.push_back({p.level, p.kind, p.seconds});
+            report.botFirstStrand = bot->firstStrandAt();
+        }
         report.frames = app.frames();
         report.gameSeconds = app.gameSeconds();
         const engine::FrameCosts costs = app.frameCosts();

@@ -10,6 +10,9 @@ std::string Report::toJson() const {
     for (const Level& l : levels)
         levelList.push_back({{"number", l.number}, {"area", l.area}, {"index", l.index}, {"completed", l.completed},
                              {"stars", l.stars}, {"match", l.match}, {"seconds", l.seconds}});
+    nlohmann::json phaseList = nlohmann::json::array();
+    for (const PhaseTime& p : botPhases)
+        phaseList.push_back({{"level", p.level}, {"kind", p.kind}, {"seconds", p.seconds}});
     const nlohmann::json j = {
         {"frames", frames},
         {"gameSeconds", gameSeconds},
@@ -22,6 +25,7 @@ std::string Report::toJson() const {
         {"dlc", {{"running", dlcRunning}, {"complete", dlcComplete}, {"version", dlcVersion},
                  {"storedLevels", dlcStoredLevels}}},
         {"errors", errors},
+        {"bot", {{"phases", phaseList}, {"firstStrandSeconds", botFirstStrand}}},
     };
     // Log lines may carry any bytes (file names, server text): replace what is not UTF-8.
     return j.dump(2, ' ', false, nlohmann::json::error_handler_t::replace);

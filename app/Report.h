@@ -23,6 +23,14 @@ struct Report {
     std::string dlcVersion;
     std::vector<int> dlcStoredLevels;
     std::vector<std::string> errors;
+    // The bot's timings (`--autoplay`): each phase in play order, and the first strand from launch.
+    struct PhaseTime {
+        int level = 0;
+        std::string kind;
+        float seconds = 0;
+    };
+    std::vector<PhaseTime> botPhases;
+    float botFirstStrand = -1;
 
     std::string toJson() const;
     bool write(const std::string& path) const;  // false with an error line when the file can't be written

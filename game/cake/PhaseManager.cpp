@@ -99,8 +99,13 @@ void PhaseManager::awake() {
         if (p->phase == GamePhase::AddCream) ++layerCounter;
         p->phaseSetID = layerCounter;
     }
-    for (int i = static_cast<int>(gamePhaseSequence.size()) - 1; i >= 0; --i)
-        if (!gamePhaseSequence[i]->enabled()) gamePhaseSequence.erase(gamePhaseSequence.begin() + i);
+    // A switched-off phase never starts, so its collider would stay in the tool's way for good.
+    for (int i = static_cast<int>(gamePhaseSequence.size()) - 1; i >= 0; --i) {
+        PhaseController* p = gamePhaseSequence[i].get();
+        if (p->enabled()) continue;
+        if (p->phaseCollider) p->phaseCollider->gameObject()->setActive(false);
+        gamePhaseSequence.erase(gamePhaseSequence.begin() + i);
+    }
 
     allPhaseOver = false;
     currentPhaseIndex = -1;

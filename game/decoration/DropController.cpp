@@ -34,7 +34,13 @@ float DropController::horizontalDistance(const Vec3& a, const Vec3& b) {
     return glm::length(engine::Vec2(a.x - b.x, a.z - b.z));
 }
 
-void DropController::awake() {
+void DropController::awake() { prepare(); }
+
+// Once, at the rig's awake or at its phase's start, whichever comes first: a level that opens with a
+// drop starts the phase before the rig is awake, and the awake must not hide the layer again.
+void DropController::prepare() {
+    if (prepared_) return;
+    prepared_ = true;
     if (swingAnimator) swingAnimator->setEnabled(false);
     if (dropAnimator) dropAnimator->setEnabled(false);
     if (dropContent) {
@@ -64,6 +70,7 @@ void DropController::update() {
 }
 
 void DropController::OnPhaseStart() {
+    prepare();
     if (axisTransform) {
         const Vec3 axis = axisTransform->position();
         const Vec3 rig = transform()->position();

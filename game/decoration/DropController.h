@@ -49,6 +49,8 @@ protected:
     void update() override;
 
 private:
+    void prepare();
     void setIndicatorShown(bool shown);
     bool indicatorShown() const;
+    bool prepared_ = false;
 };

@@ -139,7 +139,9 @@ void GameProgressManager::OnNewPrefabLoad(Theme) {
     showContinue(false);
     if (auto* bar = progressSlider.get()) bar->fillAmount = 0;
     if (auto* g = uiDisableOnWinItem.get()) g->setActive(true);
-    if (auto* turntable = RotationSpeedManager::instance.get()) turntable->BreakRotation(0.75f, true);
+    // The turntable starts turning, unless the level opens with a drop, which holds it still.
+    if (auto* turntable = RotationSpeedManager::instance.get(); turntable && PhaseManager::phase() != GamePhase::DropPatty)
+        turntable->BreakRotation(0.75f, true);
 }
 
 void GameProgressManager::OnAllComplete() {

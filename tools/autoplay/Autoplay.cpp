@@ -7,7 +7,9 @@
 #include "engine/core/Time.h"
 #include "engine/core/World.h"
 #include "engine/ui/Button.h"
+#include "game/cake/PhaseController.h"
 #include "game/cake/PhaseManager.h"
+#include "game/decoration/IcingMaker.h"
 #include "game/cake/RotationSpeedManager.h"
 #include "game/flow/AreaLoader.h"
 #include "game/flow/AutoAreaLoader.h"
@@ -108,7 +110,22 @@ void Autoplay::step() {
     play(*level);
 }
 
+void Autoplay::timePhases(int level) {
+    const PhaseController* phase = PhaseManager::allPhaseOver ? nullptr : PhaseManager::CurrentPhaseController();
+    const float now = engine::Time::time();
+    if (firstStrandAt_ < 0.0f && IcingMaker::IsIcingNow()) firstStrandAt_ = now;
+    if (phase == timedPhase_) return;
+    if (timedPhase_) phaseTimes_.push_back({level, timedPhaseKind_, now - timedPhaseSince_});
+    timedPhase_ = phase;
+    timedPhaseSince_ = now;
+    if (phase)
+        timedPhaseKind_ = phase->phase == GamePhase::AddCream  ? "icing"
+                          : phase->phase == GamePhase::Flatten ? "smoothing"
+                                                               : "drop";
+}
+
 void Autoplay::play(LevelPrefabManager& level) {
+    timePhases(level.cumulitiveLevelNo);
     const InLevelCanvasManager* canvas = level.canvMan();
     const SuccessBoxController* box = canvas ? canvas->successController.get() : nullptr;
     if (box && box->gameObject()->activeInHierarchy()) {

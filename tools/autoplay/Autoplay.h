@@ -1,6 +1,7 @@
 #pragma once
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "engine/core/Ref.h"
 #include "tools/autoplay/Finger.h"
@@ -37,6 +38,16 @@ public:
     bool finished() const { return finished_; }
     int levelsCompleted() const { return completed_; }
 
+    // How long each phase took, in game seconds, in play order; for the README's timing tables.
+    struct PhaseTime {
+        int level = 0;
+        std::string kind;  // "icing", "smoothing" or "drop"
+        float seconds = 0.0f;
+    };
+    const std::vector<PhaseTime>& phaseTimes() const { return phaseTimes_; }
+    // Game seconds from launch to the first cream strand; negative when none was piped.
+    float firstStrandAt() const { return firstStrandAt_; }
+
     // Seconds of game time the bot gives one level before it gives up.
     static constexpr float LEVEL_PATIENCE = 900.0f;
 
@@ -48,6 +59,7 @@ private:
     void play(LevelPrefabManager& level);
     bool dismissWindows();
     void giveUp(const std::string& why);
+    void timePhases(int level);
 
     int first_, last_, next_;
     PlayerStyle style_;
@@ -60,4 +72,9 @@ private:
     int startFrames_ = 0;
     int completed_ = 0;
     bool finished_ = false;
+    const void* timedPhase_ = nullptr;
+    float timedPhaseSince_ = 0.0f;
+    std::string timedPhaseKind_;
+    std::vector<PhaseTime> phaseTimes_;
+    float firstStrandAt_ = -1.0f;
 };

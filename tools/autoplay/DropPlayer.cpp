@@ -35,11 +35,14 @@ void DropPlayer::step(Finger& finger, const CakeView&) {
     const Vec3 layer = drop->dropContent->position();
     const Vec3 target = drop->targetPosition->position();
     const std::optional<Vec3> before = last_;
+    const float beforeTime = lastTime_;
     last_ = layer;
-    if (!before || finger.held()) return;
-    const float frames = style_.reaction / std::max(engine::Time::deltaTime(), 1e-4f);
-    const Vec3 then = layer + (layer - *before) * frames;  // where the swing will be after the reaction
-    const Vec3 next = then + (layer - *before);
+    lastTime_ = now;
+    if (!before || finger.held() || now <= beforeTime) return;
+    // One frame's movement, and the movement over the reaction time at the present speed.
+    const Vec3 frame = layer - *before;
+    const Vec3 then = layer + frame * (style_.reaction / (now - beforeTime));
+    const Vec3 next = then + frame;
     const float reach = drop->tolerance * aimShare;
     if (std::max(DropController::horizontalDistance(target, then), DropController::horizontalDistance(target, next)) >= reach)
         return;

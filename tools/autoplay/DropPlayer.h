@@ -20,6 +20,7 @@ public:
 private:
     PlayerStyle style_;
     std::optional<engine::Vec3> last_;  // the layer's position a frame ago, while the drop window is open
+    float lastTime_ = 0.0f;
     std::optional<float> tapAt_;        // game time of a decided tap
     std::minstd_rand random_{7u};
 };

@@ -46,6 +46,8 @@ constexpr float maxTurn = 3.0f * 360.0f;
 constexpr float pointRing = 0.05f;
 constexpr int aimPatience = 90;
 constexpr int pickerPatience = 120;
+// How often a person goes back over bare spots while the continue button does not show.
+constexpr int maxFillRounds = 6;
 
 // The channel that a vertex's design colour is scored on, as the match scores it.
 int dominantChannel(const Color& t) {
@@ -175,7 +177,7 @@ bool IcingPlayer::bare(size_t i) const { return channelSum(phase_->targetChopped
 
 bool IcingPlayer::inBand(const Spot& s, const Track& track) const {
     if (track.top != (s.face == Spot::Face::Top)) return false;
-    const float margin = style_.perfect() ? 0.005f : 0.0f;
+    const float margin = style_.perfect() ? 0.005f : 0.001f;  // a person's rings barely overlap
     return std::abs((track.top ? s.radius : s.height) - track.at) <= style_.ringSpacing * 0.5f + margin;
 }
 
@@ -298,9 +300,15 @@ bool IcingPlayer::pickNextAsPerson() {
     designDone_ = true;
     if (!hasColours_) return false;
     const Job fill{filler_, true, false, false, false};
-    if (const std::optional<Track> ring = ringFor(fill)) {
-        begin(fill, *ring);
-        return true;
+    for (int round = 0; round < 2; ++round) {
+        if (const std::optional<Track> ring = ringFor(fill)) {
+            begin(fill, *ring);
+            return true;
+        }
+        // No continue button yet and the cake still shows bare spots: another go at them.
+        if (fillRounds_++ >= maxFillRounds) break;
+        for (size_t i = 0; i < spots_.size(); ++i)
+            if (bare(i)) spots_[i].gaveUp = false;
     }
     return false;
 }

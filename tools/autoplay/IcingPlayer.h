@@ -89,4 +89,5 @@ private:
     float azimuth_ = 0.0f;
     int framesWithoutAim_ = 0;
     int pickerWait_ = 0;
+    int fillRounds_ = 0;
 };

@@ -32,8 +32,8 @@ std::vector<LevelSlot> slotsOf(const AreaRecipe& area) {
         s.indexInArea = static_cast<int>(i);
         for (size_t k = 0; k < level.layers.size(); ++k) {
             const LayerRecipe& layer = level.layers[k];
+            if (k || level.dropFirst) s.phaseSequenceID += "Drop";
             if (k) {
-                s.phaseSequenceID += "Drop";
                 s.seamTypeID += "-";
             }
             s.phaseSequenceID += layer.preIced ? "Flat" : "IceFlat";

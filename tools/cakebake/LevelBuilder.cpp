@@ -240,7 +240,7 @@ std::optional<BuiltLevel> buildLevel(const LevelSlot& slot, SharedAssets& shared
         for (size_t k = 0; k < recipe.layers.size(); ++k) {
             const int layerIndex = static_cast<int>(k);
             const LayerObjects objects = addLayer(world, cake, slot, layerIndex, shared, built.files);
-            if (k > 0) addDropPhase(world, root, axis, slot, layerIndex, objects, shared);
+            if (k > 0 || recipe.dropFirst) addDropPhase(world, root, axis, slot, layerIndex, objects, shared);
             PhaseController_Icing* icing = addPipingPhase(world, root, layerIndex, recipe.layers[k], objects, shared);
             addSmoothingPhase(world, root, layerIndex, icing, objects, shared);
         }

@@ -235,6 +235,9 @@ std::optional<LevelRecipe> parseLevelLine(std::string_view line, const Palette& 
         else if (key == "film" && value.empty() && !level.film) {
             level.film = true;
             ok = true;
+        } else if (key == "drop" && value.empty() && !level.dropFirst) {
+            level.dropFirst = true;
+            ok = true;
         }
         if (!ok) {
             error = "bad level option \"" + std::string(w[i]) + "\"";
@@ -254,6 +257,13 @@ std::optional<LevelRecipe> parseLevelLine(std::string_view line, const Palette& 
         error = "a level has one to three layers";
         return std::nullopt;
     }
+    // The result is the piped layers' match: a pre-iced layer on top would end the level on cream the
+    // player never piped.
+    const bool anyPiped = std::any_of(level.layers.begin(), level.layers.end(), [](const LayerRecipe& l) { return !l.preIced; });
+    if (anyPiped && level.layers.back().preIced) {
+        error = "a level with piped layers ends on one of them, not on a pre-iced layer";
+        return std::nullopt;
+    }
     return level;
 }
 
@@ -262,6 +272,7 @@ std::string formatLevelLine(const LevelRecipe& level) {
                     std::to_string(level.worldAvgSeconds) + " spin=" + formatFloat(level.spin) +
                     " swing=" + std::to_string(level.swingGrade());
     if (level.film) s += " film";
+    if (level.dropFirst) s += " drop";
     for (const LayerRecipe& layer : level.layers) {
         s += std::string(" | ") + (layer.preIced ? "smooth " : "ice ") + formatDesign(layer.design) + " ";
         for (size_t i = 0; i < layer.colours.size(); ++i) s += (i ? "," : "") + hexColour(layer.colours[i]);

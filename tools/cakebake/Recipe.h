@@ -27,6 +27,7 @@ struct LevelRecipe {
     float spin = 135.0f;  // turntable degrees per second
     int swing = 0;        // drop difficulty 1..5; 0 takes it from the level number
     bool film = false;    // a peelable film over the board
+    bool dropFirst = false;  // the level opens by dropping the first sponge onto the board
     std::vector<LayerRecipe> layers;
 
     bool anyIced() const;
@@ -59,7 +60,7 @@ std::optional<Content> readContent(const std::filesystem::path& folder, std::str
 // The text formats, for tools and tests:
 //   palette.txt:  colour pink #F48FB1        sponge vanilla #F3D9A4
 //   area files:   area 3 stars=38            (or: area 11 downloadable)
-//                 level 21 "Title" time=40 [spin=150] [swing=3] [film] | ice rings:3 pink,mint [drips=6] [sponge=choc] | ...
+//                 level 21 "Title" time=40 [spin=150] [swing=3] [film] [drop] | ice rings:3 pink,mint [drips=6] [sponge=choc] | ...
 bool readPalette(std::string_view text, Palette& palette, std::string& error);
 std::optional<AreaRecipe> parseArea(std::string_view text, const Palette& palette, std::string& error);
 // One "level" line; colours by palette name or as #RRGGBB.

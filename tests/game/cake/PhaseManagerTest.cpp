@@ -65,6 +65,7 @@ TEST_F(PhaseManagerTest, DisabledPhasesStillCountTowardTheLayerNumbers) {
     EXPECT_EQ(PhaseManager::CurrentPhaseController(), phases[1]);
     EXPECT_EQ(PhaseManager::currentPhaseIndex, 0);
     EXPECT_EQ(edges, 1) << "the first start is an edge too";
+    EXPECT_FALSE(colliderActive(0)) << "a switched-off phase's collider never blocks the tool";
 }
 
 TEST_F(PhaseManagerTest, EarlierFlattenCollidersStayActiveDuringALaterFlatten) {

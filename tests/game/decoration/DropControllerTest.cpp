@@ -4,6 +4,8 @@
 #include "engine/core/Time.h"
 #include "engine/core/World.h"
 #include "engine/render/MeshRenderer.h"
+#include "game/cake/PhaseController_Drop.h"
+#include "game/cake/PhaseManager.h"
 #include "game/decoration/DropController.h"
 #include "game/decoration/DropRig.h"
 
@@ -123,4 +125,36 @@ TEST_F(DropControllerTest, IndicatorFadesWithTheLayersDistanceFromItsSpot) {
     holdSwingAt(0.6f);
     world.tick(1.0f / 60.0f);
     EXPECT_LE(drop->indicator->material().color().a, 0.0f);
+}
+
+// A level whose first phase drops the first layer onto the board: the phase starts while the level is
+// being made, before the rig is awake, and the rig's awake must not undo that start.
+TEST(FirstPhaseDropTest, OpensItsWindowAndLands) {
+    engine::Time::reset();
+    engine::Time::useVirtualClock(true);
+    engine::World world;
+    world.beginConstruction();
+    engine::GameObject* root = world.createObject("level");
+    auto* manager = root->addComponent<PhaseManager>();
+    engine::GameObject* phaseObject = world.createObject("drop", root->transform());
+    auto* phase = phaseObject->addComponent<PhaseController_Drop>();
+    engine::GameObject* axis = world.createObject("axis", root->transform());
+    engine::GameObject* layer = world.createObject("layer", root->transform());
+    layer->transform()->setPosition(Vec3(0.0f, 0.0f, 0.0f));
+    DropRigOptions o;
+    o.tolerance = 0.15f;
+    phase->dc = DropRig::build(world, phaseObject->transform(), layer, axis->transform(), o);
+    manager->gamePhaseSequence.push_back(phase);
+    world.endConstruction();
+
+    DropController* drop = phase->dc.get();
+    EXPECT_EQ(DropController::runningDropPhase.get(), drop);
+    EXPECT_TRUE(layer->activeSelf()) << "the layer swings in";
+    for (int i = 0; i < 60 && !drop->dropWindow; ++i) world.tick(1.0f / 60.0f);
+    ASSERT_TRUE(drop->dropWindow);
+    drop->swingAnimator->setEnabled(false);
+    drop->swingAnimator->transform()->setLocalPosition(Vec3(0.0f));
+    drop->OnTap();
+    for (int i = 0; i < 120 && drop->progress < 1.0f; ++i) world.tick(1.0f / 60.0f);
+    EXPECT_EQ(phase->CalculateProgress(), 1.0f);
 }

@@ -49,17 +49,17 @@ SurfacePoint top(float angle, float radius) {
 TEST(Recipe, LevelLineReadsBackFromItsFormattedForm) {
     std::string error;
     const auto level = parseLevelLine(
-        "level 12 \"Mint, Lemon & Cocoa\" time=64 spin=150 film | ice rings:3 pink,mint drips=6 | smooth checker:8:2 "
-        "lemon,#8D6E63 sponge=chocolate",
+        "level 12 \"Mint, Lemon & Cocoa\" time=64 spin=150 film | smooth checker:8:2 lemon,#8D6E63 sponge=chocolate | "
+        "ice rings:3 pink,mint drips=6",
         palette(), error);
     ASSERT_TRUE(level) << error;
     EXPECT_EQ(level->title, "Mint, Lemon & Cocoa");
     ASSERT_EQ(level->layers.size(), 2u);
-    EXPECT_FALSE(level->layers[0].preIced);
-    EXPECT_TRUE(level->layers[1].preIced);
-    EXPECT_EQ(level->layers[0].drips, 6);
-    EXPECT_EQ(level->layers[1].design, (Design{DesignKind::Checker, 8, 2}));
-    EXPECT_EQ(hexColour(level->layers[1].colours[1]), "#8D6E63");
+    EXPECT_TRUE(level->layers[0].preIced);
+    EXPECT_FALSE(level->layers[1].preIced);
+    EXPECT_EQ(level->layers[1].drips, 6);
+    EXPECT_EQ(level->layers[0].design, (Design{DesignKind::Checker, 8, 2}));
+    EXPECT_EQ(hexColour(level->layers[0].colours[1]), "#8D6E63");
 
     // The baked form names colours by value, so it reads without the palette.
     const auto again = parseLevelLine(formatLevelLine(*level), Palette{}, error);
@@ -89,6 +89,7 @@ TEST(Recipe, BadLinesAreRefusedWithTheReason) {
         {"level 1 \"A\" time=20 | ice solid pink sponge=marzipan", "bad layer option"},
         {"level 1 \"A\" time=20 film film | ice solid pink", "bad level option"},
         {"level 1 \"A|B\" time=20 | ice solid pink", "can't hold \"|\""},
+        {"level 1 \"A\" time=20 | ice solid pink | smooth halves pink,mint", "not on a pre-iced layer"},
     };
     for (const auto& c : cases) {
         std::string error;
