@@ -63,9 +63,11 @@ void GameProgressManager::update() {
     const float p = phase->CalculateProgress();
     if (auto* bar = progressSlider.get()) bar->fillAmount = p;
     if (auto* text = progressRelatedText.get()) text->text = ProgressText();
-    // A full cream phase waits for the finger to lift, so that the player can still mend a spill.
-    const bool pipingOn = phase->phase == GamePhase::AddCream && engine::Input::pointerHeld();
-    if (p >= 1.0f && !PhaseManager::allPhaseOver && !pipingOn) {
+    // A full cream phase leaves the last word to the player, who may still mend a spill: the continue
+    // button takes them on, or in a last phase (which has none) lifting the finger.
+    const bool waitsForPlayer = phase->phase == GamePhase::AddCream &&
+                                (!PhaseManager::IsAtLastPhase() || engine::Input::pointerHeld());
+    if (p >= 1.0f && !PhaseManager::allPhaseOver && !waitsForPlayer) {
         DemandPhaseAdvance();
         return;
     }

@@ -22,6 +22,7 @@
 #include "game/flow/InLevelCanvasManager.h"
 #include "game/flow/CSVReader.h"
 #include "game/flow/FlowHooks.h"
+#include "game/flow/FirstTimeGuide.h"
 #include "game/flow/IdleChecker.h"
 #include "game/flow/LevelLoader.h"
 #include "game/flow/LevelPrefabManager.h"
@@ -78,6 +79,16 @@ void addPalettes(engine::World& world) {
         {Theme::BLUE, {hex("#64B5F6"), hex("#E3F2FD"), hex("#1565C0")}},
         {Theme::YELLOW, {hex("#FFB74D"), hex("#FFF8E1"), hex("#EF6C00")}},
     };
+}
+
+// The first-time guide's hand: where a finger drags across the middle of the cake on the first level
+// (the tool works above it, on the cake's side), and taps at a drop.
+void firstTimeGuide(engine::World& world, engine::GameObject* canvas) {
+    auto* guide = world.createObject("FirstTimeGuide")->addComponent<FirstTimeGuide>();
+    guide->hand = ui::image(canvas, "GuideHand", Place::at(0.5f, 0.36f, Vec2(0.0f), Vec2(110.0f)), engine::UiArt::hand(),
+                            ui::colors::white);
+    guide->caption = ui::label(canvas, "GuideText", Place::at(0.5f, 0.36f, Vec2(0.0f, -90.0f), Vec2(480.0f, 50.0f)),
+                               "", 32.0f, ui::colors::berry, engine::TextAnchor::MiddleCenter, true);
 }
 
 // The tool's working sound, its six clips made by the content generator, and the settings switches.
@@ -142,7 +153,9 @@ void buildGameScene(engine::World& world, const SceneSettings& settings) {
     dlc->addComponent<Quenmark::DLC::DlcManager>()->diskDlcFolderName = Quenmark::DLC::DlcManager::DEFAULT_FOLDER_NAME;
 
     auto* idle = world.createObject("IdleChecker")->addComponent<IdleChecker>();
-    buildIdleHint(ui::canvas(world, "HintCanvas", 4), idle);
+    engine::GameObject* hints = ui::canvas(world, "HintCanvas", 4);
+    buildIdleHint(hints, idle);
+    firstTimeGuide(world, hints);
 }
 
 void registerScenes(engine::World& world, const SceneSettings& settings) {

@@ -345,10 +345,13 @@ protected:
         return g;
     }
 
-    // Drives every phase of the running level to completion (progress 1), frame by frame.
+    // Drives every phase of the running level to completion (progress 1), frame by frame; a full cream
+    // phase waits for the continue button, which is pressed.
     void finishPhases(const Game& g) {
         for (int i = 0; i < 20 && !PhaseManager::allPhaseOver; ++i) {
             if (ScriptedPhase* p = g.phase()) p->progress = 1.0f;
+            engine::Button* next = g.progress->phaseContinueButton.get();
+            if (next && next->gameObject()->activeInHierarchy()) next->press();
             tick();
         }
         ASSERT_TRUE(PhaseManager::allPhaseOver);

@@ -2,6 +2,7 @@
 // before the success window.
 #include "FlowFixture.h"
 
+#include "engine/core/Input.h"
 #include "engine/platform/Vibration.h"
 #include "game/decoration/FeedbackSounds.h"
 #include "game/decoration/HapticSoundSource.h"
@@ -124,18 +125,28 @@ TEST_F(GameProgressTest, ContinueButtonIsOfferedOncePerPhaseAndNeverInTheLast) {
     EXPECT_FALSE(PhaseManager::allPhaseOver);
 }
 
-TEST_F(GameProgressTest, FullProgressMovesOnInTheSameFrame) {
+// A full cream phase leaves the last word to the player, who may still be mending a spill: they go on
+// with the continue button, or, in the last phase, by lifting the finger.
+TEST_F(GameProgressTest, AFullCreamPhaseWaitsForThePlayer) {
     const Game g = startLevel(2);
-    g.phase()->progress = 0.7f;
-    tick();
+    g.phase()->progress = 1.0f;
+    tick(3);
+    EXPECT_EQ(PhaseManager::currentPhaseIndex, 0);
     ASSERT_TRUE(g.progress->phaseContinueButton->gameObject()->activeSelf());
     g.progress->progressRelatedTextAnim->resetTrigger("shake");
-    g.phase()->progress = 1.0f;
-    tick();
+    g.progress->phaseContinueButton->press();
     EXPECT_EQ(PhaseManager::currentPhaseIndex, 1);
     EXPECT_FALSE(g.progress->phaseContinueButton->gameObject()->activeSelf());
-    EXPECT_FALSE(g.progress->phaseAdvancementPrompted);
     EXPECT_TRUE(g.progress->progressRelatedTextAnim->isTriggerSet("shake"));
+
+    engine::Input::feedPointerButton(engine::Vec2(270.0f, 400.0f), true);
+    g.phase()->progress = 1.0f;
+    tick(3);
+    EXPECT_FALSE(PhaseManager::allPhaseOver) << "the finger is still down";
+    engine::Input::beginFrame();
+    engine::Input::feedPointerButton(engine::Vec2(270.0f, 400.0f), false);
+    tick();
+    EXPECT_TRUE(PhaseManager::allPhaseOver);
 }
 
 TEST_F(GameProgressTest, LastPhaseCompletesOnceAfterRealTimeEvenWithTimeStopped) {
