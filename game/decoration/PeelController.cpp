@@ -13,7 +13,6 @@
 #include "engine/physics/MeshCollider.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/render/MeshRenderer.h"
-#include "game/decoration/IcingMaker.h"
 
 using engine::Color;
 using engine::Vec2;
@@ -54,6 +53,30 @@ void PeelController::start() {
     working_->linearFilter = tex0->linearFilter;
     working_->repeat = tex0->repeat;
     mat->mainTexture = working_;
+    live_ = this;
+}
+
+void PeelController::onDestroy() {
+    if (live_.get() == this) live_ = nullptr;
+}
+
+bool PeelController::touchPeels() {
+    if (!engine::Input::pointerHeld()) {
+        touchKnown_ = touchPeeled_ = false;
+        return false;
+    }
+    if (!touchKnown_) {
+        touchKnown_ = true;
+        const PeelController* film = live_.get();
+        touchPeeled_ = film && film->filmUnder(engine::Input::pointerPosition());
+    }
+    return touchPeeled_;
+}
+
+bool PeelController::filmUnder(const Vec2& screenPoint) const {
+    engine::RaycastHit hit;
+    if (!working_ || !raycast(Vec3(screenPoint, 0.0f), hit)) return false;
+    return working_->getPixelBilinear(hit.textureCoord.x, hit.textureCoord.y).a > 0.1f;
 }
 
 std::vector<Vec3> PeelController::RetouchPoints(const Vec3& last, const Vec3& current) {
@@ -75,14 +98,7 @@ void PeelController::fillRetouchPoints(const Vec3& last, const Vec3& current, st
 }
 
 void PeelController::update() {
-    if (!engine::Input::pointerHeld()) {
-        wasTouchedInLastFrame = false;
-        touchPeeled_ = touchPiped_ = false;
-        Clean();
-        return;
-    }
-    if (IcingMaker::IsIcingNow() && !touchPeeled_) touchPiped_ = true;
-    if (touchPiped_) {
+    if (!touchPeels()) {
         wasTouchedInLastFrame = false;
         Clean();
         return;
@@ -117,7 +133,6 @@ void PeelController::OnTouch(const Vec3& screenPoint) {
     const float a = PeelColorAtPoint(hit, BRUSH, erased);
 
     if (a > 0.1f) {
-        touchPeeled_ = true;
         if (!currentPeel) {
             if (peelPrefab)
                 currentPeel = std::make_unique<PeelUnit>(*world(), hit, *peelPrefab, erased, nullptr, ribbonRoot.get());

@@ -47,9 +47,9 @@ public:
 
     PeelController() { retouchPoints.reserve(100); }
 
-    // One touch does one thing: once it has peeled film it pipes no cream (the tool asks), and once it
-    // has piped cream it peels no film. Both reset when the finger lifts.
-    static bool touchPeels() { return touchPeeled_; }
+    // One touch does one thing: a touch that goes down on film still on the board peels and pipes no
+    // cream (the tool asks); any other touch pipes and peels nothing. Decided at the first ask in a touch.
+    static bool touchPeels();
 
     // This frame's touch points for a pointer moved from `last` to `current`: the current position
     // first, then points stepping back towards `last` every 10 pixels.
@@ -72,10 +72,13 @@ public:
 protected:
     void start() override;
     void update() override;
+    void onDestroy() override;
 
 private:
     bool raycast(const engine::Vec3& screenPoint, engine::RaycastHit& hit) const;
+    bool filmUnder(const engine::Vec2& screenPoint) const;
     std::shared_ptr<engine::Texture> working_;
+    static inline engine::Ref<PeelController> live_;  // the running level's film
+    static inline bool touchKnown_ = false;
     static inline bool touchPeeled_ = false;
-    bool touchPiped_ = false;
 };

@@ -40,6 +40,7 @@ void Finger::beginFrame() {
 void Finger::hold(const Vec2& meant) {
     if (tapping_) return;
     const Vec2 at = meant + wander_;
+    if (onPlayArea(at)) lastOnPlayArea_ = at;
     if (held_) {
         at_ = at;
         engine::Input::feedPointerMove(at);
@@ -59,6 +60,12 @@ void Finger::holdAt(const Vec2& at) {
 
 void Finger::lift() {
     if (tapping_ || !held_) return;
+    // A button may have come up under a finger that went down on the cake (the continue button does):
+    // the finger slides back onto the cake before it lifts, so that the release presses nothing.
+    if (!onPlayArea(at_) && onPlayArea(lastOnPlayArea_)) {
+        at_ = lastOnPlayArea_;
+        engine::Input::feedPointerMove(at_);
+    }
     engine::Input::feedPointerButton(at_, false);
     held_ = false;
     wentUp_ = true;

@@ -54,6 +54,7 @@ private:
     int wanderFrames_ = 0;
     std::minstd_rand wanderRandom_{20261224u};
     engine::Vec2 at_{0.0f};
+    engine::Vec2 lastOnPlayArea_{-1.0f};
     bool held_ = false;
     bool tapping_ = false;
     bool wentUp_ = false;  // in this frame

@@ -8,7 +8,10 @@
 #include "game/cake/LaggingEdgePointerController.h"
 #include "game/cake/ToolBehaviourController.h"
 #include "game/cake/TriggerAreaDetector.h"
+#include "engine/render/RenderComponents.h"
+#include "game/decoration/BoardFilm.h"
 #include "game/decoration/DropController.h"
+#include "game/decoration/PeelController.h"
 #include "game/decoration/DropRig.h"
 #include "game/decoration/IcingMaker.h"
 #include "engine/anim/Animator.h"
@@ -165,4 +168,33 @@ TEST_F(ToolTest, EveryFreshPressDuringADropIsATap) {
     press(Vec2(270, 300));
     EXPECT_FALSE(drop->dropWindow) << "the tap was judged";
     drop->OnPhaseEnd();
+}
+
+// A film on the board round the cake: a drag along it peels it, and the tool, which works above the
+// finger, over the cake, pipes nothing meanwhile. A touch on the cake pipes as ever.
+TEST_F(ToolTest, AFingerPeelingTheFilmPipesNoCream) {
+    engine::registerRenderComponents();  // the film's strip is a template
+    auto* film = world.createObject("film")->addComponent<BoardFilm>();
+    frame();
+    ASSERT_NE(film->peel(), nullptr);
+    TriggerAreaDetector::pressedOn = true;
+    press(screenOf(Vec3(-0.7f, 0.0f, -1.3f)));
+    for (int i = 1; i <= 30; ++i) drag(screenOf(Vec3(-0.7f + 1.4f * static_cast<float>(i) / 30.0f, 0.0f, -1.3f)));
+    EXPECT_LT(film->remainingFraction(), 0.99f) << "the film peels";
+    EXPECT_TRUE(PeelController::touchPeels());
+    EXPECT_FALSE(IcingMaker::IsIcingNow());
+    EXPECT_TRUE(cake.icing->_oldIcings.empty());
+    EXPECT_EQ(cake.icing->opCon->progress, 0.0f) << "no cream painted";
+
+    engine::Input::beginFrame();
+    engine::Input::feedPointerButton(engine::Input::pointerPosition(), false);
+    frame();
+    const float left = film->remainingFraction();
+    const Vec2 below(0.0f, 120.0f);  // the tool works that far above the finger
+    TriggerAreaDetector::pressedOn = true;
+    press(screenOf(Vec3(0.0f, 0.2f, -1.0f)) - below);
+    for (int i = 0; i < 10; ++i) drag(screenOf(Vec3(0.05f * static_cast<float>(i), 0.2f, -1.0f)) - below);
+    EXPECT_FALSE(PeelController::touchPeels());
+    EXPECT_GT(cake.icing->opCon->progress, 0.0f) << "a touch on the cake pipes";
+    EXPECT_FLOAT_EQ(film->remainingFraction(), left);
 }
