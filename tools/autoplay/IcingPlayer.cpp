@@ -285,18 +285,21 @@ bool IcingPlayer::pickNext() {
     return false;
 }
 
-// A person pipes each colour's part ring by ring, in the order of the picker; a careful one then looks
-// over the cake once for spots that show bare or the wrong colour; then bare cake gets the last colour.
+// A person pipes each colour's part ring by ring, in the order of the picker, then looks over the cake
+// once for spots that show bare or the wrong colour (a hurried one only when the continue button does
+// not show yet); then bare cake gets the last colour.
 bool IcingPlayer::pickNextAsPerson() {
-    std::vector<Job> passes;
-    for (int c : colours_) passes.push_back(Job{c, false, false, false, false});
-    if (style_.mends)
-        for (int c : colours_) passes.push_back(Job{c, false, false, false, true});
-    for (const Job& job : passes)
-        if (const std::optional<Track> ring = ringFor(job)) {
-            begin(job, *ring);
-            return true;
+    for (const bool mend : {false, true}) {
+        // A hurried player moves on once the design is piped, if the continue button lets them.
+        if (mend && !style_.mends) designDone_ = true;
+        for (int c : colours_) {
+            const Job job{c, false, false, false, mend};
+            if (const std::optional<Track> ring = ringFor(job)) {
+                begin(job, *ring);
+                return true;
+            }
         }
+    }
     designDone_ = true;
     if (!hasColours_) return false;
     const Job fill{filler_, true, false, false, false};

@@ -41,6 +41,11 @@ std::shared_ptr<engine::Mesh> creamOf(const Tier& tier) {
         else d = Vec3(0.0f, lift, 0.0f);
         sides.deltaVertices.push_back(!onTop || rim ? d : Vec3(0.0f));
         shell.deltaVertices.push_back(d);
+        // The smoothed rim is bevelled: its normal turns out over the edge, so that a drip takes the rim
+        // down with the side below it instead of tearing the two apart.
+        const Vec3 bevel = rim ? radial - Vec3(0.0f, 1.05f, 0.0f) : Vec3(0.0f);
+        sides.deltaNormals.push_back(bevel);
+        shell.deltaNormals.push_back(bevel);
     }
     m->morphTargets = {sides, shell};
     return m;
