@@ -244,8 +244,26 @@ std::optional<Track> IcingPlayer::ringFor(const Job& job) const {
         else outermost = std::max(outermost, s.radius);
     }
     const float half = style_.ringSpacing * 0.5f;
-    if (lowest < 1e8f) return Track{false, lowest + half};
-    if (outermost >= 0.0f) return Track{true, std::max(outermost - half, 0.0f)};
+    if (style_.perfect()) {
+        if (lowest < 1e8f) return Track{false, lowest + half};
+        if (outermost >= 0.0f) return Track{true, std::max(outermost - half, 0.0f)};
+        return std::nullopt;
+    }
+    // A person lays a strand along the middle of a part narrower than it.
+    if (lowest < 1e8f) {
+        float highest = lowest;
+        for (size_t i = 0; i < spots_.size(); ++i)
+            if (spots_[i].face == Spot::Face::Side && spots_[i].height <= lowest + 2.0f * half && wanted(i, job))
+                highest = std::max(highest, spots_[i].height);
+        return Track{false, 0.5f * (lowest + highest)};
+    }
+    if (outermost >= 0.0f) {
+        float innermost = outermost;
+        for (size_t i = 0; i < spots_.size(); ++i)
+            if (spots_[i].face == Spot::Face::Top && spots_[i].radius >= outermost - 2.0f * half && wanted(i, job))
+                innermost = std::min(innermost, spots_[i].radius);
+        return Track{true, std::max(0.5f * (outermost + innermost), 0.0f)};
+    }
     return std::nullopt;
 }
 
