@@ -39,10 +39,10 @@ constexpr float kSmoothingCamera[MAX_LAYERS] = {0.3f, 0.45f, 0.6f};
 // Two smoothing steps that each reach only part of the surface: fully smoothed cream scores about
 // 0.88 of the raw measure, so the phase counts as done a little before that.
 constexpr float kSmoothingTarget = 0.8f;
-// Drips run a fifth of a 0.4-high layer down, in tongues a little wider than a strand.
+// Drips run a fifth of a 0.4-high layer down.
 constexpr float kDripSag = 0.08f;
 constexpr float kDripSpeed = 0.2f;
-constexpr float kDripRange = 0.08f;
+constexpr float kDripRange = 0.1f;
 
 std::string n1(int k) { return std::to_string(k + 1); }
 

@@ -54,7 +54,8 @@ public:
 
 int expectedPhases(const LevelRecipe& level) {
     int n = 0;
-    for (size_t k = 0; k < level.layers.size(); ++k) n += (level.layers[k].preIced ? 1 : 2) + (k > 0 ? 1 : 0);
+    for (size_t k = 0; k < level.layers.size(); ++k)
+        n += (level.layers[k].preIced ? 1 : 2) + (k > 0 || level.dropFirst ? 1 : 0);
     return n;
 }
 
@@ -91,7 +92,9 @@ void checkStartedLevel(const engine::GameObject* root, const LevelRecipe& recipe
             ++points;
         }
     EXPECT_EQ(points, drips) << "level " << recipe.number;
-    if (recipe.layers.front().preIced) {
+    if (recipe.dropFirst) {
+        EXPECT_EQ(PhaseManager::phase(), GamePhase::DropPatty) << "level " << recipe.number << " opens with a drop";
+    } else if (recipe.layers.front().preIced) {
         auto* smoothing = dynamic_cast<PhaseController_Flattening*>(PhaseManager::CurrentPhaseController());
         ASSERT_TRUE(smoothing) << "a pre-iced cake starts smoothing, level " << recipe.number;
         int baked = 0;
