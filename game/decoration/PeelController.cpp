@@ -73,6 +73,11 @@ bool PeelController::touchPeels() {
     return touchPeeled_;
 }
 
+bool PeelController::filmAt(const Vec2& screenPoint) {
+    const PeelController* film = live_.get();
+    return film && film->filmUnder(screenPoint);
+}
+
 bool PeelController::filmUnder(const Vec2& screenPoint) const {
     engine::RaycastHit hit;
     if (!working_ || !raycast(Vec3(screenPoint, 0.0f), hit)) return false;

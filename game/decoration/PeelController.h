@@ -50,6 +50,8 @@ public:
     // One touch does one thing: a touch that goes down on film still on the board peels and pipes no
     // cream (the tool asks); any other touch pipes and peels nothing. Decided at the first ask in a touch.
     static bool touchPeels();
+    // Whether film still lies on the board under a screen point (a touch there would peel).
+    static bool filmAt(const engine::Vec2& screenPoint);
 
     // This frame's touch points for a pointer moved from `last` to `current`: the current position
     // first, then points stepping back towards `last` every 10 pixels.

@@ -12,6 +12,7 @@
 #include "game/cake/IcePicker.h"
 #include "game/cake/MorfMesh.h"
 #include "game/cake/PhaseController_Icing.h"
+#include "game/decoration/PeelController.h"
 #include "tools/autoplay/Finger.h"
 
 using engine::Color;
@@ -369,6 +370,16 @@ void IcingPlayer::begin(const Job& job, const Track& ring) {
 
 void IcingPlayer::runTrack(Finger& finger, const CakeView& view) {
     const Job& job = job_;
+    if (peelAt_) {
+        peelTurned_ += std::abs(view.lastTurnDegrees());
+        if (peelTurned_ < 360.0f) {
+            finger.hold(*peelAt_);
+            return;
+        }
+        peelAt_.reset();
+        finger.lift();
+        return;
+    }
     turned_ += view.lastTurnDegrees();
 
     bool bandLeft = false;
@@ -395,6 +406,12 @@ void IcingPlayer::runTrack(Finger& finger, const CakeView& view) {
 
     const Vec3 tool = view.afterTurn(aim->point);
     const bool pays = !style_.perfect() && !job.filler ? pipeHere(tool) : paysHere(tool, job);
+    // Film on the board where the finger would go down: that touch would peel, not pipe. Peel the
+    // film's circle under the finger first, holding still for a turn of the cake.
+    if (pays && !finger.held() && PeelController::filmAt(aim->finger)) {
+        peelAt_ = aim->finger;
+        peelTurned_ = 0.0f;
+    }
     if (pays)
         finger.holdAt(aim->finger);
     else

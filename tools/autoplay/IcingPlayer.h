@@ -23,6 +23,7 @@ class PhaseController_Icing;
 // Played as a person (careful, rough), it sees only the design and the cake: it lays each ring of a
 // colour's part once at its style's spacing, the finger down wherever the design under the nozzle wants
 // that colour, then (careful) goes over the spots that still look bare or wrong, then covers bare cake.
+// Where the finger would go down on board film (a touch that peels pipes nothing), it peels first.
 class IcingPlayer : public PhasePlayer {
 public:
     IcingPlayer(PhaseController_Icing& phase, const PlayerStyle& style);
@@ -90,4 +91,6 @@ private:
     int framesWithoutAim_ = 0;
     int pickerWait_ = 0;
     int fillRounds_ = 0;
+    std::optional<engine::Vec2> peelAt_;  // where the finger peels the film before it pipes there
+    float peelTurned_ = 0.0f;
 };
