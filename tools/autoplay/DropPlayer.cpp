@@ -23,34 +23,46 @@ void DropPlayer::step(Finger& finger, const CakeView&) {
     const DropController* drop = DropController::runningDropPhase.get();
     if (!drop || !drop->dropWindow || !drop->dropContent || !drop->targetPosition) {
         last_.reset();
+        passed_.reset();
+        passedBefore_.reset();
+        nearer_ = nearest_ = -1.0f;
         tapAt_.reset();
-        return;
-    }
-    const float now = engine::Time::time();
-    if (tapAt_) {
-        Vec2 at;
-        if (now >= *tapAt_ && finger.findPlayAreaPoint(at) && finger.tap(at)) tapAt_.reset();
         return;
     }
     const Vec3 layer = drop->dropContent->position();
     const Vec3 target = drop->targetPosition->position();
-    const std::optional<Vec3> before = last_;
-    const float beforeTime = lastTime_;
-    last_ = layer;
-    lastTime_ = now;
-    if (!before || finger.held() || now <= beforeTime) return;
-    // One frame's movement, and the movement over the reaction time at the present speed.
-    const Vec3 frame = layer - *before;
-    const Vec3 then = layer + frame * (style_.reaction / (now - beforeTime));
-    const Vec3 next = then + frame;
-    const float reach = drop->tolerance * aimShare;
-    if (std::max(DropController::horizontalDistance(target, then), DropController::horizontalDistance(target, next)) >= reach)
-        return;
-    if (style_.reaction > 0.0f) {
-        std::uniform_real_distribution<float> spread(-style_.reactionSpread, style_.reactionSpread);
-        tapAt_ = now + style_.reaction + spread(random_);
+    if (!style_.perfect()) {
+        watchAsPerson(engine::Time::time(), DropController::horizontalDistance(target, layer));
+        Vec2 at;
+        if (tapAt_ && engine::Time::time() >= *tapAt_ && finger.findPlayAreaPoint(at) && finger.tap(at)) tapAt_.reset();
         return;
     }
+    const std::optional<Vec3> before = last_;
+    last_ = layer;
+    if (!before || finger.held()) return;
+    const Vec3 next = layer + (layer - *before);
+    const float reach = drop->tolerance * aimShare;
+    if (std::max(DropController::horizontalDistance(target, layer), DropController::horizontalDistance(target, next)) >= reach)
+        return;
     Vec2 at;
     if (finger.findPlayAreaPoint(at)) finger.tap(at);
+}
+
+// The swing passes its spot twice a period, half a period apart: after two passes the next is as far
+// after the last. The tap is planned for the first pass at least a reaction time away.
+void DropPlayer::watchAsPerson(float now, float distance) {
+    const bool passing = nearest_ >= 0.0f && nearer_ >= 0.0f && nearer_ < nearest_ && nearer_ <= distance;
+    nearest_ = nearer_;
+    nearer_ = distance;
+    if (passing) {
+        passedBefore_ = passed_;
+        passed_ = now - engine::Time::deltaTime();
+    }
+    if (tapAt_ || !passed_ || !passedBefore_) return;
+    const float half = *passed_ - *passedBefore_;
+    if (half <= 0.05f) return;
+    float pass = *passed_ + half;
+    while (pass - now < style_.reaction) pass += half;
+    std::uniform_real_distribution<float> spread(-style_.reactionSpread, style_.reactionSpread);
+    tapAt_ = pass + spread(random_);
 }

@@ -8,8 +8,8 @@
 
 // Drops the swinging layer: taps the play area when the layer, one frame on, will hang nearly straight
 // over its landing spot (where the indicator shows strongest). After a miss it waits for the next swing.
-// A person decides by where the swing will be after their reaction time and taps that much later, a
-// little early or late.
+// A person watches the swing pass its spot twice to get its rhythm, then taps in time with the next
+// pass at least a reaction time ahead, a little early or late.
 class DropPlayer : public PhasePlayer {
 public:
     explicit DropPlayer(const PlayerStyle& style) : style_(style) {}
@@ -18,9 +18,13 @@ public:
     bool wantsContinue() const override { return false; }
 
 private:
+    void watchAsPerson(float now, float distance);
+
     PlayerStyle style_;
     std::optional<engine::Vec3> last_;  // the layer's position a frame ago, while the drop window is open
-    float lastTime_ = 0.0f;
-    std::optional<float> tapAt_;        // game time of a decided tap
+    // A person's watch: the distance from the spot over the last two frames, and the last two passes.
+    float nearer_ = -1.0f, nearest_ = -1.0f;
+    std::optional<float> passed_, passedBefore_;
+    std::optional<float> tapAt_;  // game time of a decided tap
     std::minstd_rand random_{7u};
 };
