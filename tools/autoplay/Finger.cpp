@@ -39,7 +39,9 @@ void Finger::beginFrame() {
 
 void Finger::hold(const Vec2& meant) {
     if (tapping_) return;
-    const Vec2 at = meant + wander_;
+    // The wander never puts a finger down on a control next to the point it means.
+    const Vec2 wandered = meant + wander_;
+    const Vec2 at = held_ || onPlayArea(wandered) ? wandered : meant;
     if (onPlayArea(at)) lastOnPlayArea_ = at;
     if (held_) {
         at_ = at;

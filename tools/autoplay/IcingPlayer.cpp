@@ -106,10 +106,8 @@ void IcingPlayer::plan(const CakeView& view) {
     if (style_.perfect()) chooseReserve();
 }
 
-// The phase ends by itself once nearly every spot has some paint, right or wrong: whatever is wrong then
-// stays wrong. So the spots deepest inside their colour's parts of the design, far from any other colour,
-// are kept bare until everything else is right, and piped last: paint there spills only onto its own
-// colour.
+// The spots deepest inside their colour's parts of the design, far from any other colour, are kept bare
+// until everything else is right, and piped last: paint there spills only onto its own colour.
 void IcingPlayer::chooseReserve() {
     auto usable = [](const Spot& s) { return s.face != Spot::Face::Under && s.value >= matchWithin; };
     // Spots by grid cell, to find each spot's nearest spot of another colour quickly.
@@ -268,10 +266,10 @@ std::optional<Track> IcingPlayer::ringFor(const Job& job) const {
     return std::nullopt;
 }
 
-// The phase ends by itself once nearly every spot has some paint, right or wrong. So each colour first
-// puts right the spots that other colours spilled onto, leaving bare spots alone while at it, and only
-// then pipes the rest; the colours go one after the other, so that the last one's spill lands only on
-// finished paint, and once all are through, each has another go at what is left. Then the filler.
+// Each colour first puts right the spots that other colours spilled onto, leaving bare spots alone
+// while at it, and only then pipes the rest; the colours go one after the other, so that the last one's
+// spill lands only on finished paint, and once all are through, each has another go at what is left.
+// Then the filler.
 bool IcingPlayer::pickNext() {
     if (!style_.perfect()) return pickNextAsPerson();
     std::vector<int> order;

@@ -15,8 +15,7 @@ class PhaseController_Icing;
 // rings, on the side at a height and on the top at a radius, at most 0.09 apart, and holds the finger
 // down only while the tool is over cream that wants the colour in hand: bands and rings come out whole,
 // stripes, spirals and dots in pieces. A ring is done once the tool has passed all of it.
-// The phase ends by itself once nearly every spot has some paint, right or wrong, so the order matters:
-// the colours go one after the other, each first putting right what others spilled onto its part, and
+// The colours go one after the other, each first putting right what others spilled onto its part, and
 // the spots deepest inside each colour's part are kept bare until everything else is right.
 // Once the design is done it may paint surface the design leaves empty, which costs no match, until the
 // continue button shows (or, in a last phase, until the phase is full).
