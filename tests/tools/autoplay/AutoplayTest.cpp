@@ -369,4 +369,47 @@ TEST_F(AutoplayTest, LandsTheDropOnTheFirstSwing) {
     EXPECT_EQ(PlayRecord::all().front().stars, 3);
 }
 
+// The players that play as people finish a level with a drop too: their hands wander and their taps
+// come early or late, but they pipe the design and land the layer.
+TEST_F(AutoplayTest, PlayersAsPeopleFinishALevelWithADrop) {
+    const struct {
+        PlayerStyle style;
+        int stars;  // at least
+    } players[] = {{PlayerStyle::Careful(), 3}, {PlayerStyle::Rough(), 1}};
+    for (const auto& p : players) {
+        SCOPED_TRACE(p.style.kind == PlayerStyle::Kind::Careful ? "careful" : "rough");
+        engine::PreferenceStore::shared().deleteAll();
+        PlayRecord::clear();
+        engine::Time::reset();
+        engine::Time::useVirtualClock(true);
+        openGame();
+        for (int i = 0; i < 60 * 10 && !(MainGameManager::instance() && LevelLoader::instance()); ++i) frame();
+        ASSERT_NE(MainGameManager::instance(), nullptr);
+        for (int i = 0; i < 10; ++i) frame();
+
+        LevelSpec spec;
+        spec.radius = 0.5f;
+        spec.height = 0.3f;
+        spec.cols = {Color(0.96f, 0.52f, 0.66f, 1.0f)};
+        spec.design = sideOnly();
+        spec.drop = true;
+        engine::GameObject* holder = world->createObject("holder");
+        holder->setActive(false);
+        const auto levelTemplate = engine::Template::fromObject(buildLevel(*world, holder->transform(), spec));
+        world->destroyImmediate(holder);
+        const LevelDefinition& definition = LevelLoader::instance()->areaDefinitions.at(0).levelDefinitions.at(0);
+        ASSERT_TRUE(MainGameManager::instance()->StartLevel(0, 0, definition, levelTemplate));
+
+        Autoplay bot(1, 1, p.style);
+        bot.attach(*world);
+        EXPECT_LT(runBot(bot, 60 * 200), 60 * 200);
+        EXPECT_TRUE(bot.finished());
+        ASSERT_EQ(PlayRecord::all().size(), 1u);
+        EXPECT_GE(PlayRecord::all().front().stars, p.stars);
+        const auto& phases = bot.phaseTimes();
+        EXPECT_TRUE(std::any_of(phases.begin(), phases.end(), [](const Autoplay::PhaseTime& t) { return t.kind == "drop"; }));
+        EXPECT_GE(bot.firstStrandAt(), 0.0f);
+    }
+}
+
 }  // namespace
