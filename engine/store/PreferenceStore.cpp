@@ -21,6 +21,13 @@ constexpr const char* kSchema =
     "CREATE TABLE IF NOT EXISTS preferences ("
     "key TEXT PRIMARY KEY NOT NULL, kind INTEGER NOT NULL, value) WITHOUT ROWID";
 
+// Another process may hold the file for a while (a backup, a second copy of the game starting).
+constexpr int kBusyWaitMs = 4000;
+constexpr int kOpenAttempts = 2;
+// Saving held changes is retried during play, where a long wait would freeze the game.
+constexpr int kRetryBusyWaitMs = 200;
+constexpr std::chrono::seconds kRetryInterval{5};
+
 std::string quoted(const fs::path& path) { return "\"" + path.string() + "\""; }
 
 // UTC, so that the names sort by time and do not depend on the device's zone.
@@ -47,6 +54,22 @@ fs::path asideName(const fs::path& file) {
     for (int n = 2; fs::exists(candidate, ec) || fs::exists(withSuffix(candidate, "-wal"), ec); ++n)
         candidate = withSuffix(base, "-" + std::to_string(n));
     return candidate;
+}
+
+// A file name as an SQLite URI, so that '?', '#' and '%' in folder names stay part of the path.
+std::string fileUri(const fs::path& file, std::string_view query) {
+    std::string uri = "file:";
+    for (char c : fs::absolute(file).string()) {
+        if (c == '?' || c == '#' || c == '%') {
+            constexpr const char* hex = "0123456789ABCDEF";
+            uri += '%';
+            uri += hex[(static_cast<unsigned char>(c) >> 4) & 0xF];
+            uri += hex[static_cast<unsigned char>(c) & 0xF];
+        } else {
+            uri += c;
+        }
+    }
+    return uri + "?" + std::string(query);
 }
 
 // Resets a cached statement when the operation that used it ends, whatever the outcome.
@@ -76,28 +99,37 @@ bool notOpen(std::string_view key) {
     return false;
 }
 
+// Why a connection could not be made: SQLite's message and primary result code.
+struct Failure {
+    std::string message;
+    int code = SQLITE_OK;
+};
+
+bool isBusy(int code) { return code == SQLITE_BUSY || code == SQLITE_LOCKED; }
+bool looksDamaged(int code) { return code == SQLITE_NOTADB || code == SQLITE_CORRUPT; }
+
 }  // namespace
 
 struct PreferenceStore::Connection {
     sqlite3* db = nullptr;
     sqlite3_stmt* put = nullptr;
     sqlite3_stmt* get = nullptr;
-    sqlite3_stmt* has = nullptr;
     sqlite3_stmt* remove = nullptr;
     sqlite3_stmt* removeAll = nullptr;
 
     ~Connection() {
-        for (sqlite3_stmt* s : {put, get, has, remove, removeAll}) sqlite3_finalize(s);
+        for (sqlite3_stmt* s : {put, get, remove, removeAll}) sqlite3_finalize(s);
         sqlite3_close(db);
     }
 
     std::string lastError() const { return db ? sqlite3_errmsg(db) : "no database"; }
+    Failure failure() const { return {lastError(), db ? sqlite3_errcode(db) & 0xFF : SQLITE_CANTOPEN}; }
 
     // Runs a pragma and gives its first text result; `error` is set when it fails.
-    std::string pragma(const char* sql, std::string& error) const {
+    std::string pragma(const char* sql, Failure& error) const {
         sqlite3_stmt* statement = nullptr;
         if (sqlite3_prepare_v2(db, sql, -1, &statement, nullptr) != SQLITE_OK) {
-            error = lastError();
+            error = failure();
             return {};
         }
         std::string first;
@@ -108,93 +140,165 @@ struct PreferenceStore::Connection {
                 first = reinterpret_cast<const char*>(sqlite3_column_text(statement, 0));
             firstRow = false;
         }
-        if (rc != SQLITE_DONE) error = lastError();
+        if (rc != SQLITE_DONE) error = failure();
         sqlite3_finalize(statement);
         return first;
     }
 
-    bool prepare(const char* sql, sqlite3_stmt** statement, std::string& error) const {
+    bool prepare(const char* sql, sqlite3_stmt** statement, Failure& error) const {
         if (sqlite3_prepare_v3(db, sql, -1, SQLITE_PREPARE_PERSISTENT, statement, nullptr) == SQLITE_OK)
             return true;
-        error = lastError();
+        error = failure();
         return false;
     }
 
-    // Opens and checks a database; null with `error` set when it is not usable.
-    static std::unique_ptr<Connection> connect(const std::string& target, std::string& error) {
+    // Opens and checks a database; null with `error` set when it is not usable. A read-only
+    // connection takes an SQLite URI and leaves the file exactly as it is.
+    static std::unique_ptr<Connection> connect(const std::string& target, bool readOnly, Failure& error) {
+        error = {};
         auto c = std::make_unique<Connection>();
-        const int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE;
+        const int flags = readOnly ? SQLITE_OPEN_READONLY | SQLITE_OPEN_URI : SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE;
         if (sqlite3_open_v2(target.c_str(), &c->db, flags, nullptr) != SQLITE_OK) {
-            error = c->lastError();
+            error = c->failure();
             return nullptr;
         }
-        sqlite3_busy_timeout(c->db, 1000);
+        sqlite3_busy_timeout(c->db, kBusyWaitMs);
         const std::string check = c->pragma("PRAGMA quick_check", error);
-        if (!error.empty()) return nullptr;
+        if (error.code != SQLITE_OK) return nullptr;
         if (check != "ok") {  // one line per problem found; the first names it well enough
-            error = "quick_check: " + check;
+            error = {"quick_check: " + check, SQLITE_CORRUPT};
             return nullptr;
         }
-        // FULL syncs the log at every commit: a finished write survives a crash and a power cut.
-        c->pragma("PRAGMA journal_mode=WAL", error);
-        if (error.empty()) c->pragma("PRAGMA synchronous=FULL", error);
-        if (!error.empty()) return nullptr;
-        if (sqlite3_exec(c->db, kSchema, nullptr, nullptr, nullptr) != SQLITE_OK) {
-            error = c->lastError();
-            return nullptr;
+        if (!readOnly) {
+            // FULL syncs the log at every commit: a finished write survives a crash and a power cut.
+            c->pragma("PRAGMA journal_mode=WAL", error);
+            if (error.code == SQLITE_OK) c->pragma("PRAGMA synchronous=FULL", error);
+            if (error.code != SQLITE_OK) return nullptr;
+            if (sqlite3_exec(c->db, kSchema, nullptr, nullptr, nullptr) != SQLITE_OK) {
+                error = c->failure();
+                return nullptr;
+            }
         }
         const bool prepared =
             c->prepare("INSERT INTO preferences (key, kind, value) VALUES (?1, ?2, ?3) "
                        "ON CONFLICT (key) DO UPDATE SET kind = excluded.kind, value = excluded.value",
                        &c->put, error) &&
             c->prepare("SELECT kind, value FROM preferences WHERE key = ?1", &c->get, error) &&
-            c->prepare("SELECT 1 FROM preferences WHERE key = ?1", &c->has, error) &&
             c->prepare("DELETE FROM preferences WHERE key = ?1", &c->remove, error) &&
             c->prepare("DELETE FROM preferences", &c->removeAll, error);
         if (!prepared) return nullptr;
         return c;
     }
 
-    bool execute(sqlite3_stmt* statement, const std::string& failure) const {
-        if (sqlite3_step(statement) == SQLITE_DONE) return true;
-        Log::error("Preference store: could not " + failure + ": " + lastError());
-        return false;
+    bool run(const char* sql) const { return sqlite3_exec(db, sql, nullptr, nullptr, nullptr) == SQLITE_OK; }
+    bool begin() const { return run("BEGIN IMMEDIATE"); }
+    bool commit() const { return run("COMMIT"); }
+    // Some failures end the transaction by themselves; rolling back twice is harmless but noisy.
+    void rollback() const {
+        if (!sqlite3_get_autocommit(db)) run("ROLLBACK");
     }
 
-    bool write(std::string_view key, Kind kind, const auto& bindValue) {
+    static bool step(sqlite3_stmt* statement) { return sqlite3_step(statement) == SQLITE_DONE; }
+
+    bool apply(std::string_view key, const Change& change) const {
+        if (!change) {
+            StatementUse use(remove);
+            bindText(remove, 1, key);
+            return step(remove);
+        }
         StatementUse use(put);
         bindText(put, 1, key);
-        sqlite3_bind_int(put, 2, static_cast<int>(kind));
-        bindValue(put, 3);
-        return execute(put, "write \"" + std::string(key) + "\"");
+        sqlite3_bind_int(put, 2, static_cast<int>(change->index()));
+        if (const auto* i = std::get_if<std::int32_t>(&*change)) sqlite3_bind_int(put, 3, *i);
+        else if (const auto* f = std::get_if<float>(&*change)) sqlite3_bind_double(put, 3, *f);
+        else bindText(put, 3, std::get<std::string>(*change));
+        return step(put);
     }
 
-    // Calls `read` with the value column when the key holds an entry of `kind`.
-    bool read(std::string_view key, Kind kind, const auto& read) const {
+    bool clear() const {
+        StatementUse use(removeAll);
+        return step(removeAll);
+    }
+
+    std::optional<Value> read(std::string_view key) const {
         StatementUse use(get);
         bindText(get, 1, key);
         const int rc = sqlite3_step(get);
-        if (rc == SQLITE_ROW) {
-            if (sqlite3_column_int(get, 0) != static_cast<int>(kind)) return false;
-            read(get, 1);
-            return true;
+        if (rc != SQLITE_ROW) {
+            if (rc != SQLITE_DONE)
+                Log::error("Preference store: could not read \"" + std::string(key) + "\": " + lastError());
+            return std::nullopt;
         }
-        if (rc != SQLITE_DONE)
-            Log::error("Preference store: could not read \"" + std::string(key) + "\": " + lastError());
-        return false;
+        switch (static_cast<Kind>(sqlite3_column_int(get, 0))) {
+            case Kind::Int: return Value(static_cast<std::int32_t>(sqlite3_column_int(get, 1)));
+            case Kind::Float:
+                // SQLite keeps a NaN as NULL.
+                if (sqlite3_column_type(get, 1) == SQLITE_NULL) return Value(std::numeric_limits<float>::quiet_NaN());
+                return Value(static_cast<float>(sqlite3_column_double(get, 1)));
+            case Kind::String: {
+                const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(get, 1));
+                return Value(std::string(text ? text : "", static_cast<std::size_t>(sqlite3_column_bytes(get, 1))));
+            }
+        }
+        return std::nullopt;  // a kind this game never writes
     }
-
 };
+
+namespace {
+
+// Whether a full integrity check agrees that the file is damaged. A check that cannot run for another
+// reason (an I/O error, a lock) does not agree. The check only reads; a writable connection is used so
+// that closing it folds away the log files it may find.
+bool confirmedDamaged(const fs::path& file) {
+    sqlite3* db = nullptr;
+    bool damaged = false;
+    if (sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK) {
+        sqlite3_busy_timeout(db, kBusyWaitMs);
+        sqlite3_stmt* statement = nullptr;
+        int rc = sqlite3_prepare_v2(db, "PRAGMA integrity_check(1)", -1, &statement, nullptr);
+        if (rc == SQLITE_OK) rc = sqlite3_step(statement);
+        if (rc == SQLITE_ROW)
+            damaged = std::string_view(reinterpret_cast<const char*>(sqlite3_column_text(statement, 0))) != "ok";
+        else
+            damaged = looksDamaged(sqlite3_errcode(db) & 0xFF);
+        sqlite3_finalize(statement);
+    } else {
+        damaged = looksDamaged(sqlite3_errcode(db) & 0xFF);
+    }
+    sqlite3_close(db);
+    return damaged;
+}
+
+// Keeps the damaged file for inspection under a free name, with its log and index files, so that
+// none of their pages land in the new database. Empty when nothing was moved.
+fs::path moveAside(const fs::path& file) {
+    std::error_code ec;
+    const fs::path aside = asideName(file);
+    if (!fs::exists(file, ec)) return {};
+    fs::rename(file, aside, ec);
+    if (ec) return {};
+    for (const char* side : {"-wal", "-shm", "-journal"}) {
+        if (fs::exists(withSuffix(file, side), ec)) fs::rename(withSuffix(file, side), withSuffix(aside, side), ec);
+    }
+    return aside;
+}
+
+}  // namespace
 
 PreferenceStore::PreferenceStore(std::unique_ptr<Connection> connection, std::filesystem::path file)
     : connection_(std::move(connection)), file_(std::move(file)) {}
 
-PreferenceStore::~PreferenceStore() = default;
+PreferenceStore::~PreferenceStore() {
+    if (!connection_ || groupDepth_ > 0 || !holding()) return;
+    if (!flushHeld(true, true))
+        Log::error("Preference store " + quoted(file_) + ": " + std::to_string(held_.size()) +
+                   " changes could not be saved");
+}
 
 std::unique_ptr<PreferenceStore> PreferenceStore::openInMemory() {
-    std::string error;
-    std::unique_ptr<Connection> connection = Connection::connect(":memory:", error);
-    if (!connection) Log::error("Preference store: could not open a store in memory: " + error);
+    Failure error;
+    std::unique_ptr<Connection> connection = Connection::connect(":memory:", false, error);
+    if (!connection) Log::error("Preference store: could not open a store in memory: " + error.message);
     return std::unique_ptr<PreferenceStore>(new PreferenceStore(std::move(connection), {}));
 }
 
@@ -202,33 +306,44 @@ std::unique_ptr<PreferenceStore> PreferenceStore::open(const std::filesystem::pa
     std::error_code ec;
     if (file.has_parent_path()) fs::create_directories(file.parent_path(), ec);
 
-    std::string error;
-    std::unique_ptr<Connection> connection = Connection::connect(file.string(), error);
+    Failure error;
+    std::unique_ptr<Connection> connection;
+    for (int attempt = 0; attempt < kOpenAttempts && !connection; ++attempt) {
+        error = {};
+        connection = Connection::connect(file.string(), false, error);
+        if (!connection && !isBusy(error.code)) break;
+    }
     if (connection) return std::unique_ptr<PreferenceStore>(new PreferenceStore(std::move(connection), file));
 
-    // Damaged or unreadable: keep the old file for inspection and start over under the same name.
-    // The log and index files go with it, so that none of their pages land in the new database.
-    const fs::path aside = asideName(file);
-    bool moved = false;
-    if (fs::exists(file, ec)) {
-        fs::rename(file, aside, ec);
-        moved = !ec;
-        for (const char* side : {"-wal", "-shm", "-journal"}) {
-            if (moved && fs::exists(withSuffix(file, side), ec))
-                fs::rename(withSuffix(file, side), withSuffix(aside, side), ec);
+    if (looksDamaged(error.code) && confirmedDamaged(file)) {
+        const fs::path aside = moveAside(file);
+        if (!aside.empty()) {
+            Log::error("Preference store " + quoted(file) + " is damaged (" + error.message + "); moved it to " +
+                       quoted(aside) + " and started an empty store");
+            connection = Connection::connect(file.string(), false, error);
+            if (connection) return std::unique_ptr<PreferenceStore>(new PreferenceStore(std::move(connection), file));
+        }
+    } else if (fs::exists(file, ec) && fs::file_size(file, ec) > 0) {
+        // Locked, full, read-only or failing: the file is sound as far as anyone knows. Read what it
+        // holds and keep changes in memory; the last way in ignores the log and all locks.
+        Failure readError;
+        connection = Connection::connect(fileUri(file, "mode=ro"), true, readError);
+        if (!connection) connection = Connection::connect(fileUri(file, "immutable=1"), true, readError);
+        if (connection) {
+            Log::error("Preference store " + quoted(file) + " cannot be written (" + error.message +
+                       "); playing on with what it holds and saving changes once it can");
+            auto store = std::unique_ptr<PreferenceStore>(new PreferenceStore(std::move(connection), file));
+            store->readOnly_ = true;
+            store->reportedHolding_ = true;
+            store->nextRetry_ = std::chrono::steady_clock::now() + kRetryInterval;
+            return store;
         }
     }
-    if (moved) {
-        Log::error("Preference store " + quoted(file) + " is damaged (" + error + "); moved it to " +
-                   quoted(aside) + " and started an empty store");
-        std::string freshError;
-        connection = Connection::connect(file.string(), freshError);
-        if (connection) return std::unique_ptr<PreferenceStore>(new PreferenceStore(std::move(connection), file));
-        error = freshError;
-    }
-    Log::error("Preference store " + quoted(file) + " cannot be used (" + error +
+    Log::error("Preference store " + quoted(file) + " cannot be used (" + error.message +
                "); preferences are kept in memory only");
-    return openInMemory();
+    std::unique_ptr<PreferenceStore> store = openInMemory();
+    store->onlyInMemory_ = true;
+    return store;
 }
 
 namespace {
@@ -246,69 +361,157 @@ PreferenceStore& PreferenceStore::shared() {
 
 void PreferenceStore::installShared(std::unique_ptr<PreferenceStore> store) { sharedSlot() = std::move(store); }
 
-bool PreferenceStore::setInt(std::string_view key, std::int32_t value) {
-    if (!connection_) return notOpen(key);
-    return connection_->write(key, Kind::Int, [value](sqlite3_stmt* s, int i) { sqlite3_bind_int(s, i, value); });
+bool PreferenceStore::holding() const { return readOnly_ || clearHeld_ || !held_.empty(); }
+
+void PreferenceStore::startHolding(const std::string& reason) {
+    if (reportedHolding_) return;
+    reportedHolding_ = true;
+    nextRetry_ = std::chrono::steady_clock::now() + kRetryInterval;
+    Log::error("Preference store " + quoted(file_) + " could not save (" + reason +
+               "); changes are kept in memory and saved once it can");
 }
 
-bool PreferenceStore::setFloat(std::string_view key, float value) {
-    if (!connection_) return notOpen(key);
-    return connection_->write(key, Kind::Float, [value](sqlite3_stmt* s, int i) { sqlite3_bind_double(s, i, value); });
+void PreferenceStore::hold(std::string_view key, Change value) {
+    held_.insert_or_assign(std::string(key), std::move(value));
 }
 
+void PreferenceStore::holdGroup() {
+    for (auto& [key, value] : groupChanges_) {
+        if (key) {
+            hold(*key, std::move(value));
+        } else {
+            held_.clear();
+            clearHeld_ = true;
+        }
+    }
+    groupChanges_.clear();
+}
+
+bool PreferenceStore::change(std::optional<std::string_view> key, Change value) {
+    if (!connection_) return notOpen(key.value_or("*"));
+    const auto apply = [&] { return key ? connection_->apply(*key, value) : connection_->clear(); };
+    const auto keep = [&] {
+        if (key) {
+            hold(*key, std::move(value));
+        } else {
+            held_.clear();
+            clearHeld_ = true;
+        }
+    };
+
+    if (groupDepth_ > 0) {
+        if (!groupHolding_) {
+            groupChanges_.emplace_back(key ? std::optional<std::string>(*key) : std::nullopt, value);
+            if (apply()) return true;
+            // The transaction is lost; all of it waits in memory, and so does the rest of the group.
+            const std::string reason = connection_->lastError();
+            connection_->rollback();
+            groupHolding_ = true;
+            startHolding(reason);
+            holdGroup();
+            return true;
+        }
+        keep();
+        return true;
+    }
+    if (!holding()) {
+        if (apply()) return true;
+        startHolding(connection_->lastError());
+        keep();
+        return true;
+    }
+    keep();
+    flushHeld(false);
+    return true;
+}
+
+bool PreferenceStore::flushHeld(bool force, bool patient) {
+    if (!holding()) return true;
+    if (onlyInMemory_ || file_.empty() || groupDepth_ > 0) return false;
+    const auto now = std::chrono::steady_clock::now();
+    if (!force && now < nextRetry_) return false;
+    nextRetry_ = now + kRetryInterval;
+
+    if (readOnly_) {
+        Failure error;
+        std::unique_ptr<Connection> writable = Connection::connect(file_.string(), false, error);
+        if (!writable) return false;
+        connection_ = std::move(writable);
+        readOnly_ = false;
+    }
+    if (!patient) sqlite3_busy_timeout(connection_->db, kRetryBusyWaitMs);
+    bool saved = connection_->begin() && (!clearHeld_ || connection_->clear());
+    for (auto it = held_.begin(); saved && it != held_.end(); ++it) saved = connection_->apply(it->first, it->second);
+    saved = saved && connection_->commit();
+    sqlite3_busy_timeout(connection_->db, kBusyWaitMs);
+    if (!saved) {
+        connection_->rollback();
+        return false;
+    }
+    Log::info("Preference store " + quoted(file_) + " is saving again; " + std::to_string(held_.size()) +
+              " changes held in memory were saved");
+    held_.clear();
+    clearHeld_ = false;
+    reportedHolding_ = false;
+    return true;
+}
+
+bool PreferenceStore::retrySaving() { return flushHeld(true); }
+
+void PreferenceStore::beginGroup() {
+    if (groupDepth_++ > 0) return;
+    groupHolding_ = !connection_ || holding();
+    if (!groupHolding_ && !connection_->begin()) {
+        groupHolding_ = true;
+        startHolding(connection_->lastError());
+    }
+}
+
+void PreferenceStore::endGroup() {
+    if (groupDepth_ == 0 || --groupDepth_ > 0) return;
+    if (!groupHolding_ && !connection_->commit()) {
+        const std::string reason = connection_->lastError();
+        connection_->rollback();
+        startHolding(reason);
+        holdGroup();
+    }
+    groupChanges_.clear();
+    groupHolding_ = false;
+    if (holding()) flushHeld(false);
+}
+
+std::optional<PreferenceStore::Value> PreferenceStore::find(std::string_view key) const {
+    if (const auto held = held_.find(key); held != held_.end()) return held->second;
+    if (clearHeld_ || !connection_) return std::nullopt;
+    return connection_->read(key);
+}
+
+bool PreferenceStore::setInt(std::string_view key, std::int32_t value) { return change(key, Value(value)); }
+bool PreferenceStore::setFloat(std::string_view key, float value) { return change(key, Value(value)); }
 bool PreferenceStore::setString(std::string_view key, std::string_view value) {
-    if (!connection_) return notOpen(key);
-    return connection_->write(key, Kind::String, [value](sqlite3_stmt* s, int i) { bindText(s, i, value); });
+    return change(key, Value(std::string(value)));
 }
 
 std::int32_t PreferenceStore::getInt(std::string_view key, std::int32_t defaultValue) const {
-    std::int32_t result = defaultValue;
-    if (connection_)
-        connection_->read(key, Kind::Int, [&](sqlite3_stmt* s, int i) { result = sqlite3_column_int(s, i); });
-    return result;
+    const std::optional<Value> value = find(key);
+    const auto* i = value ? std::get_if<std::int32_t>(&*value) : nullptr;
+    return i ? *i : defaultValue;
 }
 
 float PreferenceStore::getFloat(std::string_view key, float defaultValue) const {
-    float result = defaultValue;
-    if (connection_) {
-        connection_->read(key, Kind::Float, [&](sqlite3_stmt* s, int i) {
-            // SQLite keeps a NaN as NULL.
-            result = sqlite3_column_type(s, i) == SQLITE_NULL ? std::numeric_limits<float>::quiet_NaN()
-                                                               : static_cast<float>(sqlite3_column_double(s, i));
-        });
-    }
-    return result;
+    const std::optional<Value> value = find(key);
+    const auto* f = value ? std::get_if<float>(&*value) : nullptr;
+    return f ? *f : defaultValue;
 }
 
 std::string PreferenceStore::getString(std::string_view key, std::string_view defaultValue) const {
-    std::string result(defaultValue);
-    if (connection_) {
-        connection_->read(key, Kind::String, [&](sqlite3_stmt* s, int i) {
-            const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(s, i));
-            result.assign(text ? text : "", static_cast<std::size_t>(sqlite3_column_bytes(s, i)));
-        });
-    }
-    return result;
+    const std::optional<Value> value = find(key);
+    const auto* s = value ? std::get_if<std::string>(&*value) : nullptr;
+    return s ? *s : std::string(defaultValue);
 }
 
-bool PreferenceStore::hasKey(std::string_view key) const {
-    if (!connection_) return false;
-    StatementUse use(connection_->has);
-    bindText(use.get(), 1, key);
-    return sqlite3_step(use.get()) == SQLITE_ROW;
-}
-
-bool PreferenceStore::deleteKey(std::string_view key) {
-    if (!connection_) return notOpen(key);
-    StatementUse use(connection_->remove);
-    bindText(use.get(), 1, key);
-    return connection_->execute(use.get(), "delete \"" + std::string(key) + "\"");
-}
-
-bool PreferenceStore::deleteAll() {
-    if (!connection_) return notOpen("*");
-    StatementUse use(connection_->removeAll);
-    return connection_->execute(use.get(), "delete all keys");
-}
+bool PreferenceStore::hasKey(std::string_view key) const { return find(key).has_value(); }
+bool PreferenceStore::deleteKey(std::string_view key) { return change(key, std::nullopt); }
+bool PreferenceStore::deleteAll() { return change(std::nullopt, std::nullopt); }
 
 }  // namespace engine

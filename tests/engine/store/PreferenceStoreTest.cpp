@@ -95,7 +95,7 @@ TEST(PreferenceStore, ValuesOutliveTheStoreObject) {
     EXPECT_EQ(again->getString("VERSION"), "v2");
 }
 
-TEST(PreferenceStore, FailedWriteIsReportedAndLogged) {
+TEST(PreferenceStore, RefusedWriteIsHeldAndSavedLater) {
     TempFolder folder;
     const auto file = folder / "prefs.db";
     std::unique_ptr<PreferenceStore> store = PreferenceStore::open(file);
@@ -106,15 +106,21 @@ TEST(PreferenceStore, FailedWriteIsReportedAndLogged) {
     ASSERT_EQ(sqlite3_open(file.c_str(), &other), SQLITE_OK);
     ASSERT_EQ(sqlite3_exec(other, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
     Log::Capture log;
-    EXPECT_FALSE(store->setInt("a", 2));
-    EXPECT_EQ(log.count(LogLevel::Error), 1);
-    EXPECT_TRUE(log.contains("\"a\""));
+    EXPECT_TRUE(store->setInt("a", 2));
+    EXPECT_TRUE(store->deleteKey("b"));
+    EXPECT_EQ(log.count(LogLevel::Error), 1);  // once, not per write
+    EXPECT_TRUE(log.contains("database is locked"));
+    EXPECT_FALSE(store->saving());
+    EXPECT_EQ(store->getInt("a"), 2);
+    EXPECT_FALSE(store->retrySaving());
     sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
     sqlite3_close(other);
 
-    EXPECT_EQ(store->getInt("a"), 1);
-    EXPECT_TRUE(store->setInt("a", 2));
-    EXPECT_EQ(store->getInt("a"), 2);
+    EXPECT_TRUE(store->retrySaving());
+    EXPECT_TRUE(store->saving());
+    EXPECT_EQ(PreferenceStore::open(file)->getInt("a"), 2);
+    EXPECT_TRUE(store->setInt("a", 3));
+    EXPECT_EQ(PreferenceStore::open(file)->getInt("a"), 3);
 }
 
 TEST(PreferenceStore, SharedStoreIsInMemoryUntilInstalled) {
