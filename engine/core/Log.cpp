@@ -30,18 +30,47 @@ const char* prefix(LogLevel level) {
 
 }  // namespace
 
+std::string escapedForLog(std::string_view text) {
+    std::string out;
+    out.reserve(text.size());
+    auto hex = [&out](unsigned value, int digits) {
+        constexpr const char* kDigits = "0123456789abcdef";
+        for (int shift = (digits - 1) * 4; shift >= 0; shift -= 4) out += kDigits[(value >> shift) & 0xF];
+    };
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const auto c = static_cast<unsigned char>(text[i]);
+        const auto next = i + 1 < text.size() ? static_cast<unsigned char>(text[i + 1]) : 0u;
+        if (c == '\n') {
+            out += "\\n";
+        } else if (c == '\t') {
+            out += "\\t";
+        } else if (c < 0x20 || c == 0x7F) {
+            out += "\\x";
+            hex(c, 2);
+        } else if (c == 0xC2 && next >= 0x80 && next <= 0x9F) {  // C1 controls, e.g. the one-byte CSI
+            out += "\\u00";
+            hex(next, 2);
+            ++i;
+        } else {
+            out += static_cast<char>(c);
+        }
+    }
+    return out;
+}
+
 void Log::info(std::string_view message) { write(LogLevel::Info, message); }
 void Log::warning(std::string_view message) { write(LogLevel::Warning, message); }
 void Log::error(std::string_view message) { write(LogLevel::Error, message); }
 
 void Log::write(LogLevel level, std::string_view message) {
     LogState& s = state();
-    LogEntry entry{level, std::string(message)};
+    // Lines carry names and texts from content and servers: no control character reaches a terminal.
+    LogEntry entry{level, escapedForLog(message)};
     for (Capture* c : s.captures) c->entries_.push_back(entry);
     for (auto& [id, sink] : s.sinks) sink(entry);
     if (!s.enabled) return;
     std::FILE* out = level == LogLevel::Info ? stdout : stderr;
-    std::fprintf(out, "%s%.*s\n", prefix(level), static_cast<int>(message.size()), message.data());
+    std::fprintf(out, "%s%s\n", prefix(level), entry.message.c_str());
     std::fflush(out);
 }
 

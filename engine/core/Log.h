@@ -13,6 +13,9 @@ struct LogEntry {
     std::string message;
 };
 
+// `text` with control characters written out (\n, \x1b, \u009b), safe to print on a terminal.
+std::string escapedForLog(std::string_view text);
+
 // The engine log: three levels, one switch for all output, and a capture for tests.
 // Process-wide, like the platform log it stands for.
 class Log {
