@@ -1,0 +1,151 @@
+// A store that cannot be written, or is held by another process, is not a damaged store: nothing is
+// moved aside, what it holds is read, and changes reach the file once it works again.
+#include <signal.h>
+#include <sqlite3.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <thread>
+
+#include <gtest/gtest.h>
+
+#include "engine/core/Log.h"
+#include "engine/store/FaultyDisk.h"
+#include "engine/store/PreferenceStore.h"
+#include "engine/store/StoreWriteGroup.h"
+#include "engine/store/TempFolder.h"
+
+namespace engine {
+namespace {
+
+namespace fs = std::filesystem;
+
+int filesMovedAside(const TempFolder& folder) {
+    int n = 0;
+    for (const auto& entry : fs::directory_iterator(folder.path()))
+        if (entry.path().filename().string().find(".corrupt-") != std::string::npos) ++n;
+    return n;
+}
+
+void saveProgress(const fs::path& file) {
+    std::unique_ptr<PreferenceStore> store = PreferenceStore::open(file);
+    store->setInt("stars_0_0", 3);
+    store->setInt("UNLOCKED_PROGRSS_0", 1);
+}
+
+TEST(HostileDisk, FullDiskAtStartKeepsTheFileAndSavesWhenSpaceReturns) {
+    TempFolder folder;
+    const fs::path file = folder / "prefs.sqlite";
+    saveProgress(file);
+    FaultyDisk disk;
+    disk.setFull(true);
+    {
+        Log::Capture log;
+        std::unique_ptr<PreferenceStore> store = PreferenceStore::open(file);
+        EXPECT_EQ(filesMovedAside(folder), 0);
+        EXPECT_EQ(log.count(LogLevel::Error), 1);
+        EXPECT_TRUE(log.contains("cannot be written")) << log.entries()[0].message;
+        EXPECT_EQ(store->file(), file);
+        EXPECT_EQ(store->getInt("stars_0_0"), 3);
+        EXPECT_FALSE(store->saving());
+
+        {
+            StoreWriteGroup group(*store);
+            EXPECT_TRUE(store->setInt("stars_0_1", 2));
+            EXPECT_TRUE(store->setInt("UNLOCKED_PROGRSS_0", 2));
+        }
+        EXPECT_EQ(store->getInt("stars_0_1"), 2);
+        EXPECT_FALSE(store->retrySaving());
+        EXPECT_EQ(log.count(LogLevel::Error), 1);
+
+        disk.setFull(false);
+        EXPECT_TRUE(store->retrySaving());
+        EXPECT_TRUE(store->saving());
+    }
+    std::unique_ptr<PreferenceStore> again = PreferenceStore::open(file);
+    EXPECT_EQ(again->getInt("stars_0_0"), 3);
+    EXPECT_EQ(again->getInt("stars_0_1"), 2);
+    EXPECT_EQ(again->getInt("UNLOCKED_PROGRSS_0"), 2);
+}
+
+TEST(HostileDisk, DiskFillingDuringPlayHoldsWholeGroups) {
+    TempFolder folder;
+    const fs::path file = folder / "prefs.sqlite";
+    saveProgress(file);
+    FaultyDisk disk;
+    std::unique_ptr<PreferenceStore> store = PreferenceStore::open(file);
+    Log::Capture log;
+    disk.setFull(true);
+    {
+        StoreWriteGroup group(*store);
+        store->setInt("stars_0_1", 1);
+        store->deleteKey("stars_0_0");
+        store->setInt("UNLOCKED_PROGRSS_0", 2);
+    }
+    store->setString("later", "x");
+    EXPECT_EQ(log.count(LogLevel::Error), 1);
+    EXPECT_FALSE(store->saving());
+    EXPECT_FALSE(store->hasKey("stars_0_0"));
+    EXPECT_EQ(store->getString("later"), "x");
+    EXPECT_EQ(PreferenceStore::open(file)->getInt("UNLOCKED_PROGRSS_0"), 1);  // none of the group is on disk
+
+    disk.setFull(false);
+    store.reset();  // closing saves what is held
+    EXPECT_EQ(filesMovedAside(folder), 0);
+    std::unique_ptr<PreferenceStore> again = PreferenceStore::open(file);
+    EXPECT_EQ(again->getInt("stars_0_1"), 1);
+    EXPECT_FALSE(again->hasKey("stars_0_0"));
+    EXPECT_EQ(again->getInt("UNLOCKED_PROGRSS_0"), 2);
+    EXPECT_EQ(again->getString("later"), "x");
+}
+
+// Another process holding the file exclusively for a while at start: the store waits for it.
+TEST(HostileDisk, LockedFileAtStartIsWaitedFor) {
+    TempFolder folder;
+    const fs::path file = folder / "prefs.sqlite";
+    saveProgress(file);
+
+    int ready[2];
+    ASSERT_EQ(pipe(ready), 0);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        sqlite3* db = nullptr;
+        sqlite3_open(file.c_str(), &db);
+        const bool locked = sqlite3_exec(db, "PRAGMA locking_mode=EXCLUSIVE; BEGIN EXCLUSIVE; "
+                                             "UPDATE preferences SET value = value WHERE key = 'stars_0_0'",
+                                         nullptr, nullptr, nullptr) == SQLITE_OK;
+        const char sign = locked ? 'y' : 'n';
+        if (write(ready[1], &sign, 1) != 1) _exit(3);
+        std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+        sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
+        sqlite3_close(db);
+        _exit(0);
+    }
+    char sign = 0;
+    ASSERT_EQ(read(ready[0], &sign, 1), 1);
+    ASSERT_EQ(sign, 'y');
+    {
+        sqlite3* probe = nullptr;  // the lock really keeps readers out
+        sqlite3_open(file.c_str(), &probe);
+        EXPECT_EQ(sqlite3_exec(probe, "SELECT count(*) FROM preferences", nullptr, nullptr, nullptr), SQLITE_BUSY);
+        sqlite3_close(probe);
+    }
+
+    Log::Capture log;
+    std::unique_ptr<PreferenceStore> store = PreferenceStore::open(file);
+    int status = 0;
+    waitpid(child, &status, 0);
+    close(ready[0]);
+    close(ready[1]);
+    EXPECT_EQ(log.count(LogLevel::Error), 0);
+    EXPECT_EQ(filesMovedAside(folder), 0);
+    EXPECT_TRUE(store->saving());
+    EXPECT_EQ(store->getInt("stars_0_0"), 3);
+    EXPECT_TRUE(store->setInt("stars_0_1", 1));
+}
+
+}  // namespace
+}  // namespace engine
