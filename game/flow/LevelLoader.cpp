@@ -2,6 +2,10 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
+#include <string>
+#include <vector>
+
 #include "engine/assets/Resources.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
@@ -43,6 +47,46 @@ void LevelLoader::loadProgress() {
     for (int i = 0; i < 2 * numberofexceptions; ++i)
         randomlevelcollection.emplace_back(fmt::format("RANDOM_INDEX_{0}_{1}", i / 2, i % 2 == 0 ? "AREA" : "LEVEL"), -1);
     LastRandomIndex = std::make_unique<Tessarin::HardData<int>>("LAST_INDEX", 0);
+    dropOutOfRangeProgress();
+}
+
+// Saved progress is outside input (an edited or half-restored file): a value no game could have
+// written is taken as absent, so that sums, slots and numbers stay in range.
+void LevelLoader::dropOutOfRangeProgress() {
+    std::vector<std::string> dropped;
+    auto keep = [&](Tessarin::HardData<int>& data, int low, int high, int initial) {
+        if (data.value() >= low && data.value() <= std::max(low, high)) return true;
+        dropped.push_back(data.GetKey() + "=" + std::to_string(data.value()));
+        data.useInitialValue(initial);
+        return false;
+    };
+    const int areaCount = static_cast<int>(areaDefinitions.size());
+    auto levelsOf = [&](int a) { return a >= 0 && a < areaCount ? areaDefinitions[static_cast<size_t>(a)].levelCount() : 0; };
+
+    for (int a = 0; a < areaCount; ++a) {
+        AreaDefinition& area = areaDefinitions[static_cast<size_t>(a)];
+        // The last area goes on past its authored levels in endless play.
+        const int unlockLimit = a == areaCount - 1 ? kEndlessSlotLimit : area.levelCount();
+        keep(*area.lastUnlockedLevelIndex, 0, unlockLimit, 0);
+        for (auto& star : area.stars) keep(star, 0, 3, 0);
+    }
+    keep(*randomAreaIndex, 0, areaCount - 1, 0);
+    keep(*randomLevelIndex, 0, levelsOf(randomAreaIndex->value()) - 1, 0);
+    for (size_t i = 0; i + 1 < randomlevelcollection.size(); i += 2) {
+        auto& area = randomlevelcollection[i];
+        auto& level = randomlevelcollection[i + 1];
+        if (area.value() == -1 && level.value() == -1) continue;
+        if (!keep(area, 0, areaCount - 1, -1) || !keep(level, 0, levelsOf(area.value()) - 1, -1)) {
+            area.useInitialValue(-1);
+            level.useInitialValue(-1);
+        }
+    }
+    keep(*LastRandomIndex, 0, numberofexceptions - 1, 0);
+
+    if (dropped.empty()) return;
+    std::string list;
+    for (const std::string& entry : dropped) list += (list.empty() ? "" : ", ") + entry;
+    engine::Log::warning("Saved progress out of range, taken as absent: " + list);
 }
 
 void LevelLoader::onDestroy() {

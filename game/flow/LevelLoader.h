@@ -60,6 +60,11 @@ protected:
     void awake() override;
     void onDestroy() override;
 
+    // The most slots of endless play a saved unlock may claim; more is taken as tampering.
+    static constexpr int kEndlessSlotLimit = 1'000'000;
+
 private:
+    void dropOutOfRangeProgress();
+
     bool duplicate_ = false;
 };

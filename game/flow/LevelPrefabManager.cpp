@@ -7,6 +7,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/Random.h"
 #include "engine/core/World.h"
+#include "engine/store/StoreWriteGroup.h"
 #include "game/ads/TimedAd.h"
 #include "game/analytics/AnalyticsAssistant.h"
 #include "game/flow/InLevelCanvasManager.h"
@@ -96,6 +97,8 @@ void LevelPrefabManager::OnComplete(bool success, const std::string& infoText, s
     LevelLoader* loader = LevelLoader::instance();
     InLevelCanvasManager* canvas = canvMan();
     if (success) {
+        // Stars, unlock and the endless-play choice are one change: a crash keeps all or none of them.
+        engine::StoreWriteGroup progress;
         if (loader) {
             if (loader->GetStarFor(levelDefinition_) < stars)
                 loader->SetStarFor(levelDefinition_, stars);
@@ -103,6 +106,7 @@ void LevelPrefabManager::OnComplete(bool success, const std::string& infoText, s
                 stars = loader->GetStarFor(levelDefinition_);
         }
         LevelRandomizer();
+        progress.commit();
         if (canvas) canvas->LoadSucces(infoText, std::move(onMinimize));
     } else if (canvas) {
         canvas->LoadFail();

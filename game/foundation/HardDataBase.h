@@ -52,6 +52,10 @@ public:
         saveToPref();
     }
 
+    // Takes `initValue` in memory without writing it, as if the store held no entry: for an owner
+    // that finds the stored value unusable. The entry itself is left until the next write.
+    void useInitialValue(T initValue) { localValue_ = std::move(initValue); }
+
     const std::string& GetKey() const { return savedKey_; }
     SettingTypes type() const { return type_; }
 

@@ -1,6 +1,8 @@
 // Level progression: stored progress, unlocks, numbering, the next slot and the endless fill.
 #include "FlowFixture.h"
 
+#include <limits>
+
 namespace flowtest {
 namespace {
 
@@ -57,6 +59,37 @@ TEST_F(ProgressionTest, StoredProgressIsReadUnderItsKeys) {
 
     loader->SetStarFor(loader->areaDefinitions[1].levelDefinitions[1], 1);
     EXPECT_EQ(store().getInt("stars_1_1"), 1);
+}
+
+TEST_F(ProgressionTest, OutOfRangeProgressIsTakenAsAbsent) {
+    const int big = std::numeric_limits<int>::max();
+    struct Entry {
+        const char* key;
+        int value;
+    };
+    for (Entry e : {Entry{"UNLOCKED_PROGRSS_0", 3}, Entry{"UNLOCKED_PROGRSS_1", -5}, Entry{"UNLOCKED_PROGRSS_2", big},
+                    Entry{"stars_0_0", big}, Entry{"stars_0_1", big}, Entry{"stars_0_2", 3}, Entry{"stars_1_0", -1},
+                    Entry{"RAI", 7}, Entry{"RLI", 1}, Entry{"RANDOM_INDEX_0_AREA", 0},
+                    Entry{"RANDOM_INDEX_0_LEVEL", 99}, Entry{"LAST_INDEX", 40}})
+        store().setInt(e.key, e.value);
+    engine::Log::Capture log;
+    LevelLoader* loader = makeLoader({area(3), area(2), area(2)});
+
+    EXPECT_EQ(log.count(engine::LogLevel::Warning), 1);
+    EXPECT_TRUE(log.contains("UNLOCKED_PROGRSS_1=-5")) << log.entries()[0].message;
+    EXPECT_EQ(loader->GetTotalStarCount(), 3);
+    EXPECT_EQ(loader->areaDefinitions[0].completedCount(), 3);
+    EXPECT_EQ(loader->areaDefinitions[1].completedCount(), 0);
+    EXPECT_EQ(loader->areaDefinitions[2].completedCount(), 0);
+    EXPECT_EQ(LevelLoader::Last_ai(), 1);
+    EXPECT_EQ(LevelLoader::Last_li(), 0);
+    EXPECT_EQ(loader->randomAreaIndex->value(), 0);
+    EXPECT_EQ(loader->randomLevelIndex->value(), 1);
+    EXPECT_EQ(loader->LastRandomIndex->value(), 0);
+    EXPECT_FALSE(loader->checkcontainment(0, 99));
+    EXPECT_EQ(loader->randomlevelcollection[0].value(), -1);
+    EXPECT_NE(LevelLoader::FetchAppropriateDefinition(2, 5), nullptr);
+    EXPECT_EQ(store().getInt("stars_0_0"), big);  // left alone until the game writes it
 }
 
 // Stored completed counts and stars -> the latest slot.
