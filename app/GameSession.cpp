@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <filesystem>
 #include <optional>
 #include <iostream>
 
@@ -14,6 +15,7 @@
 #include "engine/net/WebRequest.h"
 #include "engine/net/WebRequests.h"
 #include "engine/sdk/Platform.h"
+#include "engine/store/PreferenceStore.h"
 #include "game/dlc/DlcManager.h"
 #include "engine/ui/UiRenderer.h"
 #include "app/Gallery.h"
@@ -73,6 +75,9 @@ int GameSession::run() {
         if (e.level == engine::LogLevel::Error && report.errors.size() < maxReportedErrors)
             report.errors.push_back(e.message);
     });
+    // After the sink, so that a store that cannot be used at start shows in the report.
+    engine::PreferenceStore::installShared(
+        engine::PreferenceStore::open(std::filesystem::path(options_.dataDir) / "prefs.sqlite"));
 
     engine::sdk::Platform::setDataDir(options_.dataDir);
     engine::sdk::SdkConfig config =

@@ -16,6 +16,15 @@
 #include "app/Options.h"
 #include "game/scenes/GameComponents.h"
 
+namespace {
+
+bool hasResources(const std::filesystem::path& folder) {
+    std::error_code ec;
+    return std::filesystem::is_directory(folder, ec) && !std::filesystem::is_empty(folder, ec) && !ec;
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
     int exitCode = 0;
     const std::optional<Options> parsed = parseOptions(argc, argv, exitCode);
@@ -35,8 +44,13 @@ int main(int argc, char** argv) {
     }
     if (options.analyticsSummary) return GameSession::printAnalyticsSummary(options, std::cout);
 
+    if (!hasResources(options.resources)) {
+        std::fprintf(stderr, "The resources folder '%s' is missing or empty; pass --resources with the game's resources\n",
+                     engine::escapedForLog(options.resources).c_str());
+        return 2;
+    }
+
     engine::Random::seed(options.seed.value_or(static_cast<std::uint64_t>(std::random_device{}())));
-    engine::PreferenceStore::installShared(engine::PreferenceStore::open(std::filesystem::path(options.dataDir) / "prefs.sqlite"));
 
     GameSession session(options);
     const int result = session.run();
