@@ -2,7 +2,9 @@
 
 #include <fmt/format.h>
 
+#include "engine/core/Time.h"
 #include "engine/core/World.h"
+#include "engine/store/PreferenceStore.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
@@ -40,9 +42,12 @@ protected:
                                    : fmt::format("Play {0}", LevelLoader::GetLevelName(LevelLoader::Last_ai(),
                                                                                        LevelLoader::Last_li()));
         }
+        const bool saving = progressIsSaving();
         if (auto* t = message.get()) {
             if (!loader->lastLoadError.empty())
                 t->text = loader->lastLoadError;
+            else if (!saving)
+                t->text = "Progress can't be saved right now";
             else if (waiting >= 0)
                 t->text = fmt::format("{0} more stars open Area {1}", loader->starsMissingForArea(waiting + 1),
                                       waiting + 2);
@@ -50,6 +55,21 @@ protected:
                 t->text = "";
         }
     }
+
+private:
+    // While the store refuses writes, ask it now and then to try again, so that the line goes away
+    // once the disk has room without the player having to play first.
+    bool progressIsSaving() {
+        engine::PreferenceStore& store = engine::PreferenceStore::shared();
+        if (store.saving()) return true;
+        sinceRetry_ += engine::Time::unscaledDeltaTime();
+        if (sinceRetry_ < kRetrySeconds) return false;
+        sinceRetry_ = 0.0f;
+        return store.retrySaving() && store.saving();
+    }
+
+    static constexpr float kRetrySeconds = 5.0f;
+    float sinceRetry_ = 0.0f;
 };
 
 }  // namespace

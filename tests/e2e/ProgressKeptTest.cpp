@@ -69,3 +69,23 @@ TEST(EndToEnd, AnOffscreenFrameOfLevelOneDuringPipingShowsTheCake) {
     EXPECT_GT(colours.size(), 60u);
     EXPECT_GT(warm, 200) << "the middle of the frame should be cake, not backdrop";
 }
+
+TEST(EndToEnd, StartUpProblemsAreNamedNotHidden) {
+    TempDir dir;
+    // No resources: a clear stop, not an empty selection screen.
+    fs::create_directories(dir.path / "empty");
+    for (const fs::path& resources : {dir.path / "missing", dir.path / "empty"})
+        EXPECT_EQ(runGame({"--headless", "--data-dir", (dir.path / "data").string(), "--resources", resources.string(),
+                           "--frames", "2"}),
+                  2)
+            << resources;
+
+    // A store that cannot be opened at all shows in the report, and the game still runs.
+    const fs::path data = dir.path / "locked-data", report = dir.path / "report.json";
+    fs::create_directories(data / "prefs.sqlite");
+    ASSERT_EQ(runGame({"--headless", "--data-dir", data.string(), "--frames", "5", "--report", report.string()}), 0);
+    const nlohmann::json result = readReport(report);
+    ASSERT_TRUE(result.is_object());
+    ASSERT_FALSE(result["errors"].empty());
+    EXPECT_NE(result["errors"][0].get<std::string>().find("Preference store"), std::string::npos) << result.dump(2);
+}
