@@ -1,5 +1,7 @@
 #include "engine/assets/JsonFields.h"
 
+#include <algorithm>
+
 #include <charconv>
 #include <cstdlib>
 #include <limits>
@@ -148,8 +150,24 @@ const Json* FieldReader::take(std::string_view name) {
         return &(*f.node)[f.next++];
     }
     auto it = f.node->find(name);
-    return it == f.node->end() ? nullptr : &*it;
+    if (it == f.node->end()) return nullptr;
+    if (strict_) f.taken.emplace_back(name);
+    return &*it;
 }
+
+void FieldReader::checkTaken(const Frame& frame) {
+    if (!strict_ || !error_.empty() || !frame.node->is_object()) return;
+    for (auto it = frame.node->begin(); it != frame.node->end(); ++it) {
+        if (std::find(frame.taken.begin(), frame.taken.end(), it.key()) == frame.taken.end())
+            return fail(it.key(), "unknown field");
+    }
+}
+
+void FieldReader::finish() {
+    if (stack_.size() == 1) checkTaken(stack_.front());
+}
+
+void FieldReader::reject(std::string_view name, std::string_view why) { fail(name, why); }
 
 void FieldReader::value(std::string_view name, bool& v) {
     const Json* j = take(name);
@@ -330,7 +348,9 @@ bool FieldReader::beginRecord(std::string_view name) {
 }
 
 void FieldReader::endRecord() {
-    if (stack_.size() > 1) stack_.pop_back();
+    if (stack_.size() <= 1) return;
+    checkTaken(stack_.back());
+    stack_.pop_back();
 }
 
 // ---- writer ----

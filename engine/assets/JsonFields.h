@@ -46,6 +46,11 @@ public:
     bool ok() const { return error_.empty(); }
     const std::string& error() const { return error_; }
 
+    // Makes a field that no visit asked for an error (a misspelt name would otherwise pass silently).
+    // Records are checked as they end; finish() checks the top level.
+    void rejectUnknownFields() { strict_ = true; }
+    void finish();
+
     void value(std::string_view name, bool& v) override;
     void value(std::string_view name, int& v) override;
     void value(std::string_view name, float& v) override;
@@ -61,13 +66,16 @@ public:
     void endList() override;
     bool beginRecord(std::string_view name) override;
     void endRecord() override;
+    void reject(std::string_view name, std::string_view why) override;
 
 private:
     struct Frame {
         const Json* node;
         size_t next = 0;
         std::string name;
+        std::vector<std::string> taken;  // names asked for, when the node is an object
     };
+    void checkTaken(const Frame& frame);
     const Json* take(std::string_view name);  // null when absent or after an error
     void fail(std::string_view name, std::string_view what);
     bool readFloats(std::string_view name, const Json& j, float* out, size_t n);
@@ -78,6 +86,7 @@ private:
     std::string where_;
     std::vector<Frame> stack_;
     std::string error_;
+    bool strict_ = false;
 };
 
 // Writes fields into a JSON object. References to objects in `ids` become {"$ref": id}, others

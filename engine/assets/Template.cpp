@@ -265,7 +265,9 @@ std::shared_ptr<Template> Template::parse(std::string_view text, const AssetReso
             std::unique_ptr<Component> probe = ComponentRegistry::create(c.type);
             if (!probe) return fail(parser.paths()[i] + ": unknown component type '" + c.type + "'");
             json::FieldReader reader(c.fields, links, parser.paths()[i] + ": " + c.type);
+            reader.rejectUnknownFields();
             probe->reflect(reader);
+            reader.finish();
             if (!reader.ok()) return fail(reader.error());
         }
     }

@@ -1,4 +1,5 @@
 #pragma once
+#include <initializer_list>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -43,11 +44,29 @@ public:
     virtual bool beginRecord(std::string_view name) = 0;
     virtual void endRecord() = 0;
 
+    // A reader calls this for a value its data holds but the field cannot take; writers ignore it.
+    virtual void reject(std::string_view name, std::string_view why) {}
+
     template <class E>
     void enumeration(std::string_view name, E& e) {
         int v = static_cast<int>(e);
         value(name, v);
         e = static_cast<E>(v);
+    }
+
+    // An enumeration whose values are exactly `allowed`; any other number is rejected and the field
+    // keeps what it held.
+    template <class E>
+    void enumeration(std::string_view name, E& e, std::initializer_list<E> allowed) {
+        int v = static_cast<int>(e);
+        value(name, v);
+        for (E candidate : allowed) {
+            if (static_cast<int>(candidate) == v) {
+                e = candidate;
+                return;
+            }
+        }
+        reject(name, "value " + std::to_string(v) + " is out of range");
     }
 
     template <class T>

@@ -39,8 +39,8 @@ Vec2 boundaryPoint(const Rect& r, float degrees) {
 void Image::reflect(Reflector& r) {
     reflectGraphic(r);
     r.asset("sprite", sprite);
-    r.enumeration("type", type);
-    r.enumeration("fillMethod", fillMethod);
+    r.enumeration("type", type, {ImageType::Simple, ImageType::Sliced, ImageType::Filled});
+    r.enumeration("fillMethod", fillMethod, {FillMethod::Horizontal, FillMethod::Vertical, FillMethod::Radial360});
     r.value("fillOrigin", fillOrigin);
     r.value("fillClockwise", fillClockwise);
     r.value("fillAmount", fillAmount);

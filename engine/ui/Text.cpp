@@ -16,7 +16,10 @@ void Text::reflect(Reflector& r) {
     reflectGraphic(r);
     r.value("text", text);
     r.value("fontSize", fontSize);
-    r.enumeration("alignment", alignment);
+    r.enumeration("alignment", alignment,
+                  {TextAnchor::UpperLeft, TextAnchor::UpperCenter, TextAnchor::UpperRight, TextAnchor::MiddleLeft,
+                   TextAnchor::MiddleCenter, TextAnchor::MiddleRight, TextAnchor::LowerLeft, TextAnchor::LowerCenter,
+                   TextAnchor::LowerRight});
     r.value("wrap", wrap);
     r.value("lineSpacing", lineSpacing);
     r.value("bold", bold);

@@ -66,7 +66,10 @@ void AdController::reflect(engine::Reflector& r) {
     r.value("useInterstitial", useInterstitial);
     r.value("useRewardedVideoAd", useRewardedVideoAd);
     r.value("useBanner", useBanner);
-    r.enumeration("bannerPosition", bannerPosition);
+    using engine::sdk::BannerPosition;
+    r.enumeration("bannerPosition", bannerPosition,
+                  {BannerPosition::TopLeft, BannerPosition::TopCenter, BannerPosition::TopRight, BannerPosition::Centered,
+                   BannerPosition::BottomLeft, BannerPosition::BottomCenter, BannerPosition::BottomRight});
     r.value("testModeShowMediationDebugger", testModeShowMediationDebugger);
     r.value("ForceLocationEU_Test", ForceLocationEU_Test);
     r.reference("GDPR_Script", GDPR_Script);

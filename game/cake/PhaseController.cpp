@@ -18,7 +18,7 @@ PhaseController::PhaseController() = default;
 PhaseController::~PhaseController() = default;
 
 void PhaseController::reflect(engine::Reflector& r) {
-    r.enumeration("phase", phase);
+    r.enumeration("phase", phase, {GamePhase::AddCream, GamePhase::Flatten, GamePhase::DropPatty});
     r.value("nextPhasePromptLocation", nextPhasePromptLocation);
     r.value("phaseSetID", phaseSetID);
     r.value("phaseCamDefaultPos", phaseCamDefaultPos);

@@ -15,7 +15,7 @@
 #include "game/cake/PhaseController_Icing.h"
 
 void PhaseManager::reflect(engine::Reflector& r) {
-    r.enumeration("levelTheme", levelTheme);
+    r.enumeration("levelTheme", levelTheme, {Theme::RED, Theme::GREEN, Theme::BLUE, Theme::YELLOW});
     r.asset("sampleMat", sampleMat);
     r.value("baseRotationSpeed", baseRotationSpeed);
     r.value("gridDivisionUnit", gridDivisionUnit);

@@ -63,7 +63,7 @@ void DlcManager::reflect(engine::Reflector& r) {
     r.value("isCrcCheckImportant", isCrcCheckImportant);
     r.value("isVersionImportant", isVersionImportant);
     r.value("willUseSharedBundle", willUseSharedBundle);
-    r.enumeration("updateMode", updateMode);
+    r.enumeration("updateMode", updateMode, {DLC_UPDATE_CHECK_MODE::N_HoursCheck, DLC_UPDATE_CHECK_MODE::ContinuousCheck, DLC_UPDATE_CHECK_MODE::NoCheck});
     r.value("dlcLevelStart", dlcLevelStart);
     r.value("totalNumberOfDlcLevels", totalNumberOfDlcLevels);
     r.value("hoursForUpdateCheck", hoursForUpdateCheck);

@@ -47,7 +47,7 @@ public:
         r.value("offset", offset);
         r.value("tint", tint);
         r.value("turn", turn);
-        r.enumeration("flavor", flavor);
+        r.enumeration("flavor", flavor, {Flavor::Vanilla, Flavor::Chocolate, Flavor::Lemon});
         r.record("top", top);
         r.list("tiers", tiers);
         r.list("weights", weights);

@@ -202,6 +202,13 @@ TEST_F(TemplateTest, BrokenTemplatesGiveOneErrorLineAndNoTemplate) {
         {"asset path climbing out", withFields(R"({"mesh": "../outside"})"), "refused"},
         {"absolute asset path", withFields(R"({"mesh": "/etc/passwd"})"), "absolute"},
         {"asset of the wrong kind", withFields(R"({"mesh": 7})"), "expected a resource path"},
+        {"misspelt field", withFields(R"({"count": 1, "cuont": 2})"), "Decor.cuont: unknown field"},
+        {"misspelt field in a record", withFields(R"({"top": {"height": 1.0, "hieght": 2.0}})"),
+         "Decor.top.hieght: unknown field"},
+        {"misspelt field in a listed record", withFields(R"({"tiers": [{"height": 1.0}, {"colour": 1}]})"),
+         "Decor.tiers[1].colour: unknown field"},
+        {"enumeration out of range", withFields(R"({"flavor": 3})"), "Decor.flavor: value 3 is out of range"},
+        {"negative enumeration", withFields(R"({"flavor": -1})"), "out of range"},
     };
     for (const BadCase& c : cases) {
         SCOPED_TRACE(c.label);
