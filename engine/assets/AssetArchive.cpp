@@ -65,6 +65,8 @@ struct AssetArchive::Impl {
                     if (auto a = other->impl_->scope.load(path, type, false)) return a;
             return Resources::load(path, type);
         }
+        // A level needs a few small images; an archive of huge ones is refused before it fills memory.
+        std::size_t decodedBudget() const override { return std::size_t{128} << 20; }
 
     private:
         const AssetArchive* owner_;

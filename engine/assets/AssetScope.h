@@ -25,6 +25,10 @@ public:
     void clearCache() { cache_.clear(); }
     int cachedCount() const { return static_cast<int>(cache_.size()); }
 
+    // Decoded data (image pixels) loaded from this scope's own sources, against decodedBudget().
+    bool reserveDecoded(std::size_t bytes);
+    virtual std::size_t decodedBudget() const { return static_cast<std::size_t>(-1); }
+
     // Sweeps every live scope.
     static int unloadUnusedEverywhere();
 
@@ -40,6 +44,7 @@ private:
     Found find(std::string_view path, AssetType type) const;
 
     std::map<std::pair<AssetType, std::string>, std::shared_ptr<Asset>, std::less<>> cache_;
+    std::size_t decoded_ = 0;
 };
 
 }  // namespace engine

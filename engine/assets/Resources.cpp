@@ -128,6 +128,8 @@ public:
         return scope_.load(path, type);
     }
 
+    bool reserveDecoded(std::size_t bytes) override { return scope_.reserveDecoded(bytes); }
+
 private:
     AssetScope& scope_;
 };
@@ -174,6 +176,12 @@ AssetScope::Found AssetScope::find(std::string_view path, AssetType type) const 
         for (const std::string& c : candidates)
             if (s->contains(c)) return {s, c};
     return {};
+}
+
+bool AssetScope::reserveDecoded(std::size_t bytes) {
+    if (bytes > decodedBudget() - decoded_) return false;
+    decoded_ += bytes;
+    return true;
 }
 
 bool AssetScope::exists(std::string_view path, AssetType type) const { return find(path, type).source != nullptr; }

@@ -26,6 +26,9 @@ public:
     virtual std::optional<std::vector<std::uint8_t>> readFile(std::string_view file) = 0;
     // Another asset through the same sources; null with an error line on failure.
     virtual std::shared_ptr<Asset> load(std::string_view path, AssetType type) = 0;
+    // Books `bytes` of decoded data (image pixels) against the sources' budget; false when it would
+    // pass it, and then nothing is booked.
+    virtual bool reserveDecoded(std::size_t bytes) { return true; }
 
 protected:
     std::string path_, file_;

@@ -52,15 +52,25 @@ Color Texture::getPixelBilinear(float u, float v) const {
     return glm::mix(a, b, fy);
 }
 
+bool Texture::pngSize(const std::uint8_t* data, size_t size, int& width, int& height) {
+    int channels = 0;
+    if (!data || size == 0 || size > (1u << 30)) return false;
+    return stbi_info_from_memory(data, static_cast<int>(size), &width, &height, &channels) && width > 0 && height > 0;
+}
+
 std::shared_ptr<Texture> Texture::decodePng(const std::uint8_t* data, size_t size) {
     if (!data || size == 0 || size > (1u << 30)) {
         Log::error("PNG data is empty or too large");
         return nullptr;
     }
     int w = 0, h = 0, channels = 0;
-    if (!stbi_info_from_memory(data, static_cast<int>(size), &w, &h, &channels) || w <= 0 || h <= 0 ||
-        w > maxSide || h > maxSide) {
-        Log::error("PNG header is unreadable or its size is out of range");
+    if (!pngSize(data, size, w, h)) {
+        Log::error("PNG header is unreadable");
+        return nullptr;
+    }
+    if (w > kMaxDecodedSide || h > kMaxDecodedSide) {
+        Log::error("PNG of " + std::to_string(w) + " x " + std::to_string(h) + " is larger than " +
+                   std::to_string(kMaxDecodedSide) + " on a side; refused");
         return nullptr;
     }
     stbi_set_flip_vertically_on_load(1);

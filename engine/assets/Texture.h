@@ -38,6 +38,10 @@ public:
     // PNG through stb_image; null with an error log line on failure. Width and height above 8192 are refused.
     static std::shared_ptr<Texture> loadPng(const std::filesystem::path& file);
     static std::shared_ptr<Texture> decodePng(const std::uint8_t* data, size_t size);
+    // Width and height from a PNG header, without decoding; false when it is unreadable.
+    static bool pngSize(const std::uint8_t* data, size_t size, int& width, int& height);
+    // Images larger than this on a side are refused before decoding.
+    static constexpr int kMaxDecodedSide = 4096;
     bool savePng(const std::filesystem::path& file) const;
 
     mutable std::shared_ptr<void> gpuData;

@@ -2,11 +2,14 @@
 #include <zip.h>
 
 #include <cstring>
+#include <fstream>
+#include <iterator>
 
 #include "Fixtures.h"
 #include "engine/assets/Gltf.h"
 #include "engine/assets/Material.h"
 #include "engine/assets/TextAsset.h"
+#include "engine/assets/Texture.h"
 #include "engine/core/Log.h"
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/RenderComponents.h"
@@ -165,6 +168,38 @@ TEST_F(ArchiveTest, DamagedEntryDataIsAnErrorNotAnAsset) {
     Log::Capture log;
     EXPECT_EQ(archive->load<TextAsset>("Notes/a"), nullptr);
     EXPECT_TRUE(log.contains("damaged"));
+}
+
+std::vector<std::uint8_t> pngBytes(const Texture& image, const std::filesystem::path& file) {
+    EXPECT_TRUE(image.savePng(file));
+    std::ifstream in(file, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// A few kilobytes of zip can hold gigabytes of pixels: sizes are checked on the header, before decoding,
+// and an archive's decoded images share one budget.
+TEST_F(ArchiveTest, HugeImagesAreRefusedBeforeTheyFillMemory) {
+    std::vector<std::uint8_t> giant = pngBytes(Texture(1, 1, Color(0.0f)), res("one.png"));
+    const std::uint8_t side[4] = {0x00, 0x00, 0x20, 0x00};  // 8192, big-endian, in the IHDR chunk
+    std::memcpy(&giant[16], side, 4);
+    std::memcpy(&giant[20], side, 4);
+    {
+        Log::Capture log;
+        EXPECT_EQ(Texture::decodePng(giant.data(), giant.size()), nullptr);
+        EXPECT_TRUE(log.contains("8192 x 8192 is larger than 4096"));
+    }
+
+    const std::vector<std::uint8_t> large = pngBytes(Texture(2048, 2048, Color(0.0f)), res("large.png"));
+    ArchiveWriter w;
+    for (int i = 0; i < 9; ++i) ASSERT_TRUE(w.addFile("Images/i" + std::to_string(i) + ".png", large));
+    auto archive = AssetArchive::openMemory(w.toBytes(), "images.gpkg");
+    ASSERT_TRUE(archive);
+    Log::Capture log;
+    for (int i = 0; i < 8; ++i) EXPECT_TRUE(archive->load<Texture>("Images/i" + std::to_string(i))) << i;
+    EXPECT_EQ(archive->load<Texture>("Images/i8"), nullptr);  // 9 x 16 MiB passes the 128 MiB budget
+    EXPECT_EQ(log.count(LogLevel::Error), 1);
+    EXPECT_TRUE(log.contains("budget"));
+    EXPECT_TRUE(Resources::load<Texture>("large")) << "the resource root has no such budget";
 }
 
 TEST_F(ArchiveTest, WriterRefusesNamesThatWouldClimbOut) {
