@@ -88,6 +88,13 @@ int inspect(const std::string& pathOrArchive, std::ostream& out, std::ostream& e
     if (isSafeResourcePath(pathOrArchive) && Resources::exists(pathOrArchive, AssetType::Template)) {
         t = Resources::load<Template>(pathOrArchive);
     } else if (std::error_code ec; std::filesystem::is_regular_file(pathOrArchive, ec)) {
+        // Checked before reading: a huge file would otherwise be read whole just to be refused.
+        const auto size = std::filesystem::file_size(pathOrArchive, ec);
+        if (ec || size > json::kMaxFileBytes) {
+            err << "error: '" << pathOrArchive << "' is larger than " << (json::kMaxFileBytes >> 20)
+                << " MiB, more than a template may be\n";
+            return 2;
+        }
         std::ifstream in(pathOrArchive, std::ios::binary);
         std::stringstream text;
         text << in.rdbuf();

@@ -12,11 +12,23 @@
 namespace engine::json {
 namespace {
 
+// What a text would cost as a parsed value, found in one pass before anything is built.
+struct TextShape {
+    int depth = 0;                // deepest nesting of arrays and objects
+    std::size_t parsedBytes = 0;  // a rough price of the parsed tree
+};
+
 // nlohmann's parser is iterative, but deep values are still slow to free and dangerous to walk
-// recursively; refuse them before building anything.
-bool depthWithin(std::string_view text, int limit) {
+// recursively, and small values cost far more parsed than as text ("{}" is two bytes and over a
+// hundred in memory): measure both before building anything.
+TextShape shapeOf(std::string_view text) {
+    // Rough sizes of nlohmann values on a 64-bit build: an object with its map, an array with its
+    // vector, any other value, and the overhead of a string or a key.
+    constexpr std::size_t kObject = 128, kArray = 48, kValue = 16, kString = 32;
+    TextShape shape;
     int depth = 0;
     bool inString = false;
+    bool inScalar = false;
     for (size_t i = 0; i < text.size(); ++i) {
         const char c = text[i];
         if (inString) {
@@ -24,15 +36,24 @@ bool depthWithin(std::string_view text, int limit) {
                 ++i;
             else if (c == '"')
                 inString = false;
-        } else if (c == '"') {
+            continue;
+        }
+        const bool scalarChar = c != ',' && c != ':' && c != ' ' && c != '\n' && c != '\r' && c != '\t' &&
+                                c != '[' && c != ']' && c != '{' && c != '}' && c != '"';
+        if (scalarChar && !inScalar) shape.parsedBytes += kValue;
+        inScalar = scalarChar;
+        if (c == '"') {
             inString = true;
+            shape.parsedBytes += kString + kValue;
         } else if (c == '[' || c == '{') {
-            if (++depth > limit) return false;
+            shape.parsedBytes += c == '{' ? kObject : kArray;
+            shape.depth = std::max(shape.depth, ++depth);
         } else if (c == ']' || c == '}') {
             --depth;
         }
     }
-    return true;
+    shape.parsedBytes += text.size();  // the characters of strings and keys, at most
+    return shape;
 }
 
 const char* kindOf(const Json& j) {
@@ -74,8 +95,13 @@ bool parse(std::string_view text, Json& out, std::string& error) {
         error = "file is larger than " + std::to_string(kMaxFileBytes >> 20) + " MiB";
         return false;
     }
-    if (!depthWithin(text, kMaxDepth)) {
+    const TextShape shape = shapeOf(text);
+    if (shape.depth > kMaxDepth) {
         error = "nesting deeper than " + std::to_string(kMaxDepth) + " levels";
+        return false;
+    }
+    if (shape.parsedBytes > kParsedBytesPerTextByte * text.size() + kParsedBytesSlack) {
+        error = "too many small values for the size of the file";
         return false;
     }
     try {

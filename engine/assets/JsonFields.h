@@ -17,6 +17,9 @@ using Json = nlohmann::ordered_json;
 constexpr int kMaxDepth = 128;            // nesting of arrays and objects in one file
 constexpr size_t kMaxListLength = 1u << 20;
 constexpr size_t kMaxFileBytes = 64u << 20;
+// The parsed tree may cost at most this many bytes per byte of text, plus the slack.
+constexpr size_t kParsedBytesPerTextByte = 8;
+constexpr size_t kParsedBytesSlack = 1u << 20;
 
 // Parses text after checking its size and nesting; null result and `error` set on failure.
 bool parse(std::string_view text, Json& out, std::string& error);

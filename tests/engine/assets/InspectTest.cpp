@@ -58,4 +58,12 @@ TEST_F(InspectTest, BrokenInputGivesOneErrorLineAndCodeTwo) {
     EXPECT_NE(err.str().find("count: expected an integer"), std::string::npos) << err.str();
 }
 
+TEST_F(InspectTest, AHugeFileIsRefusedWithoutReadingIt) {
+    const auto file = res("huge.template.json");
+    fixtures::writeFile(file, "{");
+    std::filesystem::resize_file(file, std::uintmax_t{3} << 30);  // sparse: no disk is used
+    EXPECT_EQ(run(file.string()), 2);
+    EXPECT_NE(err.str().find("larger than 64 MiB"), std::string::npos) << err.str();
+}
+
 }  // namespace

@@ -162,8 +162,14 @@ std::string deepTree(int depth) {
 
 std::string longList(size_t n) {
     std::string s = "[";
-    for (size_t i = 0; i < n; ++i) s += i ? ",0" : "0";
+    for (size_t i = 0; i < n; ++i) s += i ? ",0.25" : "0.25";
     return s + "]";
+}
+
+std::string manyEmptyObjects(size_t n) {
+    std::string s;
+    for (size_t i = 0; i < n; ++i) s += i ? ",{}" : "{}";
+    return s;
 }
 
 TEST_F(TemplateTest, BrokenTemplatesGiveOneErrorLineAndNoTemplate) {
@@ -207,6 +213,8 @@ TEST_F(TemplateTest, BrokenTemplatesGiveOneErrorLineAndNoTemplate) {
          "Decor.top.hieght: unknown field"},
         {"misspelt field in a listed record", withFields(R"({"tiers": [{"height": 1.0}, {"colour": 1}]})"),
          "Decor.tiers[1].colour: unknown field"},
+        {"many tiny values", withFields(R"({"weights": [)" + manyEmptyObjects(1 << 20) + "]}"),
+         "too many small values"},
         {"enumeration out of range", withFields(R"({"flavor": 3})"), "Decor.flavor: value 3 is out of range"},
         {"negative enumeration", withFields(R"({"flavor": -1})"), "out of range"},
     };
