@@ -23,6 +23,7 @@
 #include "game/scenes/Scenes.h"
 #include "tools/autoplay/Autoplay.h"
 #include "tools/autoplay/ScriptedInput.h"
+#include "tools/monkey/Monkey.h"
 
 namespace {
 
@@ -71,9 +72,11 @@ int GameSession::run() {
     engine::Log::setEnabled(true);
 
     Report report;
-    const int sink = engine::Log::addSink([&report](const engine::LogEntry& e) {
-        if (e.level == engine::LogLevel::Error && report.errors.size() < maxReportedErrors)
-            report.errors.push_back(e.message);
+    int errorLines = 0;
+    const int sink = engine::Log::addSink([&report, &errorLines](const engine::LogEntry& e) {
+        if (e.level != engine::LogLevel::Error) return;
+        ++errorLines;
+        if (report.errors.size() < maxReportedErrors) report.errors.push_back(e.message);
     });
     // After the sink, so that a store that cannot be used at start shows in the report.
     engine::PreferenceStore::installShared(
@@ -138,8 +141,17 @@ int GameSession::run() {
             });
         }
         if (gallery) gallery->attach(world, app);
+        std::optional<Monkey> monkey;
+        if (options_.monkey) {
+            monkey.emplace(*options_.monkey);
+            monkey->attach(world);
+        }
         world.loadSceneNow(0);
         exitCode = app.run(world);
+        if (monkey) {
+            monkey->printSummary(std::cout, errorLines, report.errors);
+            if (errorLines > 0 && exitCode == 0) exitCode = 1;
+        }
         if (gallery && exitCode == 0 && (!gallery->finished() || gallery->missedScreens() > 0)) {
             std::fprintf(stderr, "The gallery missed %d screen(s)%s\n", gallery->missedScreens(),
                          gallery->finished() ? "" : " and did not finish");

@@ -69,6 +69,8 @@ std::optional<Options> parseOptions(int argc, char** argv, int& exitCode) {
     app.add_option("--data-dir", o.dataDir, "the persistent data folder");
     app.add_option("--resources", o.resources, "the resource root");
     auto* seedOpt = app.add_option("--seed", seed, "fixes randomness");
+    std::uint64_t monkeySeed = 0;
+    auto* monkeyOpt = app.add_option("--monkey", monkeySeed, "random taps, drags, holds and keys from this seed");
     auto* fixedDtOpt = app.add_option("--fixed-dt", o.fixedDt, "frame time of the virtual clock, seconds")->check(CLI::Range(0.0001f, 1.0f));
     app.add_option("--frames", o.frames, "stop after N frames")->check(CLI::NonNegativeNumber);
     app.add_option("--seconds", o.seconds, "stop after S seconds of game time")->check(CLI::NonNegativeNumber);
@@ -98,6 +100,7 @@ std::optional<Options> parseOptions(int argc, char** argv, int& exitCode) {
     }
     o.mode = headless ? Options::Mode::Headless : offscreen ? Options::Mode::Offscreen : Options::Mode::Window;
     if (*seedOpt) o.seed = seed;
+    if (*monkeyOpt) o.monkey = monkeySeed;
     if (!autoplay.empty() && !parseRange(autoplay, o.autoplayFrom, o.autoplayTo)) {
         std::fprintf(stderr, "--autoplay wants A-B with 1 <= A <= B, got '%s'\n", autoplay.c_str());
         exitCode = 2;

@@ -26,6 +26,7 @@ struct Options {
     bool analyticsSummary = false;
     std::string gallery;  // folder for the pictures and element lists of every screen
     int width = 540, height = 960;
+    std::optional<std::uint64_t> monkey;  // seed of the random gestures
 
     bool galleryMode() const { return !gallery.empty(); }
 

@@ -50,7 +50,8 @@ int main(int argc, char** argv) {
         return 2;
     }
 
-    engine::Random::seed(options.seed.value_or(static_cast<std::uint64_t>(std::random_device{}())));
+    // A monkey run is repeatable from its seed alone.
+    engine::Random::seed(options.seed.value_or(options.monkey.value_or(static_cast<std::uint64_t>(std::random_device{}()))));
 
     GameSession session(options);
     const int result = session.run();
