@@ -89,3 +89,14 @@ TEST(EndToEnd, StartUpProblemsAreNamedNotHidden) {
     ASSERT_FALSE(result["errors"].empty());
     EXPECT_NE(result["errors"][0].get<std::string>().find("Preference store"), std::string::npos) << result.dump(2);
 }
+
+TEST(EndToEnd, TheMonkeyFindsNoErrorLines) {
+    TempDir dir;
+    const fs::path report = dir.path / "monkey.json";
+    EXPECT_EQ(runGame({"--headless", "--data-dir", (dir.path / "data").string(), "--monkey", "5", "--seconds", "400",
+                       "--report", report.string()}),
+              0);
+    const nlohmann::json result = readReport(report);
+    ASSERT_TRUE(result.is_object());
+    EXPECT_TRUE(result["errors"].empty()) << result["errors"].dump(2);
+}
