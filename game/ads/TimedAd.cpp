@@ -1,5 +1,7 @@
 #include "game/ads/TimedAd.h"
 
+#include <limits>
+
 #include "engine/core/Time.h"
 #include "game/ads/ABManager.h"
 #include "game/ads/TimedAdHooks.h"
@@ -36,7 +38,8 @@ void TimedAd::AdCore(OnCompleteAdFuc onComplete) {
         if (instance) {
             instance->lastTime = engine::Time::time();
             TimedAdHooks::get().resetIdleHint();
-            instance->adShowCount.setValue(instance->adShowCount.value() + 1);
+            const int shown = instance->adShowCount.value();  // a stored count may be anything
+            instance->adShowCount.setValue(shown >= 0 && shown < std::numeric_limits<int>::max() ? shown + 1 : 1);
             Analytics::AnalyticsAssistant::LogAdWatchOneTimeAttributionIfApplicable(instance->adShowCount.value());
         }
         if (onComplete) onComplete(success);

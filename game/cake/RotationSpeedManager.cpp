@@ -35,7 +35,11 @@ Vec3 RotationSpeedManager::baseRotationSpeed() {
     return currentRotationSpeed;
 }
 
-int RotationSpeedManager::storedLevel() { return savedSpeedLevel ? savedSpeedLevel->value() : 2; }
+// A stored level outside 0..4 (an edited file) is x1, and stepping goes on from there.
+int RotationSpeedManager::storedLevel() {
+    const int level = savedSpeedLevel ? savedSpeedLevel->value() : 2;
+    return level >= 0 && level <= 4 ? level : 2;
+}
 
 Vec3 RotationSpeedManager::SpeedValueForLevel() { return baseRotationSpeed() * speedFactor(storedLevel()); }
 

@@ -1,3 +1,4 @@
+#include <limits>
 #include <optional>
 #include <string>
 #include <vector>
@@ -127,6 +128,13 @@ TEST_F(TimedAdTest, TheTenthAndTwentiethCountedOfferReportAdWatchMilestones) {
     runFor(1.0f);
     EXPECT_EQ(rowNames(readAnalyticsRows(folder.path(), "attribution_events")),
               (std::vector<std::string>{"ads_watched_10", "ads_watched_20"}));
+}
+
+TEST_F(TimedAdTest, AStoredCountOutOfRangeStartsAgain) {
+    PreferenceStore::shared().setInt("INTERSTITIAL_AD_SHOW_COUNT", std::numeric_limits<int>::max());
+    readyWith("0", "0");
+    offer();
+    EXPECT_EQ(showCount(), 1);
 }
 
 TEST_F(TimedAdTest, WithoutAnInstanceTheFirstOfferOnlyStartsTheClock) {

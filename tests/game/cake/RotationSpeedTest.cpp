@@ -1,3 +1,4 @@
+#include <limits>
 #include <gtest/gtest.h>
 
 #include "CakeFixture.h"
@@ -79,6 +80,10 @@ TEST_F(RotationSpeedTest, ButtonsStepTheStoredLevelAndDisableThemselvesAtTheEnds
     EXPECT_FALSE(turntable->minus->interactable);
     EXPECT_EQ(turntable->minusMainImage->color, turntable->disabledColor);
     EXPECT_EQ(counter.changes, 5) << "every press is reported";
+
+    RotationSpeedManager::savedSpeedLevel->setValue(std::numeric_limits<int>::max());  // an edited file
+    turntable->OnChoiceChanged(true);
+    EXPECT_EQ(RotationSpeedManager::savedSpeedLevel->value(), 3) << "steps on from x1";
 }
 
 TEST_F(RotationSpeedTest, BrakeRampsOverItsTimeAndEndsTheFrameAfterItArrives) {
