@@ -1,10 +1,14 @@
 #include "tools/monkey/Monkey.h"
 
+#include <algorithm>
 #include <array>
 #include <ostream>
 
+#include "engine/core/GameObject.h"
 #include "engine/core/Screen.h"
 #include "engine/core/World.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/RectTransform.h"
 #include "game/flow/LevelPrefabManager.h"
 
 namespace {
@@ -46,6 +50,35 @@ engine::Vec2 Monkey::anywhere() {
             static_cast<float>(between(0, engine::Screen::height() - 1))};
 }
 
+float Monkey::fraction(float low, float high) { return std::uniform_real_distribution<float>(low, high)(random_); }
+
+// A point on a button that can be pressed now (it may still be covered). Pure chance would rarely find
+// the small ones and never get through a level, but the ones always there (back, restart) would end
+// every level early: a button that has just appeared (a continue button, a window) is tried at once,
+// any button only now and then.
+std::optional<engine::Vec2> Monkey::buttonToTry(bool anyButton) {
+    std::vector<const engine::Button*> all, fresh;
+    for (const engine::Button* b : world_ ? world_->findObjectsOfType<engine::Button>() : std::vector<engine::Button*>{}) {
+        if (!b->isInteractable() || !b->gameObject()->getComponent<engine::RectTransform>()) continue;
+        all.push_back(b);
+        if (std::find(seenButtons_.begin(), seenButtons_.end(), b) == seenButtons_.end()) fresh.push_back(b);
+    }
+    seenButtons_ = all;
+    const std::vector<const engine::Button*>& pool = fresh.empty() && anyButton ? all : fresh;
+    if (pool.empty()) return std::nullopt;
+    const engine::Button* chosen = pool[static_cast<size_t>(between(0, static_cast<int>(pool.size()) - 1))];
+    const auto corners = chosen->gameObject()->getComponent<engine::RectTransform>()->screenCorners();
+    const float u = fraction(0.15f, 0.85f), v = fraction(0.15f, 0.85f);
+    const engine::Vec2 bottom = corners[0] + (corners[3] - corners[0]) * u, top = corners[1] + (corners[2] - corners[1]) * u;
+    return bottom + (top - bottom) * v;
+}
+
+// The middle of the screen, where the cake turns.
+engine::Vec2 Monkey::onTheCake() {
+    return {fraction(0.1f, 0.9f) * static_cast<float>(engine::Screen::width()),
+            fraction(0.35f, 0.65f) * static_cast<float>(engine::Screen::height())};
+}
+
 void Monkey::step() {
     if (heldKey_ != engine::Key::Unknown) {
         engine::Input::feedKey(heldKey_, false);
@@ -75,7 +108,7 @@ void Monkey::step() {
 void Monkey::startGesture() {
     ++gestures_;
     const int roll = between(0, 99);
-    if (roll < 12) {  // a key, released on the next frame
+    if (roll < 5) {  // a key, released on the next frame
         heldKey_ = kKeys[static_cast<size_t>(between(0, static_cast<int>(kKeys.size()) - 1))];
         engine::Input::feedKey(heldKey_, true);
         idleFrames_ = between(0, 20);
@@ -84,12 +117,22 @@ void Monkey::startGesture() {
     from_ = anywhere();
     to_ = anywhere();
     frame_ = 0;
-    if (roll < 50) {  // a tap: down, up on the next frame
+    const std::optional<engine::Vec2> button = buttonToTry(roll < 8);
+    if (button && between(0, 1) == 0) {
+        from_ = *button;
         gesture_ = Gesture::Hold;
         frames_ = 1;
-    } else if (roll < 85) {  // a drag, fast or slow
+    } else if (roll < 35) {  // a tap: down, up on the next frame
+        gesture_ = Gesture::Hold;
+        frames_ = 1;
+    } else if (roll < 50) {  // a drag anywhere, fast or slow
         gesture_ = Gesture::Drag;
         frames_ = between(3, 120);
+    } else if (roll < 88) {  // a slow stroke over the cake
+        gesture_ = Gesture::Drag;
+        from_ = onTheCake();
+        to_ = onTheCake();
+        frames_ = between(60, 300);
     } else {  // a hold that wobbles a little
         gesture_ = Gesture::Hold;
         frames_ = between(20, 240);

@@ -1,6 +1,7 @@
 #pragma once
 #include <cstdint>
 #include <iosfwd>
+#include <optional>
 #include <random>
 #include <string>
 #include <vector>
@@ -9,11 +10,13 @@
 #include "engine/math/Math.h"
 
 namespace engine {
+class Button;
 class World;
 }
 
-// Random taps, drags, holds and keys anywhere on the screen, fed through the engine's input at the
-// start of every frame like a real finger and keyboard, for as long as the run lasts. The same seed
+// Random taps, drags, holds and keys on the screen, fed through the engine's input at the start of
+// every frame like a real finger and keyboard, for as long as the run lasts. Some taps aim at buttons
+// and some strokes at the cake, so that the run gets through levels and not only the first screen. The same seed
 // gives the same gestures. Whatever the game logs as an error on the way is the finding:
 //   Monkey monkey(seed);
 //   monkey.attach(world);
@@ -39,7 +42,10 @@ private:
 
     void startGesture();
     engine::Vec2 anywhere();
+    std::optional<engine::Vec2> buttonToTry(bool anyButton);
+    engine::Vec2 onTheCake();
     int between(int low, int high);
+    float fraction(float low, float high);
 
     std::uint64_t seed_;
     std::mt19937_64 random_;
@@ -53,6 +59,7 @@ private:
     engine::Key heldKey_ = engine::Key::Unknown;
     int idleFrames_ = 0;
 
+    std::vector<const engine::Button*> seenButtons_;  // only compared, never followed
     int gestures_ = 0;
     int levelsStarted_ = 0;
 };
