@@ -71,11 +71,11 @@ TEST(EndToEnd, AnOffscreenFrameOfLevelOneDuringPipingShowsTheCake) {
 }
 
 TEST(EndToEnd, StartUpProblemsAreNamedNotHidden) {
-    TempDir dir;
+    e2e::TempDir dir("startup");
     // No resources: a clear stop, not an empty selection screen.
     fs::create_directories(dir.path / "empty");
     for (const fs::path& resources : {dir.path / "missing", dir.path / "empty"})
-        EXPECT_EQ(runGame({"--headless", "--data-dir", (dir.path / "data").string(), "--resources", resources.string(),
+        EXPECT_EQ(e2e::runGame({"--headless", "--data-dir", (dir.path / "data").string(), "--resources", resources.string(),
                            "--frames", "2"}),
                   2)
             << resources;
@@ -83,7 +83,7 @@ TEST(EndToEnd, StartUpProblemsAreNamedNotHidden) {
     // A store that cannot be opened at all shows in the report, and the game still runs.
     const fs::path data = dir.path / "locked-data", report = dir.path / "report.json";
     fs::create_directories(data / "prefs.sqlite");
-    ASSERT_EQ(runGame({"--headless", "--data-dir", data.string(), "--frames", "5", "--report", report.string()}), 0);
+    ASSERT_EQ(e2e::runGame({"--headless", "--data-dir", data.string(), "--frames", "5", "--report", report.string()}), 0);
     const nlohmann::json result = readReport(report);
     ASSERT_TRUE(result.is_object());
     ASSERT_FALSE(result["errors"].empty());
@@ -91,9 +91,9 @@ TEST(EndToEnd, StartUpProblemsAreNamedNotHidden) {
 }
 
 TEST(EndToEnd, TheMonkeyFindsNoErrorLines) {
-    TempDir dir;
+    e2e::TempDir dir("monkey");
     const fs::path report = dir.path / "monkey.json";
-    EXPECT_EQ(runGame({"--headless", "--data-dir", (dir.path / "data").string(), "--monkey", "5", "--seconds", "400",
+    EXPECT_EQ(e2e::runGame({"--headless", "--data-dir", (dir.path / "data").string(), "--monkey", "5", "--seconds", "400",
                        "--report", report.string()}),
               0);
     const nlohmann::json result = readReport(report);
