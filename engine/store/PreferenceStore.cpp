@@ -371,33 +371,24 @@ void PreferenceStore::startHolding(const std::string& reason) {
                "); changes are kept in memory and saved once it can");
 }
 
-void PreferenceStore::hold(std::string_view key, Change value) {
-    held_.insert_or_assign(std::string(key), std::move(value));
+void PreferenceStore::hold(std::optional<std::string_view> key, Change value) {
+    if (key) {
+        held_.insert_or_assign(std::string(*key), std::move(value));
+    } else {
+        held_.clear();
+        clearHeld_ = true;
+    }
 }
 
 void PreferenceStore::holdGroup() {
-    for (auto& [key, value] : groupChanges_) {
-        if (key) {
-            hold(*key, std::move(value));
-        } else {
-            held_.clear();
-            clearHeld_ = true;
-        }
-    }
+    for (auto& [key, value] : groupChanges_) hold(key, std::move(value));
     groupChanges_.clear();
 }
 
 bool PreferenceStore::change(std::optional<std::string_view> key, Change value) {
     if (!connection_) return notOpen(key.value_or("*"));
     const auto apply = [&] { return key ? connection_->apply(*key, value) : connection_->clear(); };
-    const auto keep = [&] {
-        if (key) {
-            hold(*key, std::move(value));
-        } else {
-            held_.clear();
-            clearHeld_ = true;
-        }
-    };
+    const auto keep = [&] { hold(key, std::move(value)); };
 
     if (groupDepth_ > 0) {
         if (!groupHolding_) {

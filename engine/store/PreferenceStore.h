@@ -71,7 +71,7 @@ private:
 
     bool change(std::optional<std::string_view> key, Change value);  // no key: every key
     bool holding() const;
-    void hold(std::string_view key, Change value);
+    void hold(std::optional<std::string_view> key, Change value);  // no key: every key
     void holdGroup();
     void startHolding(const std::string& reason);
     bool flushHeld(bool force, bool patient = false);  // patient: the full busy wait
