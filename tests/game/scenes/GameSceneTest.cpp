@@ -1,5 +1,6 @@
 // The real game scene: what the selection screen shows, and Settings, Reset Progress, Erase.
 #include "engine/sdk/SdkFixture.h"
+#include "engine/store/FaultyDisk.h"
 
 #include <fstream>
 
@@ -124,6 +125,33 @@ TEST_F(GameSceneTest, InLevelImagesTakeTheColoursOfTheLevelsTheme) {
         EXPECT_EQ(colourOf("TopBar/RestartButton"), palette->colors[0]);
         EXPECT_EQ(colourOf("TopBar/ProgressBar/Fill"), palette->colors[0]);
     }
+}
+
+}  // namespace
+
+namespace {
+
+// A full disk at start: the selection screen says progress cannot be saved, and stops saying it
+// once the disk has room again (the store is asked to try now and then).
+TEST_F(GameSceneTest, TheSelectionScreenTellsWhileProgressCannotBeSaved) {
+    const auto file = folder / "full.sqlite";
+    engine::PreferenceStore::open(file)->setInt("stars_0_0", 3);
+    FaultyDisk disk;
+    disk.setFull(true);
+    engine::PreferenceStore::installShared(engine::PreferenceStore::open(file));
+    openGame();
+    auto message = [&] {
+        engine::GameObject* g = world->find("Message");
+        auto* text = g ? g->getComponent<engine::Text>() : nullptr;
+        return text ? text->text : std::string("(none)");
+    };
+    ASSERT_TRUE(selectionShows("3", "Play Level 1"));
+    EXPECT_TRUE(runUntil([&] { return message() == "Progress can't be saved right now"; })) << message();
+
+    disk.setFull(false);
+    EXPECT_TRUE(runUntil([&] { return message().empty(); }, 12.0f)) << message();
+    EXPECT_TRUE(engine::PreferenceStore::shared().saving());
+    engine::PreferenceStore::installShared(nullptr);
 }
 
 }  // namespace
