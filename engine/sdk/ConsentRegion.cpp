@@ -18,8 +18,35 @@ std::string trimmed(std::string_view text) {
 
 }  // namespace
 
+namespace {
+
+// Zones of the EEA and the UK outside "Europe/": the Atlantic islands, Cyprus, Ceuta, Svalbard, the
+// outermost regions of the EU, and the old single names of European zones.
+constexpr std::string_view CONSENT_ZONES[] = {
+    "Atlantic/Azores",  "Atlantic/Canary",    "Atlantic/Faroe",     "Atlantic/Jan_Mayen", "Atlantic/Madeira",
+    "Atlantic/Reykjavik", "Arctic/Longyearbyen", "Asia/Famagusta",   "Asia/Nicosia",       "Africa/Ceuta",
+    "America/Cayenne",  "America/Guadeloupe", "America/Marigot",    "America/Martinique", "Indian/Mayotte",
+    "Indian/Reunion",   "CET",                "EET",                "MET",                "WET",
+    "Eire",             "GB",                 "GB-Eire",            "Iceland",            "Poland",
+    "Portugal",
+};
+
+// Areas of the zone database that lie wholly or mostly outside it.
+constexpr std::string_view OTHER_AREAS[] = {
+    "Africa/", "America/", "Antarctica/", "Arctic/", "Asia/", "Atlantic/", "Australia/", "Brazil/",
+    "Canada/", "Chile/",   "Indian/",     "Mexico/", "Pacific/", "US/",
+};
+
+}  // namespace
+
 ConsentDialogState consentDialogStateForTimeZone(std::string_view timeZone) {
-    return timeZone.starts_with("Europe/") ? ConsentDialogState::Applies : ConsentDialogState::DoesNotApply;
+    if (timeZone.starts_with("Europe/")) return ConsentDialogState::Applies;
+    for (std::string_view zone : CONSENT_ZONES)
+        if (timeZone == zone) return ConsentDialogState::Applies;
+    for (std::string_view area : OTHER_AREAS)
+        if (timeZone.starts_with(area) && timeZone.size() > area.size()) return ConsentDialogState::DoesNotApply;
+    // "UTC", "Etc/GMT+1", nothing at all: no telling where the player is.
+    return ConsentDialogState::Unknown;
 }
 
 ConsentDialogState consentDialogStateFor(std::string_view consentRegion) {

@@ -7,7 +7,8 @@
 namespace engine::sdk {
 
 // The consent-dialog state the mediation stand-in reports: from the "consentRegion" setting ("eu" 1,
-// "other" 2, "unknown" 0), or without one from the system's time zone (Europe/* 1, anything else 2).
+// "other" 2, "unknown" 0), or without one from the system's time zone: the zones of the EEA and the UK 1,
+// other places 2, a zone that names no place (UTC, Etc/*, none) 0.
 ConsentDialogState consentDialogStateFor(std::string_view consentRegion);
 ConsentDialogState consentDialogStateForTimeZone(std::string_view timeZone);
 

@@ -32,7 +32,9 @@ struct SdkConfig {
     float rewardedNoRewardRate = 0.0f;    // the player closes the video before the reward
 
     // Remote variables of the mediation account ("first_ad", "ad_frequency"); numbers are kept as text.
-    std::map<std::string, std::string> remoteVariables;
+    // The account's own values: no interstitial before the sixth level, then at most one a minute (see
+    // README, "Ads"). A config file's variables replace these one by one.
+    std::map<std::string, std::string> remoteVariables = {{"first_ad", "5"}, {"ad_frequency", "60"}};
 
     float analyticsInitDelaySeconds = 0.5f;
     float attributionInitDelaySeconds = 0.5f;

@@ -3,6 +3,7 @@
 #include <initializer_list>
 
 #include "engine/core/Log.h"
+#include "game/analytics/AnalyticsConsent.h"
 #include "game/analytics/AnalyticsController.h"
 #include "game/foundation/TessarinHardData.h"
 
@@ -12,7 +13,8 @@ namespace {
 
 void reportMilestones(int lvNow, std::initializer_list<int> milestones, const std::string& flagPrefix,
                       const std::string& eventPrefix) {
-    if (lvNow <= 0) return;
+    // Declined: nothing is sent, and the milestones stay unsent for a later consent.
+    if (lvNow <= 0 || !AnalyticsAllowed()) return;
     for (int a : milestones) {
         Tessarin::HardData<bool> sent(flagPrefix + std::to_string(a), false);
         if (lvNow < a || sent.value()) continue;

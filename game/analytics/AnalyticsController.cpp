@@ -6,6 +6,7 @@
 #include "engine/core/World.h"
 #include "engine/sdk/Attribution.h"
 #include "engine/sdk/Platform.h"
+#include "game/analytics/AnalyticsConsent.h"
 
 namespace Quenmark::Analytics {
 
@@ -63,6 +64,10 @@ void AnalyticsController::LogNow(const std::string& name, std::optional<double> 
 
 void AnalyticsController::Send(std::string name, std::optional<double> valueToSum, EventParameters parameters,
                                bool alwaysWait) {
+    if (!AnalyticsAllowed()) {
+        engine::Log::info("Analytics event not recorded, analytics declined: " + name);
+        return;
+    }
     if (!alwaysWait && SocialAnalytics::shared().isInitialized()) {
         LogNow(name, valueToSum, parameters);
         engine::Log::info("Analytics event sent: " + name);
@@ -75,6 +80,10 @@ void AnalyticsController::Send(std::string name, std::optional<double> valueToSu
     }
     engine::Log::info("Analytics event waits for the SDK: " + name);
     controller->startRoutine(controller->WaitForInit([name, valueToSum, parameters] {
+        if (!AnalyticsAllowed()) {  // declined while it waited
+            engine::Log::info("Analytics event dropped, analytics declined: " + name);
+            return;
+        }
         LogNow(name, valueToSum, parameters);
         engine::Log::info("Analytics event sent after waiting: " + name);
     }));
@@ -114,6 +123,7 @@ void AnalyticsController::LogABTesting(const std::string& abType, int abValue) {
 }
 
 void AnalyticsController::TrackAttributionEvent(const std::string& name) {
+    if (!AnalyticsAllowed()) return;
     engine::sdk::Attribution::shared().trackEvent(name, {});
     ++sentEvents;
 }

@@ -10,7 +10,8 @@ namespace Quenmark::Analytics {
 
 // Starts the attribution and social-analytics SDKs once per run and sends the game's named events to
 // the social SDK. An event reported before that SDK is ready waits in a routine of its own on the
-// controller and goes out unchanged once it is. Game code reaches it through AnalyticsAssistant.
+// controller and goes out unchanged once it is. Nothing is recorded or sent while the player declines
+// analytics (AnalyticsAllowed). Game code reaches it through AnalyticsAssistant.
 class AnalyticsController : public engine::Component {
 public:
     const char* typeName() const override { return "AnalyticsController"; }

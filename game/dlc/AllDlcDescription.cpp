@@ -77,6 +77,16 @@ void AllDlcDescription::ResetCertainFlagsAndDeleteDlcFolder() {
     InTheMiddleOfAPatch.setValue(true);
 }
 
+void AllDlcDescription::ForgetStoredLevel(DLC_Descriptor& descriptor) {
+    descriptor.DoesExistAsHD_Flag.setValue(false);
+    allDlcOpCompletionFlagOnHardData.setValue(false);
+}
+
+bool AllDlcDescription::IsStoredVersionIncomplete() const {
+    return !HasAllDlcOpBeenDone() && !IsVersionDlTimeError.value() && !webVersion.empty() &&
+           webVersion == CurrentVersion();
+}
+
 bool AllDlcDescription::IsThereAnyManifestOnDiskAndItisValid() const {
     return fileInFolder("dlc.gpkg") && !WillWeDownloadManifest.value();
 }

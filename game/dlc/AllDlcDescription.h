@@ -34,6 +34,13 @@ public:
     // manifest, the CRC list and every level must be fetched again. Deletes no file.
     void ResetCertainFlagsAndDeleteDlcFolder();
 
+    // A stored level that does not build: it no longer counts as present, and the copy is no longer
+    // complete, so the next run fetches it again (the version being the same).
+    void ForgetStoredLevel(DLC_Descriptor& descriptor);
+    // The server's version is the stored one, yet the copy is incomplete: some stored level was found
+    // broken after the copy was complete.
+    bool IsStoredVersionIncomplete() const;
+
     bool IsThereAnyManifestOnDiskAndItisValid() const;
     bool IsThereAnyCrcOnDiskAndIsItValid() const;
     // Some file in the download folder has "level" in its name, in any letter case.

@@ -227,6 +227,13 @@ void DlcManager::StartWithVersionCheck(const std::string& debugMsg) {
             StartManifest();
             return;
         }
+        if (dlcDescription && dlcDescription->IsStoredVersionIncomplete()) {
+            // Same version, but a stored level was found broken since: fetch what is missing.
+            Logger::info(dlcLogEnabled, "<color='yellow'>the stored copy of this version is incomplete, lets "
+                                        "fetch what is missing.</color>");
+            StartManifest();
+            return;
+        }
         endRun();
         if (dlcLogEnabled) {
             engine::Log::info(

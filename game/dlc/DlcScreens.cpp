@@ -102,6 +102,10 @@ void BuildDlcScreens(DlcUIView& view) {
     engine::Text* percent = label(centred(card, "Percent", Vec2(0.0f, -10.0f), Vec2(400.0f, 90.0f)), "0%", 64.0f, rose, true);
     engine::Text* error = label(centred(card, "ConnectionError", Vec2(0.0f, -20.0f), Vec2(400.0f, 120.0f)), "", 28.0f,
                                 cocoa, false);
+    GameObject* back = centred(card, "DlcBack", Vec2(0.0f, -105.0f), Vec2(200.0f, 64.0f));
+    image(back, engine::UiArt::pillButton(), berry, true);
+    label(filling(back, "Label"), "Back", 28.0f, white, true);
+    auto* backButton = back->addComponent<engine::Button>();
 
     GameObject* debug = node(root, "DlcDebug", Vec2(0.0f, 1.0f), Vec2(1.0f, 1.0f), Vec2(0.0f, -110.0f),
                              Vec2(-40.0f, 180.0f));
@@ -125,6 +129,7 @@ void BuildDlcScreens(DlcUIView& view) {
     view.thisTaskProgImgDebug = taskBar;
     view.overallProgImgDebug = overallBar;
     view.restartForTimeout = restartButton;
+    view.backButton = backButton;
     // Hidden until shown; InitView hides them again in any case.
     blocker->setActive(false);
     card->setActive(false);

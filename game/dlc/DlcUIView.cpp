@@ -17,6 +17,7 @@
 #include "game/dlc/AllDlcDescription.h"
 #include "game/dlc/DlcManager.h"
 #include "game/dlc/DlcUtil.h"
+#include "game/dlc/LevelFiles.h"
 
 namespace Quenmark::DLC {
 
@@ -42,6 +43,7 @@ void DlcUIView::reflect(engine::Reflector& r) {
     r.reference("percentCompleteTxt", percentCompleteTxt);
     r.reference("connectionErrorTxt", connectionErrorTxt);
     r.reference("restartForTimeout", restartForTimeout);
+    r.reference("backButton", backButton);
     r.value("levelReadyCheckInterval", levelReadyCheckInterval);
     r.value("zeroProgressButtonTime", zeroProgressButtonTime);
     r.value("otherProgressButtonTime", otherProgressButtonTime);
@@ -83,10 +85,44 @@ void DlcUIView::InitView() {
             DlcManager::ForceRestartDlcDownload();
         });
     }
+    if (backButton) {
+        backButton->onClick.removeAllListeners();
+        backButton->onClick.addListener([] { CancelWait(); });
+    }
 }
 
 void DlcUIView::onDestroy() {
+    if (levelFiles) engine::Resources::unmount(levelFiles.get());
     if (instance == this) instance = nullptr;
+}
+
+void DlcUIView::CancelWait() {
+    if (!instance || !instance->willDoPeriodicCheck) return;
+    instance->_CB = nullptr;
+    instance->endWait();
+}
+
+bool DlcUIView::IsWaiting() { return instance && instance->willDoPeriodicCheck; }
+
+// The panels go, and so does a restart button left from a standstill: nothing is waited for any more.
+void DlcUIView::endWait() {
+    willDoPeriodicCheck = false;
+    DlcUtil::SetActiveCustom(debugUI.get(), isDebugMode);
+    DlcUtil::SetActiveCustom(progressUI.get(), false);
+    DlcUtil::SetActiveCustom(blockerPanel.get(), false);
+    if (restartForTimeout) DlcUtil::SetActiveCustom(restartForTimeout->gameObject(), false);
+    timerOut = 0.0f;
+}
+
+bool DlcUIView::IsLevelStored(int levelNum) {
+    AllDlcDescription* description = DlcManager::EnableSystem() ? DlcManager::AllDlcDescription() : nullptr;
+    const DLC_Descriptor* descriptor = description ? description->GetDescriptorForLevel(levelNum) : nullptr;
+    return descriptor && descriptor->DoesItExist();
+}
+
+std::shared_ptr<engine::Template> DlcUIView::LoadStoredLevel(int levelNum) {
+    if (!instance || !IsLevelStored(levelNum)) return nullptr;
+    return instance->loadStored(levelNum);
 }
 
 void DlcUIView::ShowProgressUIOnLoadFail(int levelNum, LoadCallback OnLoad) {
@@ -128,8 +164,11 @@ void DlcUIView::update() {
     const AllProgressDescription& table = description->ProgressDescription();
     const float frameTime = engine::Time::deltaTime();
 
-    const float p = table.CurrentTaskDescription ? table.CurrentTaskDescription->GetProgress() : 0.0f;
-    if (std::fabs(lastProgress - p) <= STANDSTILL) {
+    const ProgressDescription* current = table.CurrentTaskDescription;
+    const float p = current ? current->GetProgress() : 0.0f;
+    // Only a request can stand still: the sequence's own pauses (3.7 s before the check, 5.7 s after the
+    // manifest) are no reason to offer a restart.
+    if (current && current->IsInFlight() && std::fabs(lastProgress - p) <= STANDSTILL) {
         timerOut += frameTime;
         const float limit = std::fabs(p) <= STANDSTILL ? zeroProgressButtonTime : otherProgressButtonTime;
         if (timerOut > limit) {
@@ -156,19 +195,24 @@ void DlcUIView::checkLevelReady() {
     DLC_Descriptor* descriptor = description ? description->GetDescriptorForLevel(checkLevelNum) : nullptr;
     if (!descriptor || !descriptor->DoesItExist()) return;
 
-    DlcUtil::SetActiveCustom(debugUI.get(), isDebugMode);
-    DlcUtil::SetActiveCustom(progressUI.get(), false);
-    DlcUtil::SetActiveCustom(blockerPanel.get(), false);
-    willDoPeriodicCheck = false;
+    endWait();
     if (logEnabled)
         engine::Log::info("<color='green'>main level bundle has been obtained from local file location.</color>");
     deliver(descriptor->LevelNum());
-    timerOut = 0.0f;
 }
 
 void DlcUIView::deliver(int levelNum) {
+    std::shared_ptr<engine::Template> levelTemplate = loadStored(levelNum);
+    LoadCallback callback = std::move(_CB);
+    _CB = nullptr;
+    if (callback) callback(std::move(levelTemplate));
+}
+
+std::shared_ptr<engine::Template> DlcUIView::loadStored(int levelNum) {
     openArchives.clear();
     engine::AssetArchive::unloadAll();
+    if (levelFiles) engine::Resources::unmount(levelFiles.get());
+    levelFiles = nullptr;
     engine::Resources::unloadUnusedAssets();
     if (DlcManager::WillUseSharedBundle()) {
         // Missing or damaged: the level's own archive may still stand alone.
@@ -178,17 +222,18 @@ void DlcUIView::deliver(int levelNum) {
     DLC_Descriptor* descriptor = DlcManager::AllDlcDescription()->GetDescriptorForLevel(levelNum);
     std::shared_ptr<engine::Template> levelTemplate;
     if (auto archive = engine::AssetArchive::open(descriptor->DiskUrl())) {
+        levelFiles = std::make_shared<LevelFiles>(*archive);
+        engine::Resources::mount(levelFiles);
         levelTemplate = archive->loadTemplate("Level " + std::to_string(levelNum));
         openArchives.push_back(std::move(archive));
-    } else {
-        // A stored archive that does not open is not really present: fetch it again in the next run.
-        engine::Log::error("<color='red'>stored archive of level " + std::to_string(levelNum) +
-                           " does not open; it will be downloaded again.</color>");
-        descriptor->DoesExistAsHD_Flag.setValue(false);
     }
-    LoadCallback callback = std::move(_CB);
-    _CB = nullptr;
-    if (callback) callback(std::move(levelTemplate));
+    if (!levelTemplate) {
+        // Not really present: a damaged entry, or no template of that name. Fetch it again in the next run.
+        engine::Log::error("<color='red'>stored archive of level " + std::to_string(levelNum) +
+                           " does not build; it will be downloaded again.</color>");
+        DlcManager::AllDlcDescription()->ForgetStoredLevel(*descriptor);
+    }
+    return levelTemplate;
 }
 
 void DlcUIView::updateTexts() {

@@ -18,6 +18,8 @@ class Text;
 
 namespace Quenmark::DLC {
 
+class LevelFiles;
+
 // The screens of the downloadable levels: a progress panel with a percentage and a connection-error
 // message, a debug panel with task names and bars, a restart button shown when progress stands still, and
 // the wait that hands a downloaded level's template to a caller once its archive is on the device.
@@ -35,6 +37,19 @@ public:
     // the level and the callback.
     static void ShowProgressUIOnLoadFail(int levelNum, LoadCallback OnLoad);
 
+    // Ends the wait without handing anything over (the player went back); the downloads go on.
+    static void CancelWait();
+    // A level is being waited for.
+    static bool IsWaiting();
+
+    // The level's archive is on the device and verified.
+    static bool IsLevelStored(int levelNum);
+    // The template "Level N" of a stored level, with the shared archive (when used) and the level's archive
+    // open, and the level's files readable by resource path until the next load. Null (with an error line)
+    // when it is not stored or does not build; a stored level that does not build is forgotten, so that
+    // the next run fetches it again.
+    static std::shared_ptr<engine::Template> LoadStoredLevel(int levelNum);
+
     // "12.30%" for 0.123: the progress in percent with at least two digits before the point and two after.
     static std::string FormatPercent(float progress);
 
@@ -49,6 +64,8 @@ public:
     engine::Ref<engine::Text> percentCompleteTxt;
     engine::Ref<engine::Text> connectionErrorTxt;
     engine::Ref<engine::Button> restartForTimeout;
+    // Ends the wait; shown with the progress panel.
+    engine::Ref<engine::Button> backButton;
     float levelReadyCheckInterval = 0.4f;
     float zeroProgressButtonTime = 7.0f;
     float otherProgressButtonTime = 5.0f;
@@ -67,6 +84,8 @@ protected:
 private:
     void checkLevelReady();
     void deliver(int levelNum);
+    void endWait();
+    std::shared_ptr<engine::Template> loadStored(int levelNum);
     void updateTexts();
     void setPercentText(const std::string& text);
     void setErrorText(const std::string& text);
@@ -76,6 +95,8 @@ private:
     LoadCallback _CB;
     // Archives opened for the last delivered template; released by the next download or delivery.
     std::vector<std::shared_ptr<engine::AssetArchive>> openArchives;
+    // The files of the last loaded level, mounted for loads by resource path.
+    std::shared_ptr<LevelFiles> levelFiles;
 };
 
 }  // namespace Quenmark::DLC

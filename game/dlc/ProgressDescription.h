@@ -24,6 +24,8 @@ public:
 
     // The attached request's progress, 0 while none is attached.
     float GetProgress() const;
+    // A request is attached and has not finished.
+    bool IsInFlight() const { return asyncOp && !asyncOp->done; }
 
     AsyncTaskType TaskType() const { return taskType; }
     const std::string& TaskName() const { return taskName; }

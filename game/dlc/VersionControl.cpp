@@ -8,6 +8,15 @@
 
 namespace Quenmark::DLC {
 
+bool VersionControl::IsVersionText(std::string_view text) {
+    if (text.ends_with("\r\n")) text.remove_suffix(2);
+    else if (text.ends_with('\n')) text.remove_suffix(1);
+    if (text.empty() || text.size() > MAX_VERSION_TOKEN) return false;
+    for (const char c : text)
+        if (c < '!' || c > '~') return false;
+    return true;
+}
+
 void VersionControl::CheckVersion(std::function<void(bool)> OnComplete) {
     attemptVersion = 0;
     savedCallback = std::move(OnComplete);
@@ -40,10 +49,13 @@ engine::Routine VersionControl::DownloadVersion() {
     if (record) record->IsDone = true;
     Logger::info(log, "<color='green'>completed version.txt download from web.</color>");
 
-    if (!request.succeeded()) {
+    // A captive portal answers with a page and a 200: that is no version, and must not become the stored one.
+    const bool answered = request.succeeded() && IsVersionText(request.text());
+    if (!answered) {
+        const std::string why = request.succeeded() ? "the answer is not a version text" : request.error();
         description->IsVersionDlTimeError.setValue(true);
         progress.HasConnectionError = true;
-        Logger::info(log, "<color='red'>version file download error: " + request.error() +
+        Logger::info(log, "<color='red'>version file download error: " + why +
                               " and attempt so far: " + std::to_string(attemptVersion) + "</color>");
         progress.CurrentTaskDescription = nullptr;
         if (attemptVersion > DlcManager::VersionDownloadAttemptMax()) {

@@ -1,6 +1,7 @@
 #pragma once
 #include <cstddef>
 #include <functional>
+#include <string_view>
 
 #include "engine/core/Component.h"
 
@@ -18,6 +19,11 @@ public:
 
     // The largest version file taken; anything bigger is a server error, not a version.
     static constexpr std::size_t MAX_VERSION_BYTES = 4096;
+
+    // A version text is one short token of printable characters without blanks, optionally followed by a
+    // line break (kept as part of it). Anything else (an HTML page, an empty body) counts as a failed request.
+    static constexpr std::size_t MAX_VERSION_TOKEN = 64;
+    static bool IsVersionText(std::string_view text);
 
     int attemptVersion = 0;
 

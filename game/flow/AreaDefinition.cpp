@@ -9,6 +9,7 @@ AreaDefinition::AreaDefinition(const AreaData* data, int areaI, int csvChoice) {
         return;
     }
     starToEnter = data->starToEnter;
+    downloadable = data->downloadable;
     std::string text;
     if (csvChoice >= 0 && csvChoice < static_cast<int>(data->sequenceAndVariantData_CSV.size()) &&
         data->sequenceAndVariantData_CSV[static_cast<size_t>(csvChoice)])

@@ -10,11 +10,15 @@
 struct AreaData {
     int starToEnter = 0;
     std::vector<std::shared_ptr<engine::TextAsset>> sequenceAndVariantData_CSV;
+    // Its levels come from the content server as archives ("Level N" for level number N), not from
+    // the built-in resources.
+    bool downloadable = false;
 };
 
 // One area of the catalogue with its persistent progress (attached by the level loader).
 struct AreaDefinition {
     int starToEnter = 0;
+    bool downloadable = false;
     std::vector<LevelDefinition> levelDefinitions;
     std::vector<Tessarin::HardData<int>> stars;
     std::unique_ptr<Tessarin::HardData<int>> lastUnlockedLevelIndex;

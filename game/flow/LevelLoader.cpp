@@ -10,6 +10,7 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "engine/core/World.h"
+#include "game/dlc/DlcUIView.h"
 #include "game/flow/MainGameManager.h"
 
 namespace {
@@ -195,6 +196,7 @@ bool LevelLoader::LoadResourceAndLevel(int ai, int li) {
         engine::Log::error(fmt::format("No level fills slot {0}-{1}", ai, li));
         return false;
     }
+    if (IsDownloadable(*d)) return startDownloaded(ai, li, *d);
     auto levelTemplate = engine::Resources::load<engine::Template>(d->resourcePath);
     if (!levelTemplate) {
         lastLoadError = "This level couldn't be loaded.";
@@ -203,12 +205,55 @@ bool LevelLoader::LoadResourceAndLevel(int ai, int li) {
             engine::Log::error("Level template missing: " + d->resourcePath);
         return false;
     }
+    return startWith(ai, li, *d, levelTemplate);
+}
+
+bool LevelLoader::startWith(int ai, int li, const LevelDefinition& d,
+                            const std::shared_ptr<engine::Template>& levelTemplate) {
     MainGameManager* manager = MainGameManager::instance();
     if (!manager) {
         engine::Log::error("No game manager to start a level");
         return false;
     }
-    return manager->StartLevel(ai, li, *d, levelTemplate);
+    return manager->StartLevel(ai, li, d, levelTemplate);
+}
+
+bool LevelLoader::IsDownloadable(const LevelDefinition& d) const {
+    return d.sequence_AI >= 0 && d.sequence_AI < static_cast<int>(areaDefinitions.size()) &&
+           areaDefinitions[static_cast<size_t>(d.sequence_AI)].downloadable;
+}
+
+bool LevelLoader::IsAvailableNow(int aI, int lI) const {
+    if (aI < 0 || aI >= static_cast<int>(areaDefinitions.size())) return false;
+    if (!areaDefinitions[static_cast<size_t>(aI)].downloadable) return true;
+    return Quenmark::DLC::DlcUIView::IsLevelStored(GetLevelCumulativeNumber(aI, lI));
+}
+
+// A stored level starts at once; one not yet stored waits on the download screens, which start it when it
+// arrives (or let the player go back).
+bool LevelLoader::startDownloaded(int ai, int li, const LevelDefinition& d) {
+    using Quenmark::DLC::DlcUIView;
+    const int number = GetLevelCumulativeNumber(d.sequence_AI, d.sequence_LI);
+    if (DlcUIView::IsLevelStored(number)) {
+        if (auto levelTemplate = DlcUIView::LoadStoredLevel(number)) return startWith(ai, li, d, levelTemplate);
+        // It did not build and is forgotten: the wait below fetches it again.
+    }
+    DlcUIView::ShowProgressUIOnLoadFail(number, [ai, li](std::shared_ptr<engine::Template> levelTemplate) {
+        LevelLoader* loader = instance();
+        const LevelDefinition* again = FetchAppropriateDefinition(ai, li);
+        if (!loader || !again) return;
+        if (!levelTemplate) {
+            loader->lastLoadError = "This level couldn't be loaded. Try again for a fresh copy.";
+            return;
+        }
+        loader->startWith(ai, li, *again, levelTemplate);
+    });
+    if (!DlcUIView::IsWaiting()) {
+        lastLoadError = "This level isn't available yet.";
+        engine::Log::error(fmt::format("Level {0} can't be downloaded: downloads are off", number));
+        return false;
+    }
+    return true;
 }
 
 bool LevelLoader::LoadTheLatestLevel() {

@@ -50,6 +50,11 @@ public:
     void changerandomindex();
     bool checkcontainment(int aI, int lI) const;
 
+    // The level of a downloadable area (its archive comes from the content server), by its own indices.
+    bool IsDownloadable(const LevelDefinition& definition) const;
+    // Playable at once: built in, or downloaded and stored.
+    bool IsAvailableNow(int aI, int lI) const;
+
     // The area whose levels are complete but whose successor still needs stars, or -1.
     int areaWaitingForStars() const;
     int starsMissingForArea(int areaIndex) const;
@@ -65,6 +70,8 @@ protected:
 
 private:
     void dropOutOfRangeProgress();
+    bool startDownloaded(int ai, int li, const LevelDefinition& d);
+    bool startWith(int ai, int li, const LevelDefinition& d, const std::shared_ptr<engine::Template>& levelTemplate);
 
     bool duplicate_ = false;
 };

@@ -135,7 +135,9 @@ void LevelPrefabManager::LevelRandomizer() {
     };
     int a = 0, l = 0;
     draw(a, l);
-    for (int redraws = 0; redraws < 100 && loader->checkcontainment(a, l); ++redraws) draw(a, l);
+    // Endless play takes downloaded levels too, but only those already stored.
+    auto redraw = [&] { return loader->checkcontainment(a, l) || !loader->IsAvailableNow(a, l); };
+    for (int redraws = 0; redraws < 100 && redraw(); ++redraws) draw(a, l);
     loader->randomAreaIndex->setValue(a);
     loader->randomLevelIndex->setValue(l);
 }

@@ -14,6 +14,7 @@
 #include "game/ads/CrossPromoControl.h"
 #include "game/dlc/DlcManager.h"
 #include "game/dlc/DlcScreens.h"
+#include "game/dlc/DlcSetup.h"
 #include "game/dlc/DlcUIView.h"
 #include "game/decoration/FeedbackSounds.h"
 #include "game/decoration/HapticSoundSource.h"
@@ -42,13 +43,14 @@ using ui::Place;
 
 namespace {
 
-// The areas: "Levels/Areas" lists each area's level table and its star requirement.
-std::vector<AreaData> readAreas() {
-    std::vector<AreaData> areas;
-    for (const CSVRow& row : CSVReader::ReadFromResource("Levels/Areas", ',')) {
+// The areas: "Levels/Areas" lists each built-in area's level table and its star requirement,
+// "Levels/Downloadable Areas" the areas whose levels come from the content server.
+void readAreas(const char* list, bool downloadable, std::vector<AreaData>& areas) {
+    for (const CSVRow& row : CSVReader::ReadFromResource(list, ',')) {
         if (row.fields.empty() || row.fields[0].empty()) continue;
         AreaData area;
         area.starToEnter = row.fields.size() > 1 ? std::atoi(row.fields[1].c_str()) : 0;
+        area.downloadable = downloadable;
         auto table = engine::Resources::load<engine::TextAsset>(row.fields[0]);
         if (!table) {
             engine::Log::error("Level table missing: " + row.fields[0]);
@@ -57,7 +59,16 @@ std::vector<AreaData> readAreas() {
         area.sequenceAndVariantData_CSV.push_back(table);
         areas.push_back(std::move(area));
     }
-    if (areas.empty()) engine::Log::error("No level tables under Levels/Areas");
+}
+
+std::vector<AreaData> readAreas() {
+    std::vector<AreaData> areas;
+    readAreas("Levels/Areas", false, areas);
+    if (areas.empty()) {
+        engine::Log::error("No level tables under Levels/Areas");
+        return areas;
+    }
+    readAreas("Levels/Downloadable Areas", true, areas);
     return areas;
 }
 
@@ -150,7 +161,7 @@ void buildGameScene(engine::World& world, const SceneSettings& settings) {
     // Downloadable levels, in the background from 3.7 s on.
     engine::GameObject* dlc = world.createObject("DlcManager");
     Quenmark::DLC::BuildDlcScreens(*dlc->addComponent<Quenmark::DLC::DlcUIView>());
-    dlc->addComponent<Quenmark::DLC::DlcManager>()->diskDlcFolderName = Quenmark::DLC::DlcManager::DEFAULT_FOLDER_NAME;
+    Quenmark::DLC::ConfigureForGame(*dlc->addComponent<Quenmark::DLC::DlcManager>());
 
     auto* idle = world.createObject("IdleChecker")->addComponent<IdleChecker>();
     engine::GameObject* hints = ui::canvas(world, "HintCanvas", 4);

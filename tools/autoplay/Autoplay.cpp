@@ -10,6 +10,7 @@
 #include "game/cake/PhaseController.h"
 #include "game/cake/PhaseManager.h"
 #include "game/decoration/IcingMaker.h"
+#include "game/dlc/DlcUIView.h"
 #include "game/cake/RotationSpeedManager.h"
 #include "game/flow/AreaLoader.h"
 #include "game/flow/AutoAreaLoader.h"
@@ -166,6 +167,15 @@ void Autoplay::startLevel() {
     MainGameManager* game = MainGameManager::instance();
     // Still on the splash, or the selection screen is not up.
     if (!loader || !game || !game->loaderObjects || !game->loaderObjects->activeInHierarchy()) return;
+    // A downloaded level on its way: the download screens start it once it is stored.
+    if (Quenmark::DLC::DlcUIView::IsWaiting()) {
+        if (waitingSince_ < 0.0f) waitingSince_ = engine::Time::unscaledTime();
+        startFrames_ = 0;
+        if (engine::Time::unscaledTime() - waitingSince_ > LEVEL_PATIENCE)
+            giveUp(fmt::format("level {0} did not arrive in {1} seconds", next_, LEVEL_PATIENCE));
+        return;
+    }
+    waitingSince_ = -1.0f;
     const std::string blocked = tapLevel(*loader, *game);
     if (blocked.empty()) {
         if (++startFrames_ > startPatience)

@@ -17,7 +17,8 @@ class MainGameManager;
 
 // The bot behind `--autoplay A-B`: starts level A from the level-selection screen (its tile, or the play
 // button when A is the next level to play), plays each level through the game's own input, presses
-// through the success window to the next level, and asks to stop once level B's success window shows.
+// through the success window to the next level (waiting while a downloaded level is on its way), and
+// asks to stop once level B's success window shows.
 // It reads the game's state to decide, and acts only with its finger:
 //   Autoplay bot(1, 10);
 //   bot.attach(world);
@@ -70,6 +71,7 @@ private:
     engine::Ref<LevelPrefabManager> level_;
     float levelStartedAt_ = 0.0f;
     int startFrames_ = 0;
+    float waitingSince_ = -1.0f;  // when the wait for a downloaded level began
     int completed_ = 0;
     bool finished_ = false;
     const void* timedPhase_ = nullptr;

@@ -55,12 +55,15 @@ bool bake(const BakeOptions& options, BakeSummary& summary, std::string& error) 
     std::vector<std::vector<LevelSlot>> slotsByArea;
     for (const AreaRecipe& area : content->areas) slotsByArea.push_back(slotsOf(area));
 
+    // The downloadable areas' tables ship with the game, so that their tiles show before anything is
+    // downloaded; only the levels themselves come from the content server.
+    std::string downloadableTable = "table,starToEnter";
     for (size_t a = 0; a < content->areas.size(); ++a) {
         const AreaRecipe& area = content->areas[a];
-        if (area.downloadable) continue;
         const std::string table = "Levels/Area " + std::to_string(area.number);
-        areasTable += "\n" + table + "," + std::to_string(area.starToEnter);
+        (area.downloadable ? downloadableTable : areasTable) += "\n" + table + "," + std::to_string(area.starToEnter);
         if (!resources.write(table + ".csv", levelTable(slotsByArea[a]), error)) return false;
+        if (area.downloadable) continue;
         for (const LevelSlot& slot : slotsByArea[a]) {
             auto level = buildLevel(slot, shared, error);
             if (!level || !resources.write(slot.templatePath() + ".template.json", level->templateJson, error)) return false;
@@ -71,6 +74,7 @@ bool bake(const BakeOptions& options, BakeSummary& summary, std::string& error) 
         ++summary.areas;
     }
     if (!resources.write("Levels/Areas.csv", areasTable, error) ||
+        !resources.write("Levels/Downloadable Areas.csv", downloadableTable, error) ||
         !resources.write("Levels/Recipes.txt", recipesText(builtIn), error) || !writeSounds(resources, error) ||
         !shared.writeUsed(resources, "", error) || !resources.finish(error))
         return false;

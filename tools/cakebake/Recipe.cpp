@@ -302,8 +302,7 @@ std::optional<AreaRecipe> parseArea(std::string_view text, const Palette& palett
             else if (key == "downloadable" && value.empty()) area.downloadable = true;
             else return at(lines[0].first, "bad area option \"" + std::string(w[i]) + "\"");
         }
-        if (stars == area.downloadable)
-            return at(lines[0].first, "an area has either stars=<count> or, for downloadable levels, \"downloadable\"");
+        if (!stars) return at(lines[0].first, "an area needs stars=<count> (and \"downloadable\" for downloaded levels)");
     }
     for (size_t i = 1; i < lines.size(); ++i) {
         auto level = parseLevelLine(lines[i].second, palette, error);
@@ -346,7 +345,7 @@ std::optional<Content> readContent(const fs::path& folder, std::string& error) {
                 if (l.number != nextLevel++)
                     return fail("level " + std::to_string(l.number) + " where level " + std::to_string(nextLevel - 1) +
                                 " comes next");
-            if (!area->downloadable) {
+            {
                 const int earlierLevels = nextLevel - 1 - static_cast<int>(area->levels.size());
                 const int before = content.areas.empty() ? 0 : content.areas.back().starToEnter;
                 if (content.areas.empty() && area->starToEnter != 0) return fail("the first area opens at once: stars=0");

@@ -59,7 +59,7 @@ std::optional<Content> readContent(const std::filesystem::path& folder, std::str
 
 // The text formats, for tools and tests:
 //   palette.txt:  colour pink #F48FB1        sponge vanilla #F3D9A4
-//   area files:   area 3 stars=38            (or: area 11 downloadable)
+//   area files:   area 3 stars=38            (or: area 11 downloadable stars=190)
 //                 level 21 "Title" time=40 [spin=150] [swing=3] [film] [drop] | ice rings:3 pink,mint [drips=6] [sponge=choc] | ...
 bool readPalette(std::string_view text, Palette& palette, std::string& error);
 std::optional<AreaRecipe> parseArea(std::string_view text, const Palette& palette, std::string& error);

@@ -34,15 +34,26 @@ TEST(ConsentRegionTest, TheSettingWinsOverTheTimeZone) {
     EXPECT_EQ(engine::sdk::consentDialogStateFor("other"), ConsentDialogState::DoesNotApply);
     EXPECT_EQ(engine::sdk::consentDialogStateFor("unknown"), ConsentDialogState::Unknown);
     EXPECT_EQ(engine::sdk::consentDialogStateFor(""), ConsentDialogState::DoesNotApply);
+    EXPECT_EQ(engine::sdk::consentDialogStateFor("mars"), ConsentDialogState::DoesNotApply);
 }
 
-TEST(ConsentRegionTest, WithoutASettingEuropeanTimeZonesAskForConsent) {
+TEST(ConsentRegionTest, WithoutASettingTheZonesOfTheEeaAndTheUkAskForConsent) {
     const std::pair<const char*, ConsentDialogState> cases[] = {
         {"Europe/Berlin", ConsentDialogState::Applies},
         {":Europe/Paris", ConsentDialogState::Applies},
+        {"Atlantic/Canary", ConsentDialogState::Applies},
+        {"Atlantic/Reykjavik", ConsentDialogState::Applies},
+        {"Atlantic/Madeira", ConsentDialogState::Applies},
+        {"Asia/Nicosia", ConsentDialogState::Applies},
+        {"Indian/Reunion", ConsentDialogState::Applies},
+        {"GB", ConsentDialogState::Applies},
         {"America/Sao_Paulo", ConsentDialogState::DoesNotApply},
-        {"UTC", ConsentDialogState::DoesNotApply},
-        {"Europa/Berlin", ConsentDialogState::DoesNotApply},
+        {"Atlantic/Bermuda", ConsentDialogState::DoesNotApply},
+        {"Asia/Tokyo", ConsentDialogState::DoesNotApply},
+        {"UTC", ConsentDialogState::Unknown},
+        {"Etc/GMT+1", ConsentDialogState::Unknown},
+        {"Europa/Berlin", ConsentDialogState::Unknown},
+        {"America/", ConsentDialogState::Unknown},
     };
     for (const auto& [zone, expected] : cases) {
         ScopedTz tz(zone);

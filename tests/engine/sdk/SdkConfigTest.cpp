@@ -33,6 +33,12 @@ TEST(SdkConfigTest, ReadsEveryKindOfFieldAndKeepsNumbersOfRemoteVariablesAsText)
     EXPECT_EQ(config.bannerAdUnitId, SdkConfig{}.bannerAdUnitId) << "absent keys keep their defaults";
 }
 
+TEST(SdkConfigTest, ARemoteVariableOfTheFileReplacesOnlyItsOwnDefault) {
+    const SdkConfig config = SdkConfig::parse(R"({"remoteVariables": {"first_ad": "2"}})");
+    EXPECT_EQ(config.remoteVariables.at("first_ad"), "2");
+    EXPECT_EQ(config.remoteVariables.at("ad_frequency"), SdkConfig{}.remoteVariables.at("ad_frequency"));
+}
+
 TEST(SdkConfigTest, DefaultsHaveTheFormsOfTheAccountValues) {
     const SdkConfig config;
     EXPECT_EQ(config.sdkKey.size(), 86u);
@@ -65,7 +71,7 @@ TEST(SdkConfigTest, BadInputGivesAnErrorLineAndDefaults) {
         EXPECT_FLOAT_EQ(config.initDelaySeconds, c.initDelay) << c.text;
         EXPECT_EQ(config.consentRegion, c.region) << c.text;
         EXPECT_EQ(config.houseAdTexts, SdkConfig{}.houseAdTexts) << c.text;
-        EXPECT_TRUE(config.remoteVariables.empty()) << c.text;
+        EXPECT_EQ(config.remoteVariables, SdkConfig{}.remoteVariables) << c.text;
     }
     Log::Capture capture;
     SdkConfig::load("/nonexistent/sdk.json");

@@ -146,3 +146,20 @@ TEST_F(TimedAdTest, WithoutAnInstanceTheFirstOfferOnlyStartsTheClock) {
     ASSERT_NE(TimedAd::instance, nullptr);
     EXPECT_FLOAT_EQ(TimedAd::instance->lastTime, 0.25f);
 }
+
+TEST_F(TimedAdTest, TheAccountsOwnValuesKeepTheFirstFiveLevelsFreeThenAllowOneAMinute) {
+    startGame(false);  // no remote variables in the config: the stand-in's own
+    untilReady();
+    EXPECT_EQ(ABManager::GetValue(ABtype::First_Ad), 5);
+    EXPECT_EQ(ABManager::GetValue(ABtype::Ad_Frequency), 60);
+    runFor(61.0f - Time::time());
+    flow.lastLevel = 5;  // moving on from level 4
+    EXPECT_FALSE(offer().shown);
+    flow.lastLevel = 6;
+    EXPECT_TRUE(offer().shown);
+    flow.lastLevel = 7;
+    EXPECT_FALSE(offer().shown) << "within a minute of the last";
+    runFor(60.0f);
+    flow.lastLevel = 8;
+    EXPECT_TRUE(offer().shown);
+}

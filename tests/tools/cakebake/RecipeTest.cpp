@@ -109,8 +109,8 @@ TEST(Recipe, ContentFolderChecksNumberingAndStars) {
         {"area 2 stars=4\nlevel 4 \"Three\" time=20 | ice solid mint\n", "level 4 where level 3 comes next"},
         {"area 3 stars=4\nlevel 3 \"Three\" time=20 | ice solid mint\n", "area 3 where area 2 comes next"},
         {"area 2 stars=7\nlevel 3 \"Three\" time=20 | ice solid mint\n", "more stars than the earlier levels can give"},
-        {"area 2 downloadable\nlevel 3 \"Three\" time=20 | ice solid mint\n", "must not be downloadable"},
-        {"area 2\nlevel 3 \"Three\" time=20 | ice solid mint\n", "either stars="},
+        {"area 2 downloadable stars=4\nlevel 3 \"Three\" time=20 | ice solid mint\n", "must not be downloadable"},
+        {"area 2\nlevel 3 \"Three\" time=20 | ice solid mint\n", "needs stars="},
     };
     for (const auto& c : cases) {
         TempFolder folder;
