@@ -11,6 +11,7 @@
 
 #include "e2e/RunGame.h"
 #include "engine/assets/Texture.h"
+#include "engine/store/PreferenceStore.h"
 
 namespace {
 
@@ -99,4 +100,45 @@ TEST(EndToEnd, TheMonkeyFindsNoErrorLines) {
     const nlohmann::json result = readReport(report);
     ASSERT_TRUE(result.is_object());
     EXPECT_TRUE(result["errors"].empty()) << result["errors"].dump(2);
+}
+
+// The build's content server folder, read through a file address (the default): level 101 is fetched with
+// the shared archive its targets come from, waited for, played; the next start plays it again from the
+// device with its tile in area 11, and fetches nothing.
+TEST(EndToEnd, ADownloadedLevelIsFetchedWaitedForAndPlayedThenPlaysFromTheDevice) {
+    e2e::TempDir dir("download");
+    const fs::path data = dir.path / "data";
+    fs::create_directories(data);
+    {
+        // The ten built-in areas done with three stars each.
+        auto store = engine::PreferenceStore::open(data / "prefs.sqlite");
+        for (int a = 0; a < 10; ++a) {
+            store->setInt("UNLOCKED_PROGRSS_" + std::to_string(a), 10);
+            for (int l = 0; l < 10; ++l) store->setInt("stars_" + std::to_string(a) + "_" + std::to_string(l), 3);
+        }
+    }
+    const fs::path first = dir.path / "first.json", second = dir.path / "second.json";
+    ASSERT_EQ(e2e::runGame({"--headless", "--seed", "5", "--data-dir", data.string(), "--autoplay", "101-101", "--seconds",
+                       "1200", "--report", first.string()}),
+              0);
+    const nlohmann::json fetched = readReport(first);
+    ASSERT_EQ(fetched["levels"].size(), 1u) << fetched.dump(2);
+    EXPECT_EQ(fetched["levels"][0]["number"].get<int>(), 101);
+    EXPECT_EQ(fetched["levels"][0]["area"].get<int>(), 10);
+    EXPECT_TRUE(fetched["levels"][0]["completed"].get<bool>());
+    EXPECT_GE(fetched["levels"][0]["stars"].get<int>(), 2);
+    EXPECT_TRUE(fetched["errors"].empty()) << fetched["errors"].dump(2);
+    const auto stored = fetched["dlc"]["storedLevels"].get<std::vector<int>>();
+    ASSERT_FALSE(stored.empty());
+    EXPECT_EQ(stored.front(), 101);
+    EXPECT_TRUE(fs::exists(data / "DLC" / "shared.gpkg"));
+
+    ASSERT_EQ(e2e::runGame({"--headless", "--seed", "5", "--data-dir", data.string(), "--autoplay", "101-101", "--seconds",
+                       "1200", "--report", second.string()}),
+              0);
+    const nlohmann::json replayed = readReport(second);
+    ASSERT_EQ(replayed["levels"].size(), 1u) << replayed.dump(2);
+    EXPECT_EQ(replayed["levels"][0]["number"].get<int>(), 101);
+    EXPECT_TRUE(replayed["levels"][0]["completed"].get<bool>());
+    EXPECT_TRUE(replayed["errors"].empty()) << replayed["errors"].dump(2);
 }

@@ -19,6 +19,9 @@ public:
         HoldMidBody,    // sends half, then waits for release() before hanging up
         Hold,           // says nothing until release()
         Garbage,        // a body of the right size that is not the file
+        HtmlPage,       // a captive portal's sign-in page, with a 200
+        FlippedByte,    // the file with one byte changed
+        Truncated,      // the first half of the file, served as if it were all of it
     };
 
     explicit ContentServer(std::filesystem::path root) : root_(std::move(root)) {
@@ -77,6 +80,16 @@ private:
             case Fault::Garbage:
                 for (char& c : body) c = static_cast<char>(c ^ 0x5A);
                 res.set_content(body, "application/octet-stream");
+                return;
+            case Fault::HtmlPage:
+                res.set_content("<!DOCTYPE html>\n<html><body>Sign in to continue</body></html>\n", "text/html");
+                return;
+            case Fault::FlippedByte:
+                if (!body.empty()) body[body.size() / 2] = static_cast<char>(body[body.size() / 2] ^ 0x01);
+                res.set_content(body, "application/octet-stream");
+                return;
+            case Fault::Truncated:
+                res.set_content(body.substr(0, body.size() / 2), "application/octet-stream");
                 return;
             case Fault::CutMidBody:
             case Fault::HoldMidBody: {

@@ -11,7 +11,10 @@
 #include "engine/ui/Image.h"
 #include "game/dlc/AllDlcDescription.h"
 #include "game/dlc/ContentServer.h"
+#include "game/dlc/DlcSetup.h"
 #include "game/dlc/DlcTestKit.h"
+#include "game/dlc/VersionControl.h"
+#include "engine/assets/AssetArchive.h"
 
 using namespace Quenmark::DLC;
 using dlctest::DlcRun;
@@ -292,6 +295,102 @@ TEST_F(DlcDownloadTest, WithoutTheVersionCheckANewDeviceStartsAtTheManifest) {
     EXPECT_EQ(server.requestsFor("dlc.gpkg"), 1);
     EXPECT_TRUE(status.complete);
     EXPECT_EQ(status.version, "");
+}
+
+// As the game runs it: a captive portal's page, a flipped byte or a body cut short is never stored or
+// flagged, for a level or for the shared archive, and the next start fetches it again.
+TEST_F(DlcDownloadTest, UnderTheGameSettingsNoFaultyAnswerIsStored) {
+    for (const char* file : {"level+102.gpkg", "shared.gpkg"}) {
+        for (Fault fault : {Fault::HtmlPage, Fault::FlippedByte, Fault::Truncated}) {
+            SCOPED_TRACE(std::string(file) + " fault " + std::to_string(static_cast<int>(fault)));
+            TempFolder fresh;
+            ContentServer own(dlctest::packedFolder());
+            own.setFault(file, fault);
+            dlctest::openStore(fresh.path());
+            {
+                DlcRun run(fresh.path(), own.base(), ConfigureForGame);
+                ASSERT_TRUE(run.runToEnd());
+                const DlcStatus status = DlcManager::Status();
+                EXPECT_FALSE(status.complete);
+                // The shared archive comes first: nothing is fetched after it when it is the broken one.
+                EXPECT_EQ(status.storedLevels, std::string(file) == "shared.gpkg" ? std::vector<int>{}
+                                                                                  : std::vector<int>{101});
+                EXPECT_FALSE(std::filesystem::exists(fresh.path() / "DLC" / file));
+            }
+            own.clearFaults();
+            dlctest::openStore(fresh.path());
+            DlcRun next(fresh.path(), own.base(), ConfigureForGame);
+            ASSERT_TRUE(next.runToEnd());
+            EXPECT_TRUE(DlcManager::Status().complete);
+            EXPECT_EQ(DlcManager::Status().storedLevels, ALL_LEVELS);
+            EXPECT_EQ(own.requestsFor(file), 2);
+        }
+    }
+}
+
+TEST_F(DlcDownloadTest, AVersionFileThatIsNoVersionCountsAsAFailedRequest) {
+    server.setBody("version.txt", "<!DOCTYPE html>\n<html><body>Sign in</body></html>\n");
+    const DlcStatus status = runOnce(ConfigureForGame);
+    EXPECT_EQ(server.requestsFor("version.txt"), 7);
+    EXPECT_EQ(server.requestsFor("dlc.gpkg"), 0);
+    EXPECT_EQ(status.version, "ZERO_DAY");
+    EXPECT_TRUE(AllDlcDescription(101, 4).IsVersionDlTimeError.value());
+
+    server.setBody("version.txt", "8\n");  // a version file written with echo is fine
+    const DlcStatus fine = runOnce(ConfigureForGame);
+    EXPECT_TRUE(fine.complete);
+    EXPECT_EQ(fine.version, "8\n");
+}
+
+// An archive that opens but whose template is damaged is forgotten when it is loaded, and the run of the
+// same start fetches it again although the version has not changed.
+TEST_F(DlcDownloadTest, AStoredArchiveThatDoesNotBuildIsFetchedAgain) {
+    runOnce(ConfigureForGame);
+    engine::ArchiveWriter damaged;
+    damaged.addText("Level 103.template.json", "{\"format\": \"frosting.template\", \"root\": ");
+    ASSERT_TRUE(damaged.save(dlcFolder() / "level+103.gpkg"));
+
+    dlctest::openStore(data.path());
+    DlcRun run(data.path(), server.base(), ConfigureForGame);
+    EXPECT_TRUE(DlcUIView::IsLevelStored(103));
+    EXPECT_FALSE(DlcUIView::LoadStoredLevel(103));
+    EXPECT_FALSE(DlcUIView::IsLevelStored(103));
+    ASSERT_TRUE(DlcUIView::LoadStoredLevel(101));
+    ASSERT_TRUE(run.runToEnd());
+    EXPECT_EQ(server.requestsFor("level+103.gpkg"), 2);
+    EXPECT_EQ(server.requestsFor("level+101.gpkg"), 1);
+    EXPECT_TRUE(DlcManager::Status().complete);
+    const auto fetchedAgain = DlcUIView::LoadStoredLevel(103);
+    ASSERT_TRUE(fetchedAgain);
+    EXPECT_EQ(fetchedAgain->rootName(), "Level 103");
+}
+
+// A healthy download never offers a restart, not even while the sequence pauses with a finished request.
+TEST_F(DlcDownloadTest, OnlyARequestInFlightCanStandStill) {
+    DlcRun run(data.path(), server.base(), ConfigureForGame);
+    bool delivered = false, restartShown = false;
+    DlcUIView::ShowProgressUIOnLoadFail(104, [&](std::shared_ptr<engine::Template> t) { delivered = t != nullptr; });
+    ASSERT_TRUE(run.runUntil([&] {
+        restartShown = restartShown || run.view->restartForTimeout->gameObject()->activeSelf();
+        return delivered;
+    }));
+    EXPECT_FALSE(restartShown);
+    EXPECT_GT(engine::Time::time(), 3.7f + 5.7f);
+}
+
+TEST_F(DlcDownloadTest, GoingBackEndsTheWaitAndTheDownloadGoesOn) {
+    DlcRun run(data.path(), server.base(), ConfigureForGame);
+    int calls = 0;
+    DlcUIView::ShowProgressUIOnLoadFail(101, [&](std::shared_ptr<engine::Template>) { ++calls; });
+    ASSERT_TRUE(DlcUIView::IsWaiting());
+    run.runSeconds(1.0f);
+    ASSERT_TRUE(run.view->backButton->press());
+    EXPECT_FALSE(DlcUIView::IsWaiting());
+    EXPECT_FALSE(run.view->progressUI->activeSelf());
+    EXPECT_FALSE(run.view->blockerPanel->activeSelf());
+    ASSERT_TRUE(run.runToEnd());
+    EXPECT_TRUE(DlcManager::Status().complete);
+    EXPECT_EQ(calls, 0);
 }
 
 }  // namespace

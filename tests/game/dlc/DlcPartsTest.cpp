@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "game/dlc/VersionControl.h"
+
 #include <fstream>
 #include <string>
 
@@ -168,3 +170,13 @@ TEST_F(DescriptionTest, ASecondNewVersionDuringAPatchKeepsItsLevels) {
 }
 
 }  // namespace
+
+TEST(VersionText, OneShortPrintableTokenWithAtMostALineBreak) {
+    const std::pair<std::string, bool> cases[] = {
+        {"7", true},           {"7\n", true},          {"v-d378c578\r\n", true}, {std::string(64, 'a'), true},
+        {"", false},           {"\n", false},          {"7\n\n", false},        {"1 2", false},
+        {"<!DOCTYPE html>\n<html></html>", false},   {std::string(65, 'a'), false}, {"7\t", false},
+        {std::string("7\0", 2), false},
+    };
+    for (const auto& [text, ok] : cases) EXPECT_EQ(Quenmark::DLC::VersionControl::IsVersionText(text), ok) << text;
+}
