@@ -141,3 +141,50 @@ TEST(AnalyticsWithoutController, EventsBeforeAnyControllerAreDroppedWithAWarning
     sdk::SocialAnalytics::install(nullptr);
     PreferenceStore::installShared(nullptr);
 }
+
+// Declining in the consent window (or turning its analytics switch off) stops every event, queued ones too;
+// the one-time milestones stay unsent, and go out once the player consents.
+TEST_F(AnalyticsTest, DeclinedAnalyticsRecordsNothing) {
+    struct Case {
+        const char* name;
+        int consentStatus;  // -1: never asked
+        int analyticsEnabled;
+        bool recorded;
+    };
+    const Case cases[] = {
+        {"never asked", -1, 1, true},
+        {"consented", 1, 1, true},
+        {"declined", 0, 1, false},
+        {"analytics switched off", 1, 0, false},
+        {"declined with analytics on", 0, 0, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        restartWorld();
+        installSdks();
+        world->createObject("Analytics")->addComponent<AnalyticsController>();
+        const size_t socialBefore = social().size();
+        const size_t attributionBefore = readAnalyticsRows(folder.path(), "attribution_events").size();
+        PreferenceStore& store = PreferenceStore::shared();
+        store.deleteAll();
+        store.setInt("CONSENT_STATUS", 1);
+        AnalyticsAssistant::LevelStarted(1, "ice & smooth", 1);  // waits for the SDK
+        store.setInt("CONSENT_STATUS", c.consentStatus);
+        store.setInt("ANALYTICS_ENABLED", c.analyticsEnabled);
+        untilSocialReady();
+        AnalyticsAssistant::LevelCompleted(2, 3, "smooth", 2);
+        AnalyticsAssistant::LogABTesting("first_ad", 5);
+        AnalyticsAssistant::LevelCompletedAttributionIfItIsProperLevel(2);
+        runFor(1.0f);
+        EXPECT_EQ(social().size() - socialBefore, c.recorded ? 3u : 0u);
+        EXPECT_EQ(attribution().size() - attributionBefore, c.recorded ? 2u : 0u);
+        EXPECT_EQ(store.hasKey("LEVEL_COMPLETED_ONE_TIME_EVENT_FIRED_1"), c.recorded);
+    }
+    const std::vector<std::string> before = attribution();
+    PreferenceStore::shared().setInt("CONSENT_STATUS", 1);
+    PreferenceStore::shared().setInt("ANALYTICS_ENABLED", 1);
+    AnalyticsAssistant::LevelCompletedAttributionIfItIsProperLevel(2);
+    const std::vector<std::string> after = attribution();
+    EXPECT_EQ(std::vector<std::string>(after.begin() + static_cast<long>(before.size()), after.end()),
+              (std::vector<std::string>{"level_achieved_1", "level_achieved_2"}));
+}
