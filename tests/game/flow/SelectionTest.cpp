@@ -162,5 +162,38 @@ TEST_F(SelectionTest, ResetErasesTheStoreAndReloadsTheScene) {
     EXPECT_FALSE(store().hasKey("stars_0_0"));
 }
 
+// The downloadable areas follow the built-in ones under the same star rules. Without the download system
+// a tap on one of their levels says so and starts nothing.
+TEST_F(SelectionTest, ADownloadableAreaShowsOnceTheAreaBeforeItIsDone) {
+    AreaData downloadable = area(3, 6);
+    downloadable.downloadable = true;
+    store().setInt("UNLOCKED_PROGRSS_0", 1);
+    store().setInt("stars_0_0", 3);
+    store().setInt("stars_0_1", 3);
+    {
+        const Game g = buildGame({area(2), downloadable});
+        EXPECT_EQ(g.browser->areaIndex, 0) << "area 1 is not done yet";
+        EXPECT_TRUE(g.nextArea->gameObject()->activeSelf());
+        EXPECT_FALSE(g.nextArea->interactable);
+    }
+    store().setInt("UNLOCKED_PROGRSS_0", 2);
+    world = std::make_unique<engine::World>();
+    const Game g = buildGame({area(2), downloadable});
+    EXPECT_EQ(g.browser->areaIndex, 1);
+    EXPECT_EQ(g.grid->areaTitle->text, "Area 2");
+    const std::vector<TileView> v = tiles(g);
+    ASSERT_EQ(v.size(), 3u);
+    EXPECT_EQ(v[0].name, "Level 3");
+    EXPECT_TRUE(v[0].play && v[0].interactable);
+    EXPECT_TRUE(v[1].locked && v[2].locked);
+    EXPECT_FALSE(g.nextArea->gameObject()->activeSelf());
+
+    engine::Log::Capture log;
+    EXPECT_TRUE(g.grid->levelitems[0]->mainButton->press());
+    EXPECT_EQ(LevelPrefabManager::currentLevel(), nullptr);
+    EXPECT_EQ(g.loader->lastLoadError, "This level isn't available yet.");
+    EXPECT_TRUE(log.contains("Level 3 can't be downloaded: downloads are off"));
+}
+
 }  // namespace
 }  // namespace flowtest
