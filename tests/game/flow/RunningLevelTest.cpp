@@ -409,5 +409,18 @@ TEST_F(RunningLevelTest, EndlessPlayAvoidsTheLastFortyCompletedLevels) {
     EXPECT_EQ(LevelLoader::Last_li(), 41);
 }
 
+TEST_F(RunningLevelTest, EndlessPlayDrawsNoDownloadedLevelThatIsNotStored) {
+    AreaData downloadable = area(3);
+    downloadable.downloadable = true;
+    Game g = buildGame({area(3), downloadable});
+    for (int l = 0; l < 2; ++l) {
+        ASSERT_TRUE(g.loader->LoadResourceAndLevel(0, l));
+        g.level()->ReportEarlyCompletion(0);
+        g.level()->OnLevels();
+        EXPECT_EQ(g.loader->randomAreaIndex->value(), 0) << "nothing of area 2 is on the device";
+    }
+    EXPECT_EQ(g.loader->randomLevelIndex->value(), 2);  // the only built-in level outside the ring
+}
+
 }  // namespace
 }  // namespace flowtest
