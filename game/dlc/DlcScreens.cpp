@@ -96,13 +96,13 @@ void BuildDlcScreens(DlcUIView& view) {
     GameObject* blocker = filling(root, "DlcBlocker");
     image(blocker, nullptr, shade, true);
 
-    GameObject* card = centred(root, "DlcProgress", Vec2(0.0f, 40.0f), Vec2(440.0f, 300.0f));
+    GameObject* card = centred(root, "DlcProgress", Vec2(0.0f, 40.0f), Vec2(440.0f, 340.0f));
     image(card, engine::UiArt::roundedPanel(), cream, true);
-    label(centred(card, "Title", Vec2(0.0f, 90.0f), Vec2(400.0f, 60.0f)), "Getting new levels", 34.0f, berry, true);
-    engine::Text* percent = label(centred(card, "Percent", Vec2(0.0f, -10.0f), Vec2(400.0f, 90.0f)), "0%", 64.0f, rose, true);
-    engine::Text* error = label(centred(card, "ConnectionError", Vec2(0.0f, -20.0f), Vec2(400.0f, 120.0f)), "", 28.0f,
+    label(centred(card, "Title", Vec2(0.0f, 115.0f), Vec2(400.0f, 60.0f)), "Getting new levels", 34.0f, berry, true);
+    engine::Text* percent = label(centred(card, "Percent", Vec2(0.0f, 10.0f), Vec2(400.0f, 90.0f)), "0%", 64.0f, rose, true);
+    engine::Text* error = label(centred(card, "ConnectionError", Vec2(0.0f, 10.0f), Vec2(400.0f, 130.0f)), "", 26.0f,
                                 cocoa, false);
-    GameObject* back = centred(card, "DlcBack", Vec2(0.0f, -105.0f), Vec2(200.0f, 64.0f));
+    GameObject* back = centred(card, "DlcBack", Vec2(0.0f, -118.0f), Vec2(200.0f, 64.0f));
     image(back, engine::UiArt::pillButton(), berry, true);
     label(filling(back, "Label"), "Back", 28.0f, white, true);
     auto* backButton = back->addComponent<engine::Button>();
@@ -114,7 +114,7 @@ void BuildDlcScreens(DlcUIView& view) {
     engine::Image* taskBar = bar(debug, "TaskBar", Vec2(0.0f, -5.0f), Vec2(440.0f, 36.0f), rose);
     engine::Image* overallBar = bar(debug, "OverallBar", Vec2(0.0f, -55.0f), Vec2(440.0f, 36.0f), berry);
 
-    GameObject* restart = centred(root, "DlcRestart", Vec2(0.0f, -170.0f), Vec2(260.0f, 84.0f));
+    GameObject* restart = centred(root, "DlcRestart", Vec2(0.0f, -190.0f), Vec2(260.0f, 84.0f));
     image(restart, engine::UiArt::pillButton(), rose, true);
     label(filling(restart, "Label"), "Try again", 32.0f, white, true);
     auto* restartButton = restart->addComponent<engine::Button>();
