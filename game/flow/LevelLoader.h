@@ -9,7 +9,8 @@
 #include "game/flow/AreaDefinition.h"
 
 // Keeps the level catalogue and the player's progress: unlocks, numbering, the next slot, the endless ring,
-// and starts levels from the built-in resources.
+// and starts levels: built-in ones from the resources, downloaded ones from the device or, while they are
+// on their way, through the download screens.
 class LevelLoader : public engine::Component {
 public:
     const char* typeName() const override { return "LevelLoader"; }
