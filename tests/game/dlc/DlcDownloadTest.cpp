@@ -15,6 +15,8 @@
 #include "game/dlc/DlcTestKit.h"
 #include "game/dlc/VersionControl.h"
 #include "engine/assets/AssetArchive.h"
+#include "engine/assets/Resources.h"
+#include "engine/assets/TextAsset.h"
 
 using namespace Quenmark::DLC;
 using dlctest::DlcRun;
@@ -391,6 +393,29 @@ TEST_F(DlcDownloadTest, GoingBackEndsTheWaitAndTheDownloadGoesOn) {
     ASSERT_TRUE(run.runToEnd());
     EXPECT_TRUE(DlcManager::Status().complete);
     EXPECT_EQ(calls, 0);
+}
+
+// A running downloaded level loads the baked data of its pre-iced layers by path in the middle of play,
+// while the download loop releases every open archive before each level it fetches.
+TEST_F(DlcDownloadTest, AStoredLevelsFilesStayReadableByPathWhileArchivesAreReleased) {
+    runOnce(ConfigureForGame);
+    auto packed = engine::AssetArchive::open(dlcFolder() / "level+101.gpkg");
+    ASSERT_TRUE(packed);
+    engine::ArchiveWriter withData;
+    for (const std::string& entry : packed->entryNames()) withData.addFile(entry, *packed->read(entry));
+    withData.addText("Area 11/S_IceFlat/Solid/p1_fd.txt", "baked");
+    engine::AssetArchive::unloadAll();
+    ASSERT_TRUE(withData.save(dlcFolder() / "level+101.gpkg"));
+
+    DlcRun run(data.path(), server.base(), ConfigureForGame);
+    ASSERT_TRUE(DlcUIView::LoadStoredLevel(101));
+    engine::AssetArchive::unloadAll();
+    engine::Resources::clearCache();
+    const auto baked = engine::Resources::load<engine::TextAsset>("Area 11/S_IceFlat/Solid/p1_fd");
+    ASSERT_TRUE(baked);
+    EXPECT_EQ(baked->text(), "baked");
+    ASSERT_TRUE(DlcUIView::LoadStoredLevel(102));  // the next level's files take their place
+    EXPECT_FALSE(engine::Resources::exists("Area 11/S_IceFlat/Solid/p1_fd", engine::AssetType::Text));
 }
 
 }  // namespace
