@@ -97,12 +97,13 @@ void DlcUIView::onDestroy() {
 }
 
 void DlcUIView::CancelWait() {
-    if (!instance || !instance->willDoPeriodicCheck) return;
+    if (!IsWaiting()) return;
     instance->_CB = nullptr;
     instance->endWait();
 }
 
-bool DlcUIView::IsWaiting() { return instance && instance->willDoPeriodicCheck; }
+// The debug panel watches the sequence with no level to wait for (number 0).
+bool DlcUIView::IsWaiting() { return instance && instance->willDoPeriodicCheck && instance->checkLevelNum > 0; }
 
 // The panels go, and so does a restart button left from a standstill: nothing is waited for any more.
 void DlcUIView::endWait() {
