@@ -217,6 +217,36 @@ TEST_F(BakedContent, TablesHoldTenAreasOfTenLevelsWithRisingRequirements) {
     EXPECT_EQ(next, recipes.size());
 }
 
+// The game lists the downloadable areas from these tables before anything is downloaded; a level's data
+// folder in its table is where its archive keeps the baked data of pre-iced layers.
+TEST_F(BakedContent, DownloadableAreasShipTheirTablesAndFollowTheBuiltInRequirements) {
+    const std::vector<CSVRow> rows = CSVReader::ReadFromResource("Levels/Downloadable Areas", ',');
+    ASSERT_EQ(rows.size(), 10u);
+    int before = std::stoi(CSVReader::ReadFromResource("Levels/Areas", ',').back().fields.at(1));
+    std::vector<LevelSlot> slots;
+    for (const AreaRecipe& a : content_->areas)
+        if (a.downloadable)
+            for (const LevelSlot& slot : slotsOf(a)) slots.push_back(slot);
+    size_t next = 0;
+    for (size_t a = 0; a < rows.size(); ++a) {
+        AreaData data;
+        data.starToEnter = std::stoi(rows[a].fields.at(1));
+        data.sequenceAndVariantData_CSV.push_back(engine::Resources::load<engine::TextAsset>(rows[a].fields[0]));
+        ASSERT_TRUE(data.sequenceAndVariantData_CSV[0]) << rows[a].fields[0];
+        EXPECT_GT(data.starToEnter, before) << rows[a].fields[0];
+        before = data.starToEnter;
+        const AreaDefinition area(&data, static_cast<int>(10 + a), 0);
+        ASSERT_EQ(area.levelCount(), 10);
+        for (const LevelDefinition& d : area.levelDefinitions) {
+            const LevelSlot& slot = slots.at(next++);
+            EXPECT_EQ(d.title, slot.recipe->title);
+            EXPECT_EQ(d.resourcePath_dataFolder, slot.dataFolder());
+            EXPECT_FALSE(engine::Resources::exists(d.resourcePath, engine::AssetType::Template)) << "downloaded only";
+        }
+    }
+    EXPECT_EQ(next, 100u);
+}
+
 TEST_F(BakedContent, EveryLevelLoadsAndStartsWithoutErrorLines) {
     const std::vector<CSVRow> areaRows = CSVReader::ReadFromResource("Levels/Areas", ',');
     const std::vector<const LevelRecipe*> recipes = levels(false);
