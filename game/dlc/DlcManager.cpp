@@ -139,6 +139,10 @@ void DlcManager::onDestroy() {
     if (instance == this) instance = nullptr;
 }
 
+bool DlcManager::IsDownloadableLevel(int levelNum) {
+    return EnableSystem() && instance->dlcDescription && instance->dlcDescription->GetDescriptorForLevel(levelNum);
+}
+
 void DlcManager::OnLoadALevel() {
     if (!instance || !instance->enableSystem || !instance->dlcDescription) return;
     if (instance->dlcDescription->isDlcBeingDownloaded) return;

@@ -88,6 +88,9 @@ public:
     static bool ManifestLogEnabled();
     static bool DlcLogEnabled();
 
+    // A level number of the downloadable range, with the system on.
+    static bool IsDownloadableLevel(int levelNum);
+
     // Starts a new run when none is under way.
     static void OnLoadALevel();
     // Cuts short whatever runs (no reports) and starts a new run.

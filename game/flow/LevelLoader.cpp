@@ -10,6 +10,7 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "engine/core/World.h"
+#include "game/dlc/DlcManager.h"
 #include "game/dlc/DlcUIView.h"
 #include "game/flow/MainGameManager.h"
 
@@ -234,6 +235,12 @@ bool LevelLoader::IsAvailableNow(int aI, int lI) const {
 bool LevelLoader::startDownloaded(int ai, int li, const LevelDefinition& d) {
     using Quenmark::DLC::DlcUIView;
     const int number = GetLevelCumulativeNumber(d.sequence_AI, d.sequence_LI);
+    if (!Quenmark::DLC::DlcManager::IsDownloadableLevel(number)) {
+        // Downloads off, or the catalogue and the content server count levels differently.
+        lastLoadError = "This level isn't available yet.";
+        engine::Log::error(fmt::format("Level {0} can't be downloaded", number));
+        return false;
+    }
     if (DlcUIView::IsLevelStored(number)) {
         if (auto levelTemplate = DlcUIView::LoadStoredLevel(number)) return startWith(ai, li, d, levelTemplate);
         // It did not build and is forgotten: the wait below fetches it again.
@@ -248,12 +255,9 @@ bool LevelLoader::startDownloaded(int ai, int li, const LevelDefinition& d) {
         }
         loader->startWith(ai, li, *again, levelTemplate);
     });
-    if (!DlcUIView::IsWaiting()) {
-        lastLoadError = "This level isn't available yet.";
-        engine::Log::error(fmt::format("Level {0} can't be downloaded: downloads are off", number));
-        return false;
-    }
-    return true;
+    if (DlcUIView::IsWaiting()) return true;
+    lastLoadError = "This level isn't available yet.";  // no download screens to wait on
+    return false;
 }
 
 bool LevelLoader::LoadTheLatestLevel() {

@@ -192,7 +192,7 @@ TEST_F(SelectionTest, ADownloadableAreaShowsOnceTheAreaBeforeItIsDone) {
     EXPECT_TRUE(g.grid->levelitems[0]->mainButton->press());
     EXPECT_EQ(LevelPrefabManager::currentLevel(), nullptr);
     EXPECT_EQ(g.loader->lastLoadError, "This level isn't available yet.");
-    EXPECT_TRUE(log.contains("Level 3 can't be downloaded: downloads are off"));
+    EXPECT_TRUE(log.contains("Level 3 can't be downloaded"));
 }
 
 }  // namespace
