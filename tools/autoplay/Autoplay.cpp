@@ -2,6 +2,8 @@
 
 #include <fmt/format.h>
 
+#include <chrono>
+
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "engine/core/Time.h"
@@ -168,14 +170,16 @@ void Autoplay::startLevel() {
     // Still on the splash, or the selection screen is not up.
     if (!loader || !game || !game->loaderObjects || !game->loaderObjects->activeInHierarchy()) return;
     // A downloaded level on its way: the download screens start it once it is stored.
+    // The network keeps real time, whatever the game's clock does.
     if (Quenmark::DLC::DlcUIView::IsWaiting()) {
-        if (waitingSince_ < 0.0f) waitingSince_ = engine::Time::unscaledTime();
+        const auto now = std::chrono::steady_clock::now();
+        if (!waitingSince_) waitingSince_ = now;
         startFrames_ = 0;
-        if (engine::Time::unscaledTime() - waitingSince_ > LEVEL_PATIENCE)
-            giveUp(fmt::format("level {0} did not arrive in {1} seconds", next_, LEVEL_PATIENCE));
+        if (now - *waitingSince_ > std::chrono::seconds(DOWNLOAD_PATIENCE_SECONDS))
+            giveUp(fmt::format("level {0} did not arrive in {1} seconds", next_, DOWNLOAD_PATIENCE_SECONDS));
         return;
     }
-    waitingSince_ = -1.0f;
+    waitingSince_.reset();
     const std::string blocked = tapLevel(*loader, *game);
     if (blocked.empty()) {
         if (++startFrames_ > startPatience)

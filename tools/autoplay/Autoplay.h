@@ -1,4 +1,5 @@
 #pragma once
+#include <chrono>
 #include <optional>
 #include <string>
 #include <vector>
@@ -51,6 +52,8 @@ public:
 
     // Seconds of game time the bot gives one level before it gives up.
     static constexpr float LEVEL_PATIENCE = 900.0f;
+    // Real seconds the bot waits for a downloaded level to arrive.
+    static constexpr int DOWNLOAD_PATIENCE_SECONDS = 300;
 
 private:
     void startLevel();
@@ -71,7 +74,7 @@ private:
     engine::Ref<LevelPrefabManager> level_;
     float levelStartedAt_ = 0.0f;
     int startFrames_ = 0;
-    float waitingSince_ = -1.0f;  // when the wait for a downloaded level began
+    std::optional<std::chrono::steady_clock::time_point> waitingSince_;  // the wait for a downloaded level
     int completed_ = 0;
     bool finished_ = false;
     const void* timedPhase_ = nullptr;
