@@ -234,6 +234,7 @@ TEST_F(RunningLevelTest, RatingWindowNeverOpensOverAnInterstitialAndTheLevelWait
     engine::sdk::SdkConfig config;
     config.initDelaySeconds = 0.1f;
     config.interstitialLatencySeconds = 0.1f;
+    config.remoteVariables = {{"first_ad", "0"}, {"ad_frequency", "0"}};  // an interstitial at every move
     engine::sdk::Platform::setConfig(config);
     auto owned = std::make_unique<engine::sdk::HouseAdMediation>(config);
     engine::sdk::HouseAdMediation* ads = owned.get();
