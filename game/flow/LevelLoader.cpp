@@ -69,6 +69,10 @@ void LevelLoader::dropOutOfRangeProgress() {
         AreaDefinition& area = areaDefinitions[static_cast<size_t>(a)];
         // The last area goes on past its authored levels in endless play.
         const int unlockLimit = a == areaCount - 1 ? kEndlessSlotLimit : area.levelCount();
+        // An install from before the downloadable areas played on past what was then the last area:
+        // that area is simply complete.
+        const int unlocked = area.lastUnlockedLevelIndex->value();
+        if (unlocked > unlockLimit && unlocked <= kEndlessSlotLimit) area.lastUnlockedLevelIndex->useInitialValue(unlockLimit);
         keep(*area.lastUnlockedLevelIndex, 0, unlockLimit, 0);
         for (auto& star : area.stars) keep(star, 0, 3, 0);
     }

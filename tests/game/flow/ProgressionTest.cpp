@@ -92,6 +92,19 @@ TEST_F(ProgressionTest, OutOfRangeProgressIsTakenAsAbsent) {
     EXPECT_EQ(store().getInt("stars_0_0"), big);  // left alone until the game writes it
 }
 
+// Before the downloadable areas came, area 10 was the last one and endless play counted on past its
+// end; with areas after it, that area is simply complete.
+TEST_F(ProgressionTest, EndlessProgressPastAnAreaThatIsNoLongerLastCompletesIt) {
+    store().setInt("UNLOCKED_PROGRSS_0", 7);
+    store().setInt("stars_0_0", 3);
+    engine::Log::Capture log;
+    LevelLoader* loader = makeLoader({area(2), area(3)});
+    EXPECT_EQ(log.count(engine::LogLevel::Warning), 0);
+    EXPECT_EQ(loader->areaDefinitions[0].completedCount(), 2);
+    EXPECT_EQ(LevelLoader::Last_ai(), 1);
+    EXPECT_EQ(LevelLoader::Last_li(), 0);
+}
+
 // Stored completed counts and stars -> the latest slot.
 TEST_F(ProgressionTest, UnlocksNeedTheStarsAndThePreviousAreaComplete) {
     struct Case {
