@@ -1,5 +1,5 @@
-// A new version on the server: the copy's flags and one flag per downloadable level are reset in the
-// frame the version check answers, on the real preference store.
+// A new version on the server: the copy's flags and one flag per downloadable level are reset, in one
+// transaction, in the frame the version check answers; on the real preference store.
 #include <benchmark/benchmark.h>
 
 #include "engine/core/Log.h"

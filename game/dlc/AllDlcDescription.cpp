@@ -6,6 +6,7 @@
 #include <system_error>
 
 #include "engine/core/Log.h"
+#include "engine/store/StoreWriteGroup.h"
 #include "game/dlc/DlcManager.h"
 
 namespace Quenmark::DLC {
@@ -59,6 +60,7 @@ bool AllDlcDescription::HasTimeBeenPassed(float days, float hours, float minutes
 }
 
 void AllDlcDescription::SetAsComplete() {
+    const engine::StoreWriteGroup oneTransaction;
     allDlcOpCompletionFlagOnHardData.setValue(true);
     versionDataOnHarddata.setValue(webVersion);
     lastUpdateCheckTime.setValue(DateTime::now());
@@ -68,6 +70,8 @@ void AllDlcDescription::SetAsComplete() {
 }
 
 void AllDlcDescription::ResetCertainFlagsAndDeleteDlcFolder() {
+    // A hundred and more flags in the frame the version check answers: one transaction, not one each.
+    const engine::StoreWriteGroup oneTransaction;
     allDlcOpCompletionFlagOnHardData.setValue(false);
     if (InTheMiddleOfAPatch.value()) return;  // levels already stored for this patch stay valid
     WillWeDownloadManifest.setValue(true);
