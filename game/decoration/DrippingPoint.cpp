@@ -47,6 +47,8 @@ void DrippingPoint::AddVertex(int i) { registeredVertexList.push_back(i); }
 
 void DrippingPoint::FinishInitialization() {
     registeredVertexArray = registeredVertexList;
+    live_.resize(registeredVertexArray.size());
+    for (size_t k = 0; k < live_.size(); ++k) live_[k] = static_cast<int>(k);
     engine::Log::info(name() + " " + std::to_string(registeredVertexArray.size()));
 }
 
@@ -58,11 +60,17 @@ bool DrippingPoint::OnControllerUpdate() {
     const std::vector<float>& settled = m->vxMovementCompletion[0];
     const float dt = engine::Time::deltaTime();
     bool moved = false;
-    for (size_t k = 0; k < registeredVertexArray.size(); ++k) {
+    // Once its smoothing is done only the drip moves a vertex, so a vertex that can't drip, or has
+    // finished, stays as it is: it leaves the list and costs nothing in later frames.
+    size_t kept = 0;
+    for (size_t j = 0; j < live_.size(); ++j) {
+        const size_t k = static_cast<size_t>(live_[j]);
         const size_t v = static_cast<size_t>(registeredVertexArray[k]);
-        if (v >= vs.size() || v >= ns.size() || v >= settled.size() || k >= registederVertexSpeedRatio.size()) continue;
-        if (settled[v] < 1.0f) continue;  // drips start once the smoothing of this vertex is done
-
+        const bool ready = v < vs.size() && v < ns.size() && v < settled.size() && k < registederVertexSpeedRatio.size();
+        if (!ready || settled[v] < 1.0f) {  // drips start once the smoothing of this vertex is done
+            live_[kept++] = live_[j];
+            continue;
+        }
         const Vec3 d = vs[v] - position;
         const float e = std::sqrt(d.x * d.x + d.z * d.z);
         const float f = glm::length(d);
@@ -78,6 +86,9 @@ bool DrippingPoint::OnControllerUpdate() {
         vs[v].y -= dt * s * speed;
         ns[v].y = engine::lerp(ns[v].y, 0.0f, falloff * (1.0f - ratio));
         moved = true;
+        // Stopped, and its normal as good as level: nothing more to see.
+        if (ratio > 0.0f || std::abs(ns[v].y) > SETTLED_NORMAL_Y) live_[kept++] = live_[j];
     }
+    live_.resize(kept);
     return moved;
 }
