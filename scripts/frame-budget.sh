@@ -18,23 +18,30 @@ done
 [ -x "$bin" ] || { echo "frame-budget: no $bin; build first" >&2; exit 2; }
 
 work=$(mktemp -d /tmp/frame-budget.XXXXXX)
-trap 'rm -rf "$work"' EXIT
+[ -n "${KEEP:-}" ] && echo "frame-budget: keeping $work" >&2 || trap 'rm -rf "$work"' EXIT
 run=(--headless --seed 1 --resources "$resources")
 
-# A data folder past level 1 (consent settled, downloads stored), then every built-in level opened
-# with three stars, so that any level can be played at once.
+# A data folder past level 1 (consent settled, downloads stored).
 seed_data() {
   "$bin" "${run[@]}" --autoplay 1-1 --data-dir "$work/seed" >/dev/null 2>&1
+}
+
+# Opens every level before level $2 with three stars in the data folder $1, so that the play button
+# starts level $2.
+unlock_to() {
+  local data=$1 area=$(( ($2 - 1) / 10 )) index=$(( ($2 - 1) % 10 ))
   {
     echo "BEGIN;"
-    for area in $(seq 0 9); do
-      echo "INSERT OR REPLACE INTO preferences VALUES ('UNLOCKED_PROGRSS_$area', 0, 9);"
-      for level in $(seq 0 9); do
-        echo "INSERT OR REPLACE INTO preferences VALUES ('stars_${area}_$level', 0, 3);"
+    for a in $(seq 0 "$area"); do
+      local open=10
+      [ "$a" -eq "$area" ] && open=$index
+      echo "INSERT OR REPLACE INTO preferences VALUES ('UNLOCKED_PROGRSS_$a', 0, $open);"
+      for l in $(seq 0 $((open - 1))); do
+        echo "INSERT OR REPLACE INTO preferences VALUES ('stars_${a}_$l', 0, 3);"
       done
     done
     echo "COMMIT;"
-  } | sqlite3 "$work/seed/prefs.sqlite"
+  } | sqlite3 "$data/prefs.sqlite"
 }
 
 # measure NAME CALLGRIND_OPTIONS... -- GAME_OPTIONS...
@@ -49,6 +56,7 @@ measure() {
   shift
   local dir=$work/$name
   rm -rf "$dir" && mkdir -p "$dir" && cp -r "$work/seed" "$dir/data"
+  unlock_to "$dir/data" "${UNLOCK:-1}"
   valgrind --tool=callgrind --callgrind-out-file="$dir/cg" --dump-instr=no --dump-line=no \
     --dump-after='engine::App::frame(engine::World&)' \
     --dump-before='PhaseManager::MoveToNextPhase()' \
@@ -83,7 +91,7 @@ measure() {
 # Play: counted only inside World::tick, with the bot's step toggled out again.
 play_figures() {
   local level=$1
-  measure "level$level" --collect-atstart=no --toggle-collect='engine::World::tick(float)' \
+  UNLOCK=$level measure "level$level" --collect-atstart=no --toggle-collect='engine::World::tick(float)' \
     --toggle-collect='Autoplay::step()' -- --autoplay "$level-$level"
   awk -v level="$level" '
     { cost = $1 }
@@ -99,29 +107,30 @@ play_figures() {
     }' "$work/level$level.frames"
 }
 
-# Idle: the selection screen after start-up, counted inside World::tick.
+# Idle: the selection screen, from half a second after the game scene loads (once the splash is over)
+# until the downloads wake up, counted inside World::tick.
 idle_figures() {
-  measure idle --collect-atstart=no --toggle-collect='engine::World::tick(float)' -- --seconds 3.5
-  awk '$2 ~ /S/ { loaded++ } loaded >= 2 { skip++ } skip > 30 { n++; sum += $1; if ($1 > max) max = $1 }
-       END { printf "idle selection screen: %.3f M instructions a frame (largest %.3f M over %d frames)\n", sum / n / 1e6, max / 1e6, n }' \
+  measure idle --collect-atstart=no --toggle-collect='engine::World::tick(float)' -- --seconds 6.5
+  awk '$2 ~ /S/ { scenes++ } scenes >= 2 { after++ } after > 30 && after <= 200 { n++; sum += $1; if ($1 > max) max = $1 }
+       END { printf "idle selection screen: %.3f M instructions a frame (largest %.3f M, %d frames)\n", sum / n / 1e6, max / 1e6, n }' \
     "$work/idle.frames"
 }
 
-# Start-up: everything the process does from the end of the first frame (the splash) until the
-# selection screen settles into idle frames (the first frame under 1 M after the game scene loads).
+# Start-up above the splash: everything the process does from the frame that loads the game scene
+# until the selection screen settles into idle frames (the first frame under 1 M after it).
 startup_figures() {
-  measure startup --collect-atstart=yes -- --seconds 1.5
-  awk 'NR == 1 { splash = $1; next }
+  measure startup --collect-atstart=yes -- --seconds 4.5
+  awk 'NR == 1 { first = $1 }
        $2 ~ /S/ { scenes++ }
-       scenes >= 2 && !done && $1 < 1e6 { done = 1 }
-       !done { sum += $1 }
-       END { printf "start-up: %.1f M instructions to the first frame (splash), %.1f M more to the idle selection screen\n", splash / 1e6, sum / 1e6 }' \
+       scenes >= 2 && !done { if (counted && $1 < 1e6) done = 1; else { sum += $1; counted++ } }
+       END { printf "start-up: %.1f M instructions to the splash, %.1f M from the game scene load to the idle selection screen (%d frames)\n", first / 1e6, sum / 1e6, counted }' \
     "$work/startup.frames"
 }
 
 render_figures() {
   local level=$1 dir=$work/render$level
   mkdir -p "$dir" && cp -r "$work/seed" "$dir/data"
+  unlock_to "$dir/data" "$level"
   SDL_VIDEODRIVER=offscreen "$bin" --offscreen --seed 1 --resources "$resources" --data-dir "$dir/data" \
     --autoplay "$level-$level" --report "$dir/report.json" >"$dir/log" 2>&1
   tr -d ' \n' <"$dir/report.json" | sed -n 's/.*"render":{\([^}]*\)}.*/\1/p' |

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <map>
+#include <unordered_map>
 
 #include "engine/assets/Mesh.h"
 #include "engine/core/GameObject.h"
@@ -54,14 +55,14 @@ float dampingForDrag(float drag, float dt) {
 struct MeshBake {
     std::shared_ptr<Mesh> mesh;  // for texture coordinates of hits
     const Mesh* source = nullptr;
-    unsigned stamp = 0;
+
     std::vector<Vec3> vertices;
     std::vector<int> indices;
     std::unique_ptr<btTriangleIndexVertexArray> arrays;
     std::unique_ptr<btBvhTriangleMeshShape> tree;  // declared after arrays: destroyed first
 };
 
-std::shared_ptr<MeshBake> bakeMesh(const std::shared_ptr<Mesh>& mesh, unsigned stamp, const std::string& owner) {
+std::shared_ptr<MeshBake> bakeMesh(const std::shared_ptr<Mesh>& mesh, const std::string& owner) {
     if (!mesh || mesh->triangleCount() == 0) return nullptr;
     std::string why;
     if (!mesh->valid(&why)) {
@@ -71,7 +72,6 @@ std::shared_ptr<MeshBake> bakeMesh(const std::shared_ptr<Mesh>& mesh, unsigned s
     auto bake = std::make_shared<MeshBake>();
     bake->mesh = mesh;
     bake->source = mesh.get();
-    bake->stamp = stamp;
     bake->vertices = mesh->vertices;
     const size_t indexCount = static_cast<size_t>(mesh->triangleCount()) * 3;
     bake->indices.assign(mesh->indices.begin(), mesh->indices.begin() + static_cast<std::ptrdiff_t>(indexCount));
@@ -95,6 +95,7 @@ struct ColliderEntry {
     btCollisionObject object;
     std::unique_ptr<btCollisionShape> shape;  // null: nothing to hit (no mesh, zero scale)
     std::shared_ptr<MeshBake> bake;
+    unsigned bakeStamp = 0;  // the collider's mesh stamp the bake was taken for
     ColliderShape params;
     Vec3 scale{0.0f};
     bool built = false;
@@ -265,6 +266,13 @@ struct PhysicsWorld::Impl {
     std::vector<std::unique_ptr<ColliderEntry>> colliders;
     std::vector<std::unique_ptr<BodyEntry>> bodies;
     std::vector<RetiredShape> retired;
+    // The trees of disabled colliders, until they are enabled again or destroyed: earlier layers are
+    // switched off and on at every phase, and building a tree is the costliest thing a frame can do.
+    struct ParkedBake {
+        std::shared_ptr<MeshBake> bake;
+        unsigned stamp;
+    };
+    std::unordered_map<const Collider*, ParkedBake> parked;
     std::map<PairKey, TriggerPair> pairs;
     bool topologyChanged = true;
     Vec3 gravity = registry().gravity;
@@ -346,9 +354,10 @@ struct PhysicsWorld::Impl {
                 break;
             }
             case ColliderShape::Kind::Mesh: {
-                if (!e.bake || e.bake->source != p.mesh || e.bake->stamp != p.meshStamp) {
+                if (!e.bake || e.bake->source != p.mesh || e.bakeStamp != p.meshStamp) {
                     auto* meshCollider = dynamic_cast<MeshCollider*>(e.collider);
-                    e.bake = meshCollider ? bakeMesh(meshCollider->sharedMesh, p.meshStamp, e.collider->name()) : nullptr;
+                    e.bake = meshCollider ? bakeMesh(meshCollider->sharedMesh, e.collider->name()) : nullptr;
+                    e.bakeStamp = p.meshStamp;
                 }
                 if (e.bake && s.x > 1e-6f && s.y > 1e-6f && s.z > 1e-6f)
                     e.shape = std::make_unique<btScaledBvhTriangleMeshShape>(e.bake->tree.get(), toBt(scale));
@@ -636,6 +645,11 @@ void PhysicsWorld::add(Collider* collider) {
     auto entry = std::make_unique<ColliderEntry>();
     entry->collider = collider;
     entry->trigger = collider->isTrigger;
+    if (auto it = impl_->parked.find(collider); it != impl_->parked.end()) {
+        entry->bake = std::move(it->second.bake);
+        entry->bakeStamp = it->second.stamp;
+        impl_->parked.erase(it);
+    }
     impl_->colliders.push_back(std::move(entry));
     impl_->syncCollider(*impl_->colliders.back(), true);
 }
@@ -645,6 +659,7 @@ void PhysicsWorld::remove(Collider* collider) {
     auto it = std::find_if(list.begin(), list.end(), [collider](const auto& e) { return e->collider == collider; });
     if (it == list.end()) return;
     impl_->unlink(**it);
+    if ((*it)->bake) impl_->parked[collider] = {(*it)->bake, (*it)->bakeStamp};
     impl_->retire(**it);
     list.erase(it);
 
@@ -661,6 +676,7 @@ void PhysicsWorld::remove(Collider* collider) {
 }
 
 void PhysicsWorld::forget(Collider* collider) {
+    impl_->parked.erase(collider);
     auto& list = impl_->colliders;
     auto it = std::find_if(list.begin(), list.end(), [collider](const auto& e) { return e->collider == collider; });
     if (it != list.end()) {

@@ -40,7 +40,10 @@ protected:
     void awake() override;
 
 private:
-    std::vector<int> live_;  // places in registeredVertexArray that may still drip
+    // Places in registeredVertexArray: not yet smoothed, and smoothed and maybe still dripping.
+    std::vector<int> waiting_, live_;
+    unsigned seenCompletion_ = 0;
+    bool scanned_ = false;
 };
 
 // The vertex positions of a deformable mesh: its working copy once a phase has started it, the

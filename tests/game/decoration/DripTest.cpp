@@ -132,6 +132,7 @@ TEST_F(DripTest, OnlySettledNonUpwardVerticesInRangeSag) {
     run(30);
     EXPECT_EQ(morf->vertices[6], verts[6]);
     morf->vxMovementCompletion[0][6] = 1.0f;
+    ++morf->completionVersion;
     run(120);
 
     auto sunk = [&](int v) { return verts[v].y - morf->vertices[v].y; };
