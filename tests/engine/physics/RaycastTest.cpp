@@ -1,3 +1,4 @@
+#include <functional>
 #include <memory>
 
 #include "PhysicsScene.h"
@@ -178,6 +179,33 @@ TEST_F(RaycastTest, MeshEditsShowOnlyAfterSetMesh) {
     collider->sharedMesh = shifted;
     ASSERT_TRUE(Physics::raycast(forward, hit));
     EXPECT_NEAR(hit.distance, 1.0f, 1e-5f);
+}
+
+// A switched-off mesh collider keeps its tree for when it comes back; what was set meanwhile still counts.
+TEST_F(RaycastTest, AMeshColliderSwitchedOffAndOnComesBackWithTheMeshLastSet) {
+    auto mesh = unitQuad();
+    GameObject* g = world.createObject("quad");
+    auto* collider = g->addComponent<MeshCollider>();
+    collider->setMesh(mesh);
+    const Ray forward = ray({0.5f, 0.5f, -2}, {0, 0, 1});
+    RaycastHit hit;
+    const auto distanceAfterToggle = [&](const std::function<void()>& whileOff) {
+        g->setActive(false);
+        whileOff();
+        EXPECT_FALSE(Physics::raycast(forward, hit));
+        g->setActive(true);
+        return Physics::raycast(forward, hit) ? hit.distance : -1.0f;
+    };
+    EXPECT_NEAR(distanceAfterToggle([] {}), 2.0f, 1e-5f);
+    EXPECT_NEAR(distanceAfterToggle([&] {
+        for (Vec3& v : mesh->vertices) v.z = 1.0f;
+        mesh->markChanged(MeshPositions);
+    }), 2.0f, 1e-5f) << "an edit without setMesh is not picked up";
+    EXPECT_NEAR(distanceAfterToggle([&] { collider->setMesh(mesh); }), 3.0f, 1e-5f);
+    auto shifted = unitQuad();
+    for (Vec3& v : shifted->vertices) v.z = -1.0f;
+    EXPECT_NEAR(distanceAfterToggle([&] { collider->sharedMesh = shifted; }), 1.0f, 1e-5f);
+    EXPECT_NEAR(distanceAfterToggle([&] { collider->setEnabled(false); collider->setEnabled(true); }), 1.0f, 1e-5f);
 }
 
 TEST_F(RaycastTest, BrokenOrEmptyMeshesAreMissedWithoutCrashing) {
