@@ -10,14 +10,18 @@
 #include <unordered_map>
 
 #include "engine/assets/Mesh.h"
+#include "engine/assets/Resources.h"
+#include "engine/assets/TextAsset.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Layers.h"
 #include "engine/core/Log.h"
 #include "engine/core/Time.h"
 #include "engine/core/World.h"
 #include "engine/physics/Collider.h"
+#include "engine/physics/CollisionTree.h"
 #include "engine/physics/MeshCollider.h"
 #include "engine/physics/Rigidbody.h"
+#include "engine/physics/TriangleTree.h"
 #include "engine/render/Camera.h"
 
 namespace engine {
@@ -51,15 +55,11 @@ float dampingForDrag(float drag, float dt) {
     return clamp01(1.0f - std::pow(kept, 1.0f / dt));
 }
 
-// Copies of a mesh's triangles for Bullet, which keeps pointers into them, and the tree built on them.
+// A mesh's triangles and tree for Bullet, and the mesh for texture coordinates of hits.
 struct MeshBake {
-    std::shared_ptr<Mesh> mesh;  // for texture coordinates of hits
+    std::shared_ptr<Mesh> mesh;
     const Mesh* source = nullptr;
-
-    std::vector<Vec3> vertices;
-    std::vector<int> indices;
-    std::unique_ptr<btTriangleIndexVertexArray> arrays;
-    std::unique_ptr<btBvhTriangleMeshShape> tree;  // declared after arrays: destroyed first
+    std::unique_ptr<TriangleTree> tree;
 };
 
 std::shared_ptr<MeshBake> bakeMesh(const std::shared_ptr<Mesh>& mesh, const std::string& owner) {
@@ -72,21 +72,12 @@ std::shared_ptr<MeshBake> bakeMesh(const std::shared_ptr<Mesh>& mesh, const std:
     auto bake = std::make_shared<MeshBake>();
     bake->mesh = mesh;
     bake->source = mesh.get();
-    bake->vertices = mesh->vertices;
-    const size_t indexCount = static_cast<size_t>(mesh->triangleCount()) * 3;
-    bake->indices.assign(mesh->indices.begin(), mesh->indices.begin() + static_cast<std::ptrdiff_t>(indexCount));
-
-    btIndexedMesh part;
-    part.m_numTriangles = mesh->triangleCount();
-    part.m_triangleIndexBase = reinterpret_cast<const unsigned char*>(bake->indices.data());
-    part.m_triangleIndexStride = 3 * sizeof(int);
-    part.m_numVertices = static_cast<int>(bake->vertices.size());
-    part.m_vertexBase = reinterpret_cast<const unsigned char*>(bake->vertices.data());
-    part.m_vertexStride = sizeof(Vec3);
-    part.m_vertexType = PHY_FLOAT;
-    bake->arrays = std::make_unique<btTriangleIndexVertexArray>();
-    bake->arrays->addIndexedMesh(part, PHY_INTEGER);
-    bake->tree = std::make_unique<btBvhTriangleMeshShape>(bake->arrays.get(), true);
+    // A mesh from the resources may come with its tree built by the content generator.
+    std::shared_ptr<TextAsset> file;
+    if (!mesh->resourcePath.empty()) file = Resources::load<TextAsset>(CollisionTree::pathFor(mesh->resourcePath));
+    bake->tree = std::make_unique<TriangleTree>(*mesh, file ? file->bytes() : std::span<const std::uint8_t>());
+    if (file && !bake->tree->fromFile())
+        Log::warning("Collision tree of mesh '" + mesh->resourcePath + "' doesn't match the mesh; built again");
     return bake;
 }
 
@@ -360,7 +351,7 @@ struct PhysicsWorld::Impl {
                     e.bakeStamp = p.meshStamp;
                 }
                 if (e.bake && s.x > 1e-6f && s.y > 1e-6f && s.z > 1e-6f)
-                    e.shape = std::make_unique<btScaledBvhTriangleMeshShape>(e.bake->tree.get(), toBt(scale));
+                    e.shape = std::make_unique<btScaledBvhTriangleMeshShape>(e.bake->tree->shape(), toBt(scale));
                 break;
             }
         }
@@ -574,15 +565,16 @@ struct PhysicsWorld::Impl {
         hit.normal = safeNormalize(toVec(raw.normal));
         if (glm::dot(hit.normal, dir) > 0.0f) hit.normal = -hit.normal;
         const MeshBake* bake = raw.entry->bake.get();
-        if (!bake || raw.triangle < 0 || raw.triangle * 3 + 2 >= static_cast<int>(bake->indices.size())) return hit;
+        if (!bake || raw.triangle < 0 || raw.triangle * 3 + 2 >= static_cast<int>(bake->tree->indices().size())) return hit;
 
         // Redo the hit on the triangle itself, in world space: exact where Bullet's is approximate.
-        const int i0 = bake->indices[raw.triangle * 3], i1 = bake->indices[raw.triangle * 3 + 1],
-                  i2 = bake->indices[raw.triangle * 3 + 2];
+        const std::vector<int>& indices = bake->tree->indices();
+        const std::vector<Vec3>& vertices = bake->tree->vertices();
+        const int i0 = indices[raw.triangle * 3], i1 = indices[raw.triangle * 3 + 1], i2 = indices[raw.triangle * 3 + 2];
         const Mat4& m = hit.collider->transform()->localToWorldMatrix();
-        const Vec3 a = Vec3(m * Vec4(bake->vertices[i0], 1.0f));
-        const Vec3 b = Vec3(m * Vec4(bake->vertices[i1], 1.0f));
-        const Vec3 c = Vec3(m * Vec4(bake->vertices[i2], 1.0f));
+        const Vec3 a = Vec3(m * Vec4(vertices[i0], 1.0f));
+        const Vec3 b = Vec3(m * Vec4(vertices[i1], 1.0f));
+        const Vec3 c = Vec3(m * Vec4(vertices[i2], 1.0f));
         float t = 0, u = 0, v = 0;
         if (intersectTriangle(origin, dir, a, b, c, t, u, v)) {
             hit.distance = t;
