@@ -41,7 +41,10 @@ void merge(const std::vector<std::unique_ptr<IcingBuilder>>& strands) {
         if (!renderer || !renderer->isActiveAndEnabled() || !renderer->mesh || !renderer->sharedMaterial) continue;
         const engine::Mesh& part = *renderer->mesh;
         if (part.triangleCount() == 0 || !part.valid()) continue;
+        // A strand outside the level (no eject root) keeps drawing itself: a merged mesh at the top of
+        // the world would outlive the level.
         engine::Transform* parent = strand->root->parent();
+        if (!parent) continue;
         Group* group = nullptr;
         for (Group& g : groups)
             if (g.parent == parent && g.material == renderer->sharedMaterial && g.sample->gameObject()->layer() == renderer->gameObject()->layer())
@@ -51,7 +54,7 @@ void merge(const std::vector<std::unique_ptr<IcingBuilder>>& strands) {
             group = &groups.back();
             group->mesh->name = "strands";
         }
-        const Mat4 fromParent = parent ? glm::inverse(parent->localToWorldMatrix()) : Mat4(1.0f);
+        const Mat4 fromParent = glm::inverse(parent->localToWorldMatrix());
         append(*group->mesh, part, fromParent * renderer->transform()->localToWorldMatrix());
         renderer->setEnabled(false);
     }
