@@ -52,7 +52,8 @@ protected:
     virtual void awake() {}
     virtual void onEnable() {}
     virtual void start() {}
-    // The empty defaults mark the component, so that the frame loop calls only those that override them.
+    // The empty defaults mark the component, so that the frame loop calls only those that override them
+    // (an override must not call them).
     virtual void update() { skipsUpdate_ = true; }
     virtual void fixedUpdate() { skipsFixedUpdate_ = true; }
     virtual void lateUpdate() { skipsLateUpdate_ = true; }

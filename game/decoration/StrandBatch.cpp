@@ -1,75 +1,91 @@
 #include "game/decoration/StrandBatch.h"
 
-#include "engine/assets/Mesh.h"
+#include <algorithm>
+
 #include "engine/core/GameObject.h"
 #include "engine/core/World.h"
-#include "engine/render/MeshRenderer.h"
 #include "game/decoration/IcingBuilder.h"
 
 using engine::Mat4;
 using engine::Vec3;
 
-namespace StrandBatch {
 namespace {
-
-struct Group {
-    engine::Transform* parent;
-    std::shared_ptr<engine::Material> material;
-    const engine::MeshRenderer* sample;
-    std::shared_ptr<engine::Mesh> mesh;
-};
 
 // Appends `part`, placed by `toGroup`, to `into`.
 void append(engine::Mesh& into, const engine::Mesh& part, const Mat4& toGroup) {
     const glm::mat3 normalMatrix = glm::transpose(glm::inverse(glm::mat3(toGroup)));
     const auto base = static_cast<std::uint32_t>(into.vertices.size());
+    const size_t n = part.vertices.size();
+    into.vertices.reserve(base + n);
+    into.normals.reserve(base + n);
+    into.uv.reserve(base + n);
     for (const Vec3& v : part.vertices) into.vertices.push_back(Vec3(toGroup * engine::Vec4(v, 1.0f)));
-    for (size_t i = 0; i < part.vertices.size(); ++i)
+    for (size_t i = 0; i < n; ++i)
         into.normals.push_back(i < part.normals.size() ? engine::safeNormalize(normalMatrix * part.normals[i]) : Vec3(0.0f, 1.0f, 0.0f));
-    for (size_t i = 0; i < part.vertices.size(); ++i) into.uv.push_back(i < part.uv.size() ? part.uv[i] : engine::Vec2(0.0f));
+    for (size_t i = 0; i < n; ++i) into.uv.push_back(i < part.uv.size() ? part.uv[i] : engine::Vec2(0.0f));
     const size_t indexCount = static_cast<size_t>(part.triangleCount()) * 3;
+    into.indices.reserve(into.indices.size() + indexCount);
     for (size_t i = 0; i < indexCount; ++i) into.indices.push_back(base + part.indices[i]);
 }
 
 }  // namespace
 
-void merge(const std::vector<std::unique_ptr<IcingBuilder>>& strands) {
-    std::vector<Group> groups;
-    for (const auto& strand : strands) {
-        if (!strand || !strand->front || !strand->root) continue;
-        auto* renderer = strand->front->getComponent<engine::MeshRenderer>();
-        if (!renderer || !renderer->isActiveAndEnabled() || !renderer->mesh || !renderer->sharedMaterial) continue;
-        const engine::Mesh& part = *renderer->mesh;
-        if (part.triangleCount() == 0 || !part.valid()) continue;
-        // A strand outside the level (no eject root) keeps drawing itself: a merged mesh at the top of
-        // the world would outlive the level.
-        engine::Transform* parent = strand->root->parent();
-        if (!parent) continue;
-        Group* group = nullptr;
-        for (Group& g : groups)
-            if (g.parent == parent && g.material == renderer->sharedMaterial && g.sample->gameObject()->layer() == renderer->gameObject()->layer())
-                group = &g;
-        if (!group) {
-            groups.push_back({parent, renderer->sharedMaterial, renderer, std::make_shared<engine::Mesh>()});
-            group = &groups.back();
-            group->mesh->name = "strands";
-        }
-        const Mat4 fromParent = glm::inverse(parent->localToWorldMatrix());
-        append(*group->mesh, part, fromParent * renderer->transform()->localToWorldMatrix());
-        renderer->setEnabled(false);
-    }
+void StrandBatch::merge(const std::vector<std::unique_ptr<IcingBuilder>>& strands) {
     engine::World* world = engine::World::current();
     if (!world) return;
-    for (const Group& g : groups) {
-        engine::GameObject* object = world->createObject("Strands", g.parent);
-        object->setLayer(g.sample->gameObject()->layer());
-        auto* renderer = object->addComponent<engine::MeshRenderer>();
-        renderer->mesh = g.mesh;
-        renderer->setSharedMaterial(g.material);
-        renderer->castShadows = g.sample->castShadows;
-        renderer->receiveShadows = g.sample->receiveShadows;
-        renderer->sortingOrder = g.sample->sortingOrder;
+    // One batch per parent; a strand outside the level (no eject root) keeps drawing itself, since a
+    // merged mesh at the top of the world would outlive the level.
+    std::vector<std::pair<engine::Transform*, StrandBatch*>> batches;
+    for (const auto& strand : strands) {
+        if (!strand || !strand->front || !strand->root || !strand->root->parent()) continue;
+        auto* renderer = strand->front->getComponent<engine::MeshRenderer>();
+        if (!renderer || !renderer->isActiveAndEnabled() || !renderer->mesh || !renderer->sharedMaterial) continue;
+        engine::Transform* parent = strand->root->parent();
+        auto it = std::find_if(batches.begin(), batches.end(), [parent](const auto& b) { return b.first == parent; });
+        if (it == batches.end())
+            it = batches.insert(batches.end(),
+                                {parent, world->createObject("Strand batch", parent)->addComponent<StrandBatch>()});
+        it->second->pending_.emplace_back(renderer);
     }
 }
 
-}  // namespace StrandBatch
+void StrandBatch::update() {
+    if (done()) return;
+    for (int k = 0; k < STRANDS_PER_FRAME && !done(); ++k)
+        if (engine::MeshRenderer* r = pending_[next_++].get()) add(*r);
+    if (done()) finish();
+}
+
+void StrandBatch::add(engine::MeshRenderer& strand) {
+    if (!strand.mesh || !strand.sharedMaterial || strand.mesh->triangleCount() == 0 || !strand.mesh->valid()) return;
+    const int layer = strand.gameObject()->layer();
+    auto it = std::find_if(groups_.begin(), groups_.end(),
+                           [&](const Group& g) { return g.material == strand.sharedMaterial && g.layer == layer; });
+    if (it == groups_.end()) {
+        it = groups_.insert(groups_.end(), Group{strand.sharedMaterial, layer, strand.castShadows, strand.receiveShadows,
+                                                 strand.sortingOrder, std::make_shared<engine::Mesh>()});
+        it->mesh->name = "strands";
+    }
+    const Mat4 toGroup = glm::inverse(transform()->localToWorldMatrix()) * strand.transform()->localToWorldMatrix();
+    append(*it->mesh, *strand.mesh, toGroup);
+    merged_.emplace_back(&strand);
+}
+
+void StrandBatch::finish() {
+    for (const Group& g : groups_) {
+        engine::GameObject* object = world()->createObject("Strands", transform());
+        object->setLayer(g.layer);
+        auto* renderer = object->addComponent<engine::MeshRenderer>();
+        renderer->mesh = g.mesh;
+        renderer->setSharedMaterial(g.material);
+        renderer->castShadows = g.castShadows;
+        renderer->receiveShadows = g.receiveShadows;
+        renderer->sortingOrder = g.sortingOrder;
+    }
+    for (const auto& r : merged_)
+        if (r) r->setEnabled(false);
+    groups_.clear();
+    merged_.clear();
+    pending_.clear();
+    next_ = 0;
+}

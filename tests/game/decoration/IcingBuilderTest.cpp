@@ -143,9 +143,13 @@ TEST_F(IcingBuilderTest, FinishedStrandsMergeIntoOneMeshPerMaterial) {
         strands.push_back(std::move(b));
     }
     StrandBatch::merge(strands);
+    engine::GameObject* batch = layer->transform()->children().back()->gameObject();
+    ASSERT_TRUE(batch->getComponent<StrandBatch>());
+    EXPECT_TRUE(strands[0]->front->getComponent<engine::MeshRenderer>()->enabled()) << "drawn by itself until merged";
+    world.tick(1.0f / 60.0f);  // up to STRANDS_PER_FRAME strands a frame
 
     std::vector<engine::MeshRenderer*> merged;
-    for (engine::Transform* child : layer->transform()->children())
+    for (engine::Transform* child : batch->transform()->children())
         if (child->gameObject()->name() == "Strands") merged.push_back(child->gameObject()->getComponent<engine::MeshRenderer>());
     ASSERT_EQ(merged.size(), 2u);
     EXPECT_EQ(merged[0]->sharedMaterial, cream);
