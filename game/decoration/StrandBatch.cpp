@@ -16,15 +16,11 @@ void append(engine::Mesh& into, const engine::Mesh& part, const Mat4& toGroup) {
     const glm::mat3 normalMatrix = glm::transpose(glm::inverse(glm::mat3(toGroup)));
     const auto base = static_cast<std::uint32_t>(into.vertices.size());
     const size_t n = part.vertices.size();
-    into.vertices.reserve(base + n);
-    into.normals.reserve(base + n);
-    into.uv.reserve(base + n);
     for (const Vec3& v : part.vertices) into.vertices.push_back(Vec3(toGroup * engine::Vec4(v, 1.0f)));
     for (size_t i = 0; i < n; ++i)
         into.normals.push_back(i < part.normals.size() ? engine::safeNormalize(normalMatrix * part.normals[i]) : Vec3(0.0f, 1.0f, 0.0f));
     for (size_t i = 0; i < n; ++i) into.uv.push_back(i < part.uv.size() ? part.uv[i] : engine::Vec2(0.0f));
     const size_t indexCount = static_cast<size_t>(part.triangleCount()) * 3;
-    into.indices.reserve(into.indices.size() + indexCount);
     for (size_t i = 0; i < indexCount; ++i) into.indices.push_back(base + part.indices[i]);
 }
 
