@@ -168,6 +168,11 @@ int GameSession::run() {
         report.frameMeanMs = costs.meanMs;
         report.frameP99Ms = costs.p99Ms;
         report.frameMaxMs = costs.maxMs;
+        const engine::RenderCosts render = app.renderCosts();
+        report.rendered = render.frames > 0;
+        report.drawCallsMax = render.drawCallsMax;
+        report.drawCallsMean = static_cast<float>(render.drawCallsMean);
+        report.uploadKBMax = static_cast<float>(render.uploadKBMax);
         fillReport(report);
     }
     engine::Log::removeSink(sink);

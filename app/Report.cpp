@@ -13,7 +13,7 @@ std::string Report::toJson() const {
     nlohmann::json phaseList = nlohmann::json::array();
     for (const PhaseTime& p : botPhases)
         phaseList.push_back({{"level", p.level}, {"kind", p.kind}, {"seconds", p.seconds}});
-    const nlohmann::json j = {
+    nlohmann::json j = {
         {"frames", frames},
         {"gameSeconds", gameSeconds},
         {"levels", levelList},
@@ -27,6 +27,8 @@ std::string Report::toJson() const {
         {"errors", errors},
         {"bot", {{"phases", phaseList}, {"firstStrandSeconds", botFirstStrand}}},
     };
+    if (rendered)
+        j["render"] = {{"drawCallsMax", drawCallsMax}, {"drawCallsMean", drawCallsMean}, {"uploadKBMax", uploadKBMax}};
     // Log lines may carry any bytes (file names, server text): replace what is not UTF-8.
     return j.dump(2, ' ', false, nlohmann::json::error_handler_t::replace);
 }

@@ -16,6 +16,9 @@ struct Report {
     std::vector<Level> levels;
     int totalStars = 0, lastArea = 0, lastLevel = 0;
     float frameMeanMs = 0, frameP99Ms = 0, frameMaxMs = 0;
+    bool rendered = false;  // "render" is reported only for runs that draw
+    int drawCallsMax = 0;
+    float drawCallsMean = 0, uploadKBMax = 0;
     bool sdkReady = false, consentShown = false, bannerShown = false;
     int interstitialsShown = 0;
     int analyticsEvents = 0;

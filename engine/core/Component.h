@@ -52,9 +52,11 @@ protected:
     virtual void awake() {}
     virtual void onEnable() {}
     virtual void start() {}
-    virtual void update() {}
-    virtual void fixedUpdate() {}
-    virtual void lateUpdate() {}
+    // The empty defaults mark the component, so that the frame loop calls only those that override them
+    // (an override must not call them).
+    virtual void update() { skipsUpdate_ = true; }
+    virtual void fixedUpdate() { skipsFixedUpdate_ = true; }
+    virtual void lateUpdate() { skipsLateUpdate_ = true; }
     virtual void onDisable() {}
     virtual void onDestroy() {}
 
@@ -79,6 +81,9 @@ private:
     bool enabledCalled_ = false;  // onEnable ran without a matching onDisable
     bool destroying_ = false;
     bool routinesListed_ = false;
+    bool skipsUpdate_ = false;
+    bool skipsFixedUpdate_ = false;
+    bool skipsLateUpdate_ = false;
     int slot_ = -1;
     std::vector<std::shared_ptr<RoutineState>> routines_;
 };

@@ -10,16 +10,20 @@ GameObject::GameObject(World* world, std::string name) : world_(world), name_(st
 
 GameObject::~GameObject() { markDead(); }
 
-bool GameObject::activeInHierarchy() const {
-    for (const Transform* t = transform_; t; t = t->parent())
-        if (!t->gameObject()->activeSelf_) return false;
-    return !destroying_;
+void GameObject::updateActiveInHierarchy() {
+    const Transform* parent = transform_ ? transform_->parent() : nullptr;
+    const bool now = activeSelf_ && !destroying_ && (!parent || parent->gameObject()->activeInHierarchy_);
+    if (now == activeInHierarchy_) return;
+    activeInHierarchy_ = now;
+    if (transform_)
+        for (Transform* child : transform_->children()) child->gameObject()->updateActiveInHierarchy();
 }
 
 void GameObject::setActive(bool active) {
     if (activeSelf_ == active || destroying_) return;
     const bool wasActive = activeInHierarchy();
     activeSelf_ = active;
+    updateActiveInHierarchy();
     refreshActivation(wasActive);
 }
 

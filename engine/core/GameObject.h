@@ -27,7 +27,7 @@ public:
     void setTag(std::string tag) { tag_ = std::move(tag); }
 
     bool activeSelf() const { return activeSelf_; }
-    bool activeInHierarchy() const;
+    bool activeInHierarchy() const { return activeInHierarchy_; }
     void setActive(bool active);
 
     Transform* transform() const { return transform_; }
@@ -103,6 +103,8 @@ private:
 
     void attach(std::unique_ptr<Component> component);
     void refreshActivation(bool wasActive);
+    // Brings the cached activeInHierarchy of this object and its subtree up to date.
+    void updateActiveInHierarchy();
     void removeComponent(Component* component);
 
     World* world_;
@@ -110,6 +112,7 @@ private:
     std::string tag_ = "Untagged";
     int layer_ = 0;
     bool activeSelf_ = true;
+    bool activeInHierarchy_ = true;  // kept up to date on every change of active flags, parents, destruction
     bool destroying_ = false;
     int sceneIndex_ = 0;
     Transform* transform_ = nullptr;

@@ -193,6 +193,7 @@ void Transform::setParent(Transform* parent, bool worldPositionStays) {
         localPosition_ = parent_ ? parent_->inverseTransformPoint(pos) : pos;
     }
     markDirty();
+    self->updateActiveInHierarchy();
     self->refreshActivation(wasActive);
 }
 

@@ -84,6 +84,24 @@ void World::deferActivation(GameObject* object) {
 void World::registerComponent(Component* component) {
     component->slot_ = static_cast<int>(components_.size());
     components_.push_back(component);
+    for (auto& [type, list] : typeLists_)
+        if (void* cast = list.cast(component)) list.entries.push_back({component, cast});
+}
+
+const World::TypeList& World::buildTypeList(std::type_index type, void* (*cast)(Component*)) const {
+    TypeList& list = typeLists_[type];
+    list.cast = cast;
+    for (Component* c : components_)
+        if (c)
+            if (void* p = cast(c)) list.entries.push_back({c, p});
+    return list;
+}
+
+void World::dropFromTypeLists() {
+    if (!typeListsStale_) return;
+    typeListsStale_ = false;
+    for (auto& [type, list] : typeLists_)
+        std::erase_if(list.entries, [](const TypeEntry& e) { return e.component->slot_ < 0; });
 }
 
 void World::activate(Component* c) {
@@ -158,6 +176,7 @@ void World::unslot(Component* c) {
     c->markDead();
     if (c->slot_ >= 0 && c->slot_ < static_cast<int>(components_.size())) components_[c->slot_] = nullptr;
     c->slot_ = -1;
+    typeListsStale_ = true;
 }
 
 void World::destroyComponent(Component* c) {
@@ -178,7 +197,10 @@ void World::destroyTree(GameObject* root) {
         subtree.push_back(t->gameObject());
         for (auto it = t->children().rbegin(); it != t->children().rend(); ++it) stack.push_back(*it);
     }
-    for (GameObject* g : subtree) g->destroying_ = true;
+    for (GameObject* g : subtree) {
+        g->destroying_ = true;
+        g->activeInHierarchy_ = false;
+    }
     for (GameObject* g : subtree) {
         std::vector<Component*> list;
         for (const auto& c : g->components_) list.push_back(c.get());
@@ -203,6 +225,7 @@ void World::destroyTree(GameObject* root) {
 }
 
 void World::freeGraveyard() {
+    dropFromTypeLists();  // before the memory they point at goes
     componentGraveyard_.clear();
     graveyard_.clear();
 }
@@ -276,12 +299,12 @@ void World::tick(float unscaledDt) {
     const size_t count = components_.size();
     for (size_t i = 0; i < count; ++i) {
         Component* c = components_[i];
-        if (c && c->started_ && c->isActiveAndEnabled()) c->update();
+        if (c && !c->skipsUpdate_ && c->started_ && c->isActiveAndEnabled()) c->update();
     }
     runRoutines();
     for (size_t i = 0; i < count; ++i) {
         Component* c = components_[i];
-        if (c && c->started_ && c->isActiveAndEnabled()) c->lateUpdate();
+        if (c && !c->skipsLateUpdate_ && c->started_ && c->isActiveAndEnabled()) c->lateUpdate();
     }
     endOfFrame();
 }
@@ -310,7 +333,7 @@ void World::runFixedSteps() {
         const size_t count = components_.size();
         for (size_t i = 0; i < count; ++i) {
             Component* c = components_[i];
-            if (c && c->started_ && c->isActiveAndEnabled()) c->fixedUpdate();
+            if (c && !c->skipsFixedUpdate_ && c->started_ && c->isActiveAndEnabled()) c->fixedUpdate();
         }
         const auto listeners = fixedListeners_;
         for (const auto& [id, fn] : listeners) fn();

@@ -3,6 +3,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <typeindex>
 #include <unordered_map>
 #include <vector>
 
@@ -63,19 +64,21 @@ public:
     GameObject* findIncludingInactive(std::string_view name) const;
     // Every live component in creation order (destroyed ones skipped).
     std::vector<Component*> allComponents() const;
+    // Both keep a list per asked-for type, filled once and then kept up to date as components come and
+    // go, so a lookup walks only the components of that type (in creation order).
     template <class T>
     std::vector<T*> findObjectsOfType(bool includeInactive = false) const {
         std::vector<T*> out;
-        for (Component* c : components_)
-            if (auto* t = dynamic_cast<T*>(c))
-                if (c->alive() && (includeInactive || c->isActiveAndEnabled())) out.push_back(t);
+        for (const TypeEntry& e : typeList<T>().entries)
+            if (e.component->alive() && (includeInactive || e.component->isActiveAndEnabled()))
+                out.push_back(static_cast<T*>(e.cast));
         return out;
     }
     template <class T>
     T* findObjectOfType(bool includeInactive = false) const {
-        for (Component* c : components_)
-            if (auto* t = dynamic_cast<T*>(c))
-                if (c->alive() && (includeInactive || c->isActiveAndEnabled())) return t;
+        for (const TypeEntry& e : typeList<T>().entries)
+            if (e.component->alive() && (includeInactive || e.component->isActiveAndEnabled()))
+                return static_cast<T*>(e.cast);
         return nullptr;
     }
     int objectCount() const { return static_cast<int>(objects_.size()); }
@@ -89,6 +92,24 @@ private:
         std::string name;
         SceneBuilder builder;
     };
+    // A component and the same object cast to the listed type (which may be an interface beside Component).
+    struct TypeEntry {
+        Component* component;
+        void* cast;
+    };
+    struct TypeList {
+        void* (*cast)(Component*);
+        std::vector<TypeEntry> entries;
+    };
+    template <class T>
+    const TypeList& typeList() const {
+        auto it = typeLists_.find(std::type_index(typeid(T)));
+        if (it != typeLists_.end()) return it->second;
+        return buildTypeList(std::type_index(typeid(T)), [](Component* c) -> void* { return dynamic_cast<T*>(c); });
+    }
+    const TypeList& buildTypeList(std::type_index type, void* (*cast)(Component*)) const;
+    void dropFromTypeLists();
+
     struct DelayedDestroy {
         float time;
         std::shared_ptr<bool> alive;
@@ -116,6 +137,8 @@ private:
     std::unordered_map<const GameObject*, std::unique_ptr<GameObject>> objects_;
     std::vector<GameObject*> roots_;
     std::vector<Component*> components_;  // by slot; null once destroyed
+    mutable std::unordered_map<std::type_index, TypeList> typeLists_;
+    bool typeListsStale_ = false;  // some listed component was destroyed
     std::vector<Component*> startQueue_;
     std::vector<Component*> routineOwners_;
     // Held with their alive tokens: a scene change can free a queued object before the queue drains.

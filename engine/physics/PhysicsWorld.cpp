@@ -7,16 +7,21 @@
 #include <algorithm>
 #include <cmath>
 #include <map>
+#include <unordered_map>
 
 #include "engine/assets/Mesh.h"
+#include "engine/assets/Resources.h"
+#include "engine/assets/TextAsset.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Layers.h"
 #include "engine/core/Log.h"
 #include "engine/core/Time.h"
 #include "engine/core/World.h"
 #include "engine/physics/Collider.h"
+#include "engine/physics/CollisionTree.h"
 #include "engine/physics/MeshCollider.h"
 #include "engine/physics/Rigidbody.h"
+#include "engine/physics/TriangleTree.h"
 #include "engine/render/Camera.h"
 
 namespace engine {
@@ -50,18 +55,14 @@ float dampingForDrag(float drag, float dt) {
     return clamp01(1.0f - std::pow(kept, 1.0f / dt));
 }
 
-// Copies of a mesh's triangles for Bullet, which keeps pointers into them, and the tree built on them.
+// A mesh's triangles and tree for Bullet, and the mesh for texture coordinates of hits.
 struct MeshBake {
-    std::shared_ptr<Mesh> mesh;  // for texture coordinates of hits
+    std::shared_ptr<Mesh> mesh;
     const Mesh* source = nullptr;
-    unsigned stamp = 0;
-    std::vector<Vec3> vertices;
-    std::vector<int> indices;
-    std::unique_ptr<btTriangleIndexVertexArray> arrays;
-    std::unique_ptr<btBvhTriangleMeshShape> tree;  // declared after arrays: destroyed first
+    std::unique_ptr<TriangleTree> tree;
 };
 
-std::shared_ptr<MeshBake> bakeMesh(const std::shared_ptr<Mesh>& mesh, unsigned stamp, const std::string& owner) {
+std::shared_ptr<MeshBake> bakeMesh(const std::shared_ptr<Mesh>& mesh, const std::string& owner) {
     if (!mesh || mesh->triangleCount() == 0) return nullptr;
     std::string why;
     if (!mesh->valid(&why)) {
@@ -71,22 +72,12 @@ std::shared_ptr<MeshBake> bakeMesh(const std::shared_ptr<Mesh>& mesh, unsigned s
     auto bake = std::make_shared<MeshBake>();
     bake->mesh = mesh;
     bake->source = mesh.get();
-    bake->stamp = stamp;
-    bake->vertices = mesh->vertices;
-    const size_t indexCount = static_cast<size_t>(mesh->triangleCount()) * 3;
-    bake->indices.assign(mesh->indices.begin(), mesh->indices.begin() + static_cast<std::ptrdiff_t>(indexCount));
-
-    btIndexedMesh part;
-    part.m_numTriangles = mesh->triangleCount();
-    part.m_triangleIndexBase = reinterpret_cast<const unsigned char*>(bake->indices.data());
-    part.m_triangleIndexStride = 3 * sizeof(int);
-    part.m_numVertices = static_cast<int>(bake->vertices.size());
-    part.m_vertexBase = reinterpret_cast<const unsigned char*>(bake->vertices.data());
-    part.m_vertexStride = sizeof(Vec3);
-    part.m_vertexType = PHY_FLOAT;
-    bake->arrays = std::make_unique<btTriangleIndexVertexArray>();
-    bake->arrays->addIndexedMesh(part, PHY_INTEGER);
-    bake->tree = std::make_unique<btBvhTriangleMeshShape>(bake->arrays.get(), true);
+    // A mesh from the resources may come with its tree built by the content generator.
+    std::shared_ptr<TextAsset> file;
+    if (!mesh->resourcePath.empty()) file = Resources::load<TextAsset>(CollisionTree::pathFor(mesh->resourcePath));
+    bake->tree = std::make_unique<TriangleTree>(*mesh, file ? file->bytes() : std::span<const std::uint8_t>());
+    if (file && !bake->tree->fromFile())
+        Log::warning("Collision tree of mesh '" + mesh->resourcePath + "' doesn't match the mesh; built again");
     return bake;
 }
 
@@ -95,6 +86,7 @@ struct ColliderEntry {
     btCollisionObject object;
     std::unique_ptr<btCollisionShape> shape;  // null: nothing to hit (no mesh, zero scale)
     std::shared_ptr<MeshBake> bake;
+    unsigned bakeStamp = 0;  // the collider's mesh stamp the bake was taken for
     ColliderShape params;
     Vec3 scale{0.0f};
     bool built = false;
@@ -265,6 +257,13 @@ struct PhysicsWorld::Impl {
     std::vector<std::unique_ptr<ColliderEntry>> colliders;
     std::vector<std::unique_ptr<BodyEntry>> bodies;
     std::vector<RetiredShape> retired;
+    // The trees of disabled colliders, until they are enabled again or destroyed: earlier layers are
+    // switched off and on at every phase, and building a tree is the costliest thing a frame can do.
+    struct ParkedBake {
+        std::shared_ptr<MeshBake> bake;
+        unsigned stamp;
+    };
+    std::unordered_map<const Collider*, ParkedBake> parked;
     std::map<PairKey, TriggerPair> pairs;
     bool topologyChanged = true;
     Vec3 gravity = registry().gravity;
@@ -346,12 +345,13 @@ struct PhysicsWorld::Impl {
                 break;
             }
             case ColliderShape::Kind::Mesh: {
-                if (!e.bake || e.bake->source != p.mesh || e.bake->stamp != p.meshStamp) {
+                if (!e.bake || e.bake->source != p.mesh || e.bakeStamp != p.meshStamp) {
                     auto* meshCollider = dynamic_cast<MeshCollider*>(e.collider);
-                    e.bake = meshCollider ? bakeMesh(meshCollider->sharedMesh, p.meshStamp, e.collider->name()) : nullptr;
+                    e.bake = meshCollider ? bakeMesh(meshCollider->sharedMesh, e.collider->name()) : nullptr;
+                    e.bakeStamp = p.meshStamp;
                 }
                 if (e.bake && s.x > 1e-6f && s.y > 1e-6f && s.z > 1e-6f)
-                    e.shape = std::make_unique<btScaledBvhTriangleMeshShape>(e.bake->tree.get(), toBt(scale));
+                    e.shape = std::make_unique<btScaledBvhTriangleMeshShape>(e.bake->tree->shape(), toBt(scale));
                 break;
             }
         }
@@ -565,15 +565,16 @@ struct PhysicsWorld::Impl {
         hit.normal = safeNormalize(toVec(raw.normal));
         if (glm::dot(hit.normal, dir) > 0.0f) hit.normal = -hit.normal;
         const MeshBake* bake = raw.entry->bake.get();
-        if (!bake || raw.triangle < 0 || raw.triangle * 3 + 2 >= static_cast<int>(bake->indices.size())) return hit;
+        if (!bake || raw.triangle < 0 || raw.triangle * 3 + 2 >= static_cast<int>(bake->tree->indices().size())) return hit;
 
         // Redo the hit on the triangle itself, in world space: exact where Bullet's is approximate.
-        const int i0 = bake->indices[raw.triangle * 3], i1 = bake->indices[raw.triangle * 3 + 1],
-                  i2 = bake->indices[raw.triangle * 3 + 2];
+        const std::vector<int>& indices = bake->tree->indices();
+        const std::vector<Vec3>& vertices = bake->tree->vertices();
+        const int i0 = indices[raw.triangle * 3], i1 = indices[raw.triangle * 3 + 1], i2 = indices[raw.triangle * 3 + 2];
         const Mat4& m = hit.collider->transform()->localToWorldMatrix();
-        const Vec3 a = Vec3(m * Vec4(bake->vertices[i0], 1.0f));
-        const Vec3 b = Vec3(m * Vec4(bake->vertices[i1], 1.0f));
-        const Vec3 c = Vec3(m * Vec4(bake->vertices[i2], 1.0f));
+        const Vec3 a = Vec3(m * Vec4(vertices[i0], 1.0f));
+        const Vec3 b = Vec3(m * Vec4(vertices[i1], 1.0f));
+        const Vec3 c = Vec3(m * Vec4(vertices[i2], 1.0f));
         float t = 0, u = 0, v = 0;
         if (intersectTriangle(origin, dir, a, b, c, t, u, v)) {
             hit.distance = t;
@@ -636,6 +637,11 @@ void PhysicsWorld::add(Collider* collider) {
     auto entry = std::make_unique<ColliderEntry>();
     entry->collider = collider;
     entry->trigger = collider->isTrigger;
+    if (auto it = impl_->parked.find(collider); it != impl_->parked.end()) {
+        entry->bake = std::move(it->second.bake);
+        entry->bakeStamp = it->second.stamp;
+        impl_->parked.erase(it);
+    }
     impl_->colliders.push_back(std::move(entry));
     impl_->syncCollider(*impl_->colliders.back(), true);
 }
@@ -645,6 +651,7 @@ void PhysicsWorld::remove(Collider* collider) {
     auto it = std::find_if(list.begin(), list.end(), [collider](const auto& e) { return e->collider == collider; });
     if (it == list.end()) return;
     impl_->unlink(**it);
+    if ((*it)->bake) impl_->parked[collider] = {(*it)->bake, (*it)->bakeStamp};
     impl_->retire(**it);
     list.erase(it);
 
@@ -661,6 +668,7 @@ void PhysicsWorld::remove(Collider* collider) {
 }
 
 void PhysicsWorld::forget(Collider* collider) {
+    impl_->parked.erase(collider);
     auto& list = impl_->colliders;
     auto it = std::find_if(list.begin(), list.end(), [collider](const auto& e) { return e->collider == collider; });
     if (it != list.end()) {

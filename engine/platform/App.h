@@ -48,6 +48,7 @@ public:
 
     // CPU time of each frame's tick, render and overlays.
     FrameCosts frameCosts() const;
+    RenderCosts renderCosts() const;  // of the scene renderer; no frames when nothing is rendered
     int frames() const;
     float gameSeconds() const;  // unscaled game time since open
     Renderer* renderer() const;  // null in Headless mode or before open

@@ -1,21 +1,51 @@
 #pragma once
-#include <vector>
+#include <array>
+#include <cstddef>
+#include <cstdint>
 
 namespace engine {
+
+struct RenderStats;
 
 struct FrameCosts {
     int frames = 0;
     double meanMs = 0, p99Ms = 0, maxMs = 0;
 };
 
-// Collects the CPU time of each frame's work and sums it up for the report.
+// Collects the CPU time of each frame's work and sums it up for the report. Memory stays the same
+// however long the run: frame times go into buckets 1 % wide, each remembering its largest time.
 class FrameCostRecorder {
 public:
-    void add(double ms) { samples_.push_back(ms); }
-    FrameCosts summary() const;  // p99 by nearest rank; all zero when empty
+    void add(double ms);
+    FrameCosts summary() const;  // p99 by nearest rank (the largest time in its bucket); all zero when empty
 
 private:
-    std::vector<double> samples_;
+    static constexpr int kBuckets = 2048;  // 1 µs to over ten minutes
+    static int bucketOf(double ms);
+
+    std::array<std::uint32_t, kBuckets> counts_{};
+    std::array<double, kBuckets> largest_{};
+    std::uint64_t frames_ = 0;
+    double sum_ = 0, max_ = 0;
+};
+
+struct RenderCosts {
+    int frames = 0;
+    int drawCallsMax = 0;
+    double drawCallsMean = 0;
+    double uploadKBMax = 0;
+};
+
+// Draw calls and bytes sent to the GPU, frame by frame, summed up the same way.
+class RenderCostRecorder {
+public:
+    void add(const RenderStats& frame);
+    RenderCosts summary() const;
+
+private:
+    std::uint64_t frames_ = 0, drawCalls_ = 0;
+    int drawCallsMax_ = 0;
+    std::size_t uploadMax_ = 0;
 };
 
 }  // namespace engine

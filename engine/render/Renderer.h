@@ -41,7 +41,9 @@ public:
     // target through an edge-smoothing pass before the UI. Off by default.
     void setSmoothEdgesWithoutSamples(bool on);
 
-    static constexpr int kShadowMapSize = 2048;
+    // Fitted to the casters (the cake), so 1024 texels keep its soft shadow sharp enough while a phone
+    // spends a quarter of the fill and memory of 2048.
+    static constexpr int kShadowMapSize = 1024;
 
 private:
     struct Impl;

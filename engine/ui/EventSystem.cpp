@@ -38,6 +38,7 @@ void EventSystem::onDisable() {
     if (currentSystem == this) currentSystem = nullptr;
     hovered_ = nullptr;
     pressed_ = nullptr;
+    tested_ = false;
 }
 
 Component* EventSystem::handlerFor(GameObject* hit) {
@@ -67,10 +68,23 @@ bool EventSystem::pointerOverUi() {
     return uiHit(*w, Input::pointerPosition()) != nullptr;
 }
 
+bool EventSystem::needsHitTest(const Vec2& position) const {
+    if (!tested_ || Input::pointerDown() || Input::pointerUp()) return true;
+    if (position == testedAt_) return false;
+    // A drag that began on the game belongs to the game: no enter or exit along its way.
+    return !Input::pointerHeld() || pressBeganOnUi_;
+}
+
 void EventSystem::update() {
     const Vec2 position = Input::pointerPosition();
     const PointerEvent e{position};
-    Component* handler = handlerFor(uiHit(*world(), position));
+    // The UI is hit-tested on pointer events only; between them the pointer stays over what it was over.
+    Component* handler = hovered_.get();
+    if (needsHitTest(position)) {
+        handler = handlerFor(uiHit(*world(), position));
+        tested_ = true;
+        testedAt_ = position;
+    }
 
     if (handler != hovered_.get()) {
         send(hovered_.get(), &PointerHandler::onPointerExit, e);

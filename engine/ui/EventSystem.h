@@ -3,6 +3,7 @@
 
 #include "engine/core/Component.h"
 #include "engine/core/Ref.h"
+#include "engine/math/Math.h"
 
 namespace engine {
 
@@ -40,10 +41,13 @@ protected:
 
 private:
     void notePress();
+    bool needsHitTest(const Vec2& position) const;
 
     Ref<Component> hovered_, pressed_;
     bool pressBeganOnUi_ = false;
     int pressFrame_ = -1;
+    bool tested_ = false;
+    Vec2 testedAt_{0.0f};
 };
 
 }  // namespace engine

@@ -5,6 +5,7 @@
 #include <map>
 #include <string>
 
+#include "engine/assets/Resources.h"
 #include "engine/ui/ArtPainter.h"
 
 namespace engine::UiArt {
@@ -19,16 +20,28 @@ const Color kShadow(0.12f, 0.05f, 0.12f, 0.28f);
 std::shared_ptr<Sprite> make(const std::string& name, const ArtPainter& painter, Vec4 border = Vec4(0.0f)) {
     auto sprite = std::make_shared<Sprite>(painter.toTexture(), border, kScale);
     sprite->name = name;
-    sprite->resourcePath = "UiArt/" + name;
+    sprite->resourcePath = std::string(kFolder) + name;
     sprite->texture->name = name;
     return sprite;
 }
 
+bool paintingFresh = false;  // set by paint(): the generator wants the art as drawn here
+
+// The content generator bakes the art into the resources (painting all of it costs more than the rest
+// of start-up together); it is painted here only where there are no baked files (tests, tools).
 std::shared_ptr<Sprite> cached(const std::string& name, const std::function<std::shared_ptr<Sprite>()>& paint) {
+    if (paintingFresh) return paint();
     static std::map<std::string, std::shared_ptr<Sprite>, std::less<>> cache;
     auto it = cache.find(name);
     if (it != cache.end()) return it->second;
-    return cache.emplace(name, paint()).first->second;
+    std::shared_ptr<Sprite> sprite = Resources::load<Sprite>(std::string(kFolder) + name);
+    if (sprite && sprite->texture) {
+        sprite->name = name;
+        sprite->texture->name = name;
+    } else {
+        sprite = paint();
+    }
+    return cache.emplace(name, sprite).first->second;
 }
 
 // A soft highlight on the upper part of a shape, kept inside it.
@@ -269,6 +282,20 @@ std::shared_ptr<Sprite> progressBarFill() {
         gloss(p, bar, Vec2(c.x, h * 0.7f), Vec2(w * 0.5f - 16.0f, h * 0.16f), 4.0f, 0.6f);
         return make("barFill", p);
     });
+}
+
+const std::vector<std::string>& names() {
+    static const std::vector<std::string> all = {"panel", "pill",  "circle", "star",      "starOutline",
+                                                 "lock",  "play",  "hand",   "check",     "gear",
+                                                 "arrowLeft", "arrowRight", "barFrame", "barFill"};
+    return all;
+}
+
+std::shared_ptr<Sprite> paint(std::string_view name) {
+    paintingFresh = true;
+    std::shared_ptr<Sprite> sprite = byName(name);
+    paintingFresh = false;
+    return sprite;
 }
 
 std::shared_ptr<Sprite> byName(std::string_view name) {

@@ -1,15 +1,20 @@
 #pragma once
 #include <memory>
+#include <string>
 #include <string_view>
+#include <vector>
 
 #include "engine/ui/Sprite.h"
 
 namespace engine {
 
-// The game's UI art, painted in code at first use and cached. Shapes are white (tinted by the image
-// colour) unless they carry their own colours (the stars). Art is drawn at twice its canvas size
-// (pixelsPerUnit 2) so that it stays crisp on big screens; the sliced pieces carry their 9-slice border.
+// The game's UI art, drawn in code. The content generator paints it into the resources under
+// "UiArt/" (a PNG and a .sprite.json with the border per piece), and the game loads it from there at
+// first use, painting only what is not there. Shapes are white (tinted by the image colour) unless they
+// carry their own colours (the stars). Art is drawn at twice its canvas size (pixelsPerUnit 2) so that
+// it stays crisp on big screens; the sliced pieces carry their 9-slice border.
 namespace UiArt {
+inline constexpr std::string_view kFolder = "UiArt/";
 std::shared_ptr<Sprite> roundedPanel();      // sliced, radius 20 units, soft drop shadow
 std::shared_ptr<Sprite> pillButton();        // sliced, candy button: darker lip below, gloss on top
 std::shared_ptr<Sprite> circle();
@@ -29,6 +34,9 @@ std::shared_ptr<Sprite> progressBarFill();   // glossy bar for a horizontally fi
 // By the names "panel", "pill", "circle", "star", "starOutline", "lock", "play", "hand", "check", "gear",
 // "arrowLeft", "arrowRight", "minimize", "barFrame", "barFill"; null for any other name.
 std::shared_ptr<Sprite> byName(std::string_view name);
+const std::vector<std::string>& names();
+// Painted now, whatever is baked (for the content generator).
+std::shared_ptr<Sprite> paint(std::string_view name);
 }  // namespace UiArt
 
 }  // namespace engine

@@ -117,6 +117,7 @@ void MorfMesh::OnPhaseStart(OperationController* controller, GamePhase phase) {
         }
     }
     vxMovementCompletion.assign(morfStepArray.size(), std::vector<float>(count, 0.0f));
+    ++completionVersion;
     stepAllowed_.assign(morfStepArray.size(), 0);
     vertexScore_.assign(count, 0.0f);
     scoreSum_ = 0.0;

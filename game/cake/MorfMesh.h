@@ -51,6 +51,7 @@ public:
     float r1Max = 0.0f, r1Min = 0.0f;
 
     std::vector<std::vector<float>> vxMovementCompletion;  // per step, per vertex, 0..1
+    unsigned completionVersion = 0;  // bumped whenever vxMovementCompletion changes
     std::vector<std::vector<engine::Vec3>> stateVerticesGrid;  // [0] base shape, [s + 1] step s
     std::vector<std::vector<engine::Vec3>> stateNormalsGrid;
 

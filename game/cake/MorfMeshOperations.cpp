@@ -146,6 +146,7 @@ Vec2 MorfMesh::VertexShiftOperation_Mixed(const Vec3& hitNormal, const engine::R
             vertexScore_[i] = score;
         }
     }
+    if (moved) ++completionVersion;
     if (!meshMatches) writeShape();
     else if (moved) mesh->markChanged(engine::MeshPositions | engine::MeshNormals);
 

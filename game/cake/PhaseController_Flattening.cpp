@@ -12,6 +12,7 @@
 #include "game/cake/MiniCamController.h"
 #include "game/cake/MorfMesh.h"
 #include "game/cake/PhaseManager.h"
+#include "game/decoration/StrandBatch.h"
 
 using engine::Color;
 
@@ -85,5 +86,6 @@ void PhaseController_Flattening::chooseBaseColour() {
 
 void PhaseController_Flattening::OnPhaseEnd() {
     MiniCamController::SetState(false);
+    if (IcingList* strands = oldIcings()) StrandBatch::merge(*strands);
     if (phaseCollider) phaseCollider->gameObject()->setLayer(engine::Layers::nameToLayer(PhaseManager::PAINT_LAYER2_NAME));
 }

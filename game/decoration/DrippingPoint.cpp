@@ -47,6 +47,10 @@ void DrippingPoint::AddVertex(int i) { registeredVertexList.push_back(i); }
 
 void DrippingPoint::FinishInitialization() {
     registeredVertexArray = registeredVertexList;
+    waiting_.resize(registeredVertexArray.size());
+    for (size_t k = 0; k < waiting_.size(); ++k) waiting_[k] = static_cast<int>(k);
+    live_.clear();
+    scanned_ = false;
     engine::Log::info(name() + " " + std::to_string(registeredVertexArray.size()));
 }
 
@@ -56,13 +60,34 @@ bool DrippingPoint::OnControllerUpdate() {
     std::vector<Vec3>& vs = m->vertices;
     std::vector<Vec3>& ns = m->normals;
     const std::vector<float>& settled = m->vxMovementCompletion[0];
+    auto ready = [&](size_t k) {
+        const size_t v = static_cast<size_t>(registeredVertexArray[k]);
+        return v < vs.size() && v < ns.size() && v < settled.size() && k < registederVertexSpeedRatio.size() &&
+               settled[v] >= 1.0f;  // drips start once the smoothing of this vertex is done
+    };
+    // Waiting vertices are looked at again only when some smoothing has happened since.
+    if (!scanned_ || m->completionVersion != seenCompletion_) {
+        scanned_ = true;
+        seenCompletion_ = m->completionVersion;
+        std::erase_if(waiting_, [&](int k) {
+            if (!ready(static_cast<size_t>(k))) return false;
+            live_.push_back(k);
+            return true;
+        });
+    }
+
     const float dt = engine::Time::deltaTime();
     bool moved = false;
-    for (size_t k = 0; k < registeredVertexArray.size(); ++k) {
+    // Once its smoothing is done only the drip moves a vertex, so a vertex that can't drip, or has
+    // finished, stays as it is: it leaves the list and costs nothing in later frames.
+    size_t kept = 0;
+    for (size_t j = 0; j < live_.size(); ++j) {
+        const size_t k = static_cast<size_t>(live_[j]);
+        if (!ready(k)) {  // its mesh was started again
+            live_[kept++] = live_[j];
+            continue;
+        }
         const size_t v = static_cast<size_t>(registeredVertexArray[k]);
-        if (v >= vs.size() || v >= ns.size() || v >= settled.size() || k >= registederVertexSpeedRatio.size()) continue;
-        if (settled[v] < 1.0f) continue;  // drips start once the smoothing of this vertex is done
-
         const Vec3 d = vs[v] - position;
         const float e = std::sqrt(d.x * d.x + d.z * d.z);
         const float f = glm::length(d);
@@ -78,6 +103,9 @@ bool DrippingPoint::OnControllerUpdate() {
         vs[v].y -= dt * s * speed;
         ns[v].y = engine::lerp(ns[v].y, 0.0f, falloff * (1.0f - ratio));
         moved = true;
+        // Stopped, and its normal as good as level: nothing more to see.
+        if (ratio > 0.0f || std::abs(ns[v].y) > SETTLED_NORMAL_Y) live_[kept++] = live_[j];
     }
+    live_.resize(kept);
     return moved;
 }

@@ -13,6 +13,7 @@ class MorfMesh;
 class DrippingPoint : public engine::Component {
 public:
     static constexpr float STOP_HEIGHT = 0.001f;
+    static constexpr float SETTLED_NORMAL_Y = 1e-3f;
 
     const char* typeName() const override { return "DrippingPoint"; }
     void reflect(engine::Reflector& r) override;
@@ -37,6 +38,12 @@ public:
 
 protected:
     void awake() override;
+
+private:
+    // Places in registeredVertexArray: not yet smoothed, and smoothed and maybe still dripping.
+    std::vector<int> waiting_, live_;
+    unsigned seenCompletion_ = 0;
+    bool scanned_ = false;
 };
 
 // The vertex positions of a deformable mesh: its working copy once a phase has started it, the

@@ -18,6 +18,7 @@
 #include "game/dlc/DlcUIView.h"
 #include "game/decoration/FeedbackSounds.h"
 #include "game/decoration/HapticSoundSource.h"
+#include "game/decoration/ToolSoundClips.h"
 #include "game/flow/AutoAreaLoader.h"
 #include "game/flow/ColorKeeper.h"
 #include "game/flow/InLevelCanvasManager.h"
@@ -36,7 +37,6 @@
 #include "game/scenes/SettingsPanel.h"
 #include "game/scenes/Stage.h"
 #include "game/scenes/UiKit.h"
-#include "tools/cakebake/SoundSynth.h"
 
 using engine::Vec2;
 using ui::Place;
@@ -103,13 +103,14 @@ void firstTimeGuide(engine::World& world, engine::GameObject* canvas) {
 }
 
 // The tool's working sound, its six clips made by the content generator, and the settings switches.
+static_assert(TOOL_SOUND_CLIPS.size() == hapticSoundSource::CLIP_COUNT);
 void addToolSound(engine::World& world, const SettingsPanel& settings) {
     engine::GameObject* g = world.createObject("ToolSound");
     auto* source = g->addComponent<engine::AudioSource>();
     source->setLoop(true);
     auto* sound = g->addComponent<hapticSoundSource>();
     for (int i = 0; i < hapticSoundSource::CLIP_COUNT; ++i) {
-        const std::string path = "Sounds/" + cakebake::toolClipName(i);
+        const std::string path(TOOL_SOUND_CLIPS[static_cast<size_t>(i)]);
         sound->audios[static_cast<size_t>(i)] = engine::Resources::load<engine::AudioClip>(path);
         if (!sound->audios[static_cast<size_t>(i)]) engine::Log::warning("Tool sound missing: " + path);
     }

@@ -42,6 +42,7 @@ TEST(EndToEnd, TheBotPlaysThreeLevelsThenProgressIsKeptAfterARestart) {
     EXPECT_EQ(played["levels"][2]["number"].get<int>(), 3) << "each next level followed the last";
     const int stars = played["progress"]["totalStars"].get<int>();
     EXPECT_GE(stars, 6);
+    EXPECT_FALSE(played.contains("render")) << "nothing is drawn headless";
 
     ASSERT_EQ(e2e::runGame({"--headless", "--data-dir", data, "--seconds", "6", "--report", second.string()}), 0);
     const nlohmann::json resumed = readReport(second);
@@ -52,10 +53,17 @@ TEST(EndToEnd, TheBotPlaysThreeLevelsThenProgressIsKeptAfterARestart) {
 
 TEST(EndToEnd, AnOffscreenFrameOfLevelOneDuringPipingShowsTheCake) {
     e2e::TempDir dir;
-    const fs::path shot = dir.path / "piping.png";
+    const fs::path shot = dir.path / "piping.png", report = dir.path / "report.json";
     ASSERT_EQ(e2e::runGame({"--offscreen", "--seed", "3", "--fixed-dt", "0.0333", "--data-dir", (dir.path / "data").string(),
-                       "--autoplay", "1-1", "--seconds", "7", "--screenshot", shot.string() + "@6.5"}),
+                            "--autoplay", "1-1", "--seconds", "7", "--screenshot", shot.string() + "@6.5", "--report",
+                            report.string()}),
               0);
+    const nlohmann::json render = readReport(report)["render"];
+    ASSERT_TRUE(render.is_object());
+    EXPECT_GT(render["drawCallsMax"].get<int>(), 3);
+    EXPECT_GT(render["drawCallsMean"].get<double>(), 1.0);
+    EXPECT_LE(render["drawCallsMean"].get<double>(), render["drawCallsMax"].get<double>());
+    EXPECT_GT(render["uploadKBMax"].get<double>(), 10.0) << "the level's meshes go up once";
     auto picture = engine::Texture::loadPng(shot);
     ASSERT_TRUE(picture);
     // A blank or uniform frame has a handful of colours; the cake, its cream and the UI have many.

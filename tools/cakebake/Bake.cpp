@@ -3,12 +3,16 @@
 #include "engine/anim/AnimComponents.h"
 #include "engine/physics/PhysicsComponents.h"
 #include "engine/render/RenderComponents.h"
+#include "engine/ui/UiArt.h"
 #include "game/cake/CakeTypes.h"
 #include "game/decoration/EffectComponents.h"
+#include "game/decoration/ToolSoundClips.h"
 #include "tools/cakebake/Catalogue.h"
 #include "tools/cakebake/CueSounds.h"
+#include "tools/cakebake/JsonText.h"
 #include "tools/cakebake/LevelBuilder.h"
 #include "tools/cakebake/OutputTree.h"
+#include "tools/cakebake/PngFile.h"
 #include "tools/cakebake/Recipe.h"
 #include "tools/cakebake/SharedAssets.h"
 #include "tools/cakebake/SoundSynth.h"
@@ -19,11 +23,27 @@ namespace {
 bool writeSounds(OutputTree& out, std::string& error) {
     for (int i = 0; i < TOOL_CLIP_COUNT; ++i) {
         const std::vector<std::uint8_t> wav = encodeWav(toolClip(i));
-        if (!out.write("Sounds/" + toolClipName(i) + ".wav", wav, error)) return false;
+        if (!out.write(std::string(TOOL_SOUND_CLIPS[static_cast<size_t>(i)]) + ".wav", wav, error)) return false;
     }
     for (int i = 0; i < CUE_COUNT; ++i) {
         const Cue cue = static_cast<Cue>(i);
         if (!out.write("Sounds/" + cueName(cue) + ".wav", encodeWav(cueSound(cue)), error)) return false;
+    }
+    return true;
+}
+
+// The UI art, painted once here so that the game only decodes it.
+bool writeUiArt(OutputTree& out, std::string& error) {
+    for (const std::string& name : engine::UiArt::names()) {
+        const std::shared_ptr<engine::Sprite> sprite = engine::UiArt::paint(name);
+        const std::string path = std::string(engine::UiArt::kFolder) + name;
+        const engine::Vec4 b = sprite->border;
+        const std::string json = "{\"texture\": " + jsonString(path) + ", \"border\": [" + jsonNumber(b.x) + ", " +
+                                 jsonNumber(b.y) + ", " + jsonNumber(b.z) + ", " + jsonNumber(b.w) +
+                                 "], \"pixelsPerUnit\": " + jsonNumber(sprite->pixelsPerUnit) + "}\n";
+        if (!out.write(path + ".png", encodePng(*sprite->texture), error) ||
+            !out.write(path + ".sprite.json", json, error))
+            return false;
     }
     return true;
 }
@@ -76,6 +96,7 @@ bool bake(const BakeOptions& options, BakeSummary& summary, std::string& error) 
     if (!resources.write("Levels/Areas.csv", areasTable, error) ||
         !resources.write("Levels/Downloadable Areas.csv", downloadableTable, error) ||
         !resources.write("Levels/Recipes.txt", recipesText(builtIn), error) || !writeSounds(resources, error) ||
+        !writeUiArt(resources, error) ||
         !shared.writeUsed(resources, "", error) || !resources.finish(error))
         return false;
     summary.levels = static_cast<int>(builtIn.size());

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "engine/assets/TextAsset.h"
+#include "engine/physics/CollisionTree.h"
 #include "game/decoration/DropRig.h"
 #include "tools/cakebake/TargetArt.h"
 
@@ -26,6 +28,17 @@ std::shared_ptr<engine::Mesh> SharedAssets::keepMesh(const std::string& path, st
     return keep(path, std::move(mesh), [m] { return meshFile(*m); });
 }
 
+std::shared_ptr<engine::Mesh> SharedAssets::keepColliderMesh(const std::string& path,
+                                                             std::shared_ptr<engine::Mesh> mesh) {
+    keepMesh(path, mesh);
+    const engine::Mesh* m = mesh.get();
+    const std::string tree = engine::CollisionTree::pathFor(path);
+    keep(tree, std::make_shared<engine::TextAsset>(), [m, tree] {
+        return AssetFile{tree + ".bytes", engine::CollisionTree::bake(*m)};
+    });
+    return mesh;
+}
+
 std::shared_ptr<engine::Material> SharedAssets::keepMaterial(const std::string& path,
                                                              std::shared_ptr<engine::Material> material) {
     engine::Material* m = material.get();
@@ -38,12 +51,13 @@ const TierMeshes& SharedAssets::tier(int index) {
     if (it == tiers_.end()) {
         TierMeshes t = buildTierMeshes(cakebake::tier(index));
         keepMesh(prefix + "Sponge", t.sponge);
-        keepMesh(prefix + "Piping Surface", t.icingSurface);
+        keepColliderMesh(prefix + "Piping Surface", t.icingSurface);
         keepMesh(prefix + "Cream", t.cream);
-        keepMesh(prefix + "Shell", t.shell);
+        keepColliderMesh(prefix + "Shell", t.shell);
         it = tiers_.emplace(index, std::move(t)).first;
     }
     for (const char* part : {"Sponge", "Piping Surface", "Cream", "Shell"}) used_.insert(prefix + part);
+    for (const char* collider : {"Piping Surface", "Shell"}) used_.insert(engine::CollisionTree::pathFor(prefix + collider));
     return it->second;
 }
 

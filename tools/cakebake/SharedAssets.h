@@ -69,6 +69,8 @@ private:
         return asset;
     }
     std::shared_ptr<engine::Mesh> keepMesh(const std::string& path, std::shared_ptr<engine::Mesh> mesh);
+    // A mesh that colliders use, with its collision tree built here so that the game only loads it.
+    std::shared_ptr<engine::Mesh> keepColliderMesh(const std::string& path, std::shared_ptr<engine::Mesh> mesh);
     std::shared_ptr<engine::Material> keepMaterial(const std::string& path, std::shared_ptr<engine::Material> m);
 
     Palette palette_;

@@ -6,7 +6,7 @@
 
 namespace cakebake {
 
-constexpr int SOUND_SAMPLE_RATE = 44100;
+constexpr int SOUND_SAMPLE_RATE = 48000;  // the mixer's: the game loads the clips without resampling
 
 // 16-bit mono samples.
 using Pcm = std::vector<std::int16_t>;

@@ -99,3 +99,71 @@ TEST(WorldTest, DestroyWithDelayAndFindByName) {
     EXPECT_EQ(world.find("hidden"), nullptr);
     EXPECT_EQ(world.findIncludingInactive("hidden"), hidden);
 }
+
+namespace {
+
+struct Tag {
+    virtual ~Tag() = default;
+};
+struct Plain : Component {};
+struct Tagged : Component, Tag {};
+struct TaggedMore : Tagged {};
+
+}  // namespace
+
+// The lists behind findObjectsOfType are filled on the first lookup and then kept up to date; a
+// lookup must give what a scan of every component would, in creation order.
+TEST(WorldTest, FindObjectsOfTypeFollowsComponentsAddedDisabledAndDestroyed) {
+    World world;
+    GameObject* a = world.createObject("a");
+    auto* first = a->addComponent<Tagged>();
+    a->addComponent<Plain>();
+    EXPECT_EQ(world.findObjectsOfType<Tag>(), (std::vector<Tag*>{first}));
+
+    GameObject* b = world.createObject("b");
+    auto* second = b->addComponent<TaggedMore>();
+    auto* third = a->addComponent<Tagged>();
+    EXPECT_EQ(world.findObjectsOfType<Tag>(), (std::vector<Tag*>{first, second, third})) << "creation order";
+    EXPECT_EQ(world.findObjectsOfType<TaggedMore>(), (std::vector<TaggedMore*>{second}));
+    EXPECT_EQ(world.findObjectOfType<Tag>(), first);
+
+    first->setEnabled(false);
+    b->setActive(false);
+    EXPECT_EQ(world.findObjectsOfType<Tag>(), (std::vector<Tag*>{third}));
+    EXPECT_EQ(world.findObjectsOfType<Tag>(true).size(), 3u) << "inactive ones when asked";
+
+    world.destroyImmediate(third);
+    EXPECT_TRUE(world.findObjectsOfType<Tag>().empty()) << "gone at once, before the end of the frame";
+    world.destroy(b);
+    world.tick(0.016f);
+    EXPECT_EQ(world.findObjectsOfType<Tag>(true), (std::vector<Tag*>{first}));
+    EXPECT_EQ(world.findObjectOfType<TaggedMore>(true), nullptr);
+}
+
+TEST(WorldTest, ActiveInHierarchyFollowsParentsFlagsAndDestruction) {
+    World world;
+    GameObject* root = world.createObject("root");
+    GameObject* mid = world.createObject("mid", root->transform());
+    GameObject* leaf = world.createObject("leaf", mid->transform());
+    GameObject* other = world.createObject("other");
+    auto* c = leaf->addComponent<Plain>();
+
+    root->setActive(false);
+    EXPECT_FALSE(leaf->activeInHierarchy());
+    EXPECT_FALSE(c->isActiveAndEnabled());
+    mid->setActive(false);
+    root->setActive(true);
+    EXPECT_FALSE(leaf->activeInHierarchy()) << "its parent is still off";
+    leaf->transform()->setParent(other->transform(), false);
+    EXPECT_TRUE(leaf->activeInHierarchy()) << "moved out from under the inactive parent";
+    other->setActive(false);
+    EXPECT_FALSE(leaf->activeInHierarchy());
+    leaf->transform()->setParent(nullptr, false);
+    EXPECT_TRUE(leaf->activeInHierarchy());
+    EXPECT_TRUE(c->isActiveAndEnabled());
+
+    leaf->transform()->setParent(root->transform(), false);
+    world.destroyImmediate(root);
+    EXPECT_FALSE(leaf->alive());
+    EXPECT_TRUE(other->alive());
+}

@@ -1,9 +1,17 @@
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <functional>
 #include <memory>
+
+#include <unistd.h>
 
 #include "PhysicsScene.h"
 #include "engine/assets/ComponentRegistry.h"
+#include "engine/assets/Resources.h"
 #include "engine/core/Layers.h"
 #include "engine/core/Log.h"
+#include "engine/physics/CollisionTree.h"
 #include "engine/physics/PhysicsComponents.h"
 #include "engine/physics/PhysicsWorld.h"
 
@@ -178,6 +186,96 @@ TEST_F(RaycastTest, MeshEditsShowOnlyAfterSetMesh) {
     collider->sharedMesh = shifted;
     ASSERT_TRUE(Physics::raycast(forward, hit));
     EXPECT_NEAR(hit.distance, 1.0f, 1e-5f);
+}
+
+// A switched-off mesh collider keeps its tree for when it comes back; what was set meanwhile still counts.
+TEST_F(RaycastTest, AMeshColliderSwitchedOffAndOnComesBackWithTheMeshLastSet) {
+    auto mesh = unitQuad();
+    GameObject* g = world.createObject("quad");
+    auto* collider = g->addComponent<MeshCollider>();
+    collider->setMesh(mesh);
+    const Ray forward = ray({0.5f, 0.5f, -2}, {0, 0, 1});
+    RaycastHit hit;
+    const auto distanceAfterToggle = [&](const std::function<void()>& whileOff) {
+        g->setActive(false);
+        whileOff();
+        EXPECT_FALSE(Physics::raycast(forward, hit));
+        g->setActive(true);
+        return Physics::raycast(forward, hit) ? hit.distance : -1.0f;
+    };
+    EXPECT_NEAR(distanceAfterToggle([] {}), 2.0f, 1e-5f);
+    EXPECT_NEAR(distanceAfterToggle([&] {
+        for (Vec3& v : mesh->vertices) v.z = 1.0f;
+        mesh->markChanged(MeshPositions);
+    }), 2.0f, 1e-5f) << "an edit without setMesh is not picked up";
+    EXPECT_NEAR(distanceAfterToggle([&] { collider->setMesh(mesh); }), 3.0f, 1e-5f);
+    auto shifted = unitQuad();
+    for (Vec3& v : shifted->vertices) v.z = -1.0f;
+    EXPECT_NEAR(distanceAfterToggle([&] { collider->sharedMesh = shifted; }), 1.0f, 1e-5f);
+    EXPECT_NEAR(distanceAfterToggle([&] { collider->setEnabled(false); collider->setEnabled(true); }), 1.0f, 1e-5f);
+}
+
+namespace {
+
+// A bumpy n x n grid over [0, 1]^2 at z = height(x, y).
+std::shared_ptr<Mesh> bumpyGrid(int n, float lift) {
+    auto mesh = std::make_shared<Mesh>();
+    for (int y = 0; y <= n; ++y)
+        for (int x = 0; x <= n; ++x) {
+            const float u = static_cast<float>(x) / n, v = static_cast<float>(y) / n;
+            mesh->vertices.push_back({u, v, lift + 0.1f * std::sin(7.0f * u) * std::cos(5.0f * v)});
+            mesh->uv.push_back({u, v});
+        }
+    for (int y = 0; y < n; ++y)
+        for (int x = 0; x < n; ++x) {
+            const int a = y * (n + 1) + x, b = a + 1, c = a + n + 1, d = c + 1;
+            mesh->indices.insert(mesh->indices.end(), {a, b, d, a, d, c});
+        }
+    return mesh;
+}
+
+}  // namespace
+
+// Trees built ahead are used for the mesh they were built on, and only for it.
+TEST_F(RaycastTest, ABakedCollisionTreeHitsLikeABuiltOneAndOnlyForItsMesh) {
+    const std::filesystem::path root = std::filesystem::temp_directory_path() / ("trees_" + std::to_string(::getpid()));
+    std::filesystem::create_directories(root);
+    const std::filesystem::path oldRoot = Resources::root();
+    Resources::setRoot(root);
+    Resources::clearCache();
+    auto writeTree = [&](const std::string& path, const Mesh& mesh) {
+        std::ofstream(root / (CollisionTree::pathFor(path) + ".bytes"), std::ios::binary) << CollisionTree::bake(mesh);
+    };
+    auto distances = [&](const std::shared_ptr<Mesh>& mesh) {
+        GameObject* g = world.createObject("grid");
+        g->addComponent<MeshCollider>()->setMesh(mesh);
+        std::vector<float> out;
+        RaycastHit hit;
+        for (float x : {0.13f, 0.5f, 0.77f})
+            for (float y : {0.21f, 0.64f}) out.push_back(Physics::raycast(ray({x, y, -2}, {0, 0, 1}), hit) ? hit.distance : -1.0f);
+        world.destroyImmediate(g);
+        return out;
+    };
+
+    const std::vector<float> built = distances(bumpyGrid(24, 0.0f));
+    auto baked = bumpyGrid(24, 0.0f);
+    baked->resourcePath = "Grid";
+    writeTree("Grid", *baked);
+    auto stale = bumpyGrid(24, 0.5f);
+    stale->resourcePath = "Stale";
+    writeTree("Stale", *bumpyGrid(24, 0.0f));
+    {
+        Log::Capture log;
+        EXPECT_EQ(distances(baked), built);
+        EXPECT_EQ(log.count(LogLevel::Warning), 0);
+        const std::vector<float> lifted = distances(stale);
+        EXPECT_EQ(log.countContaining("doesn't match"), 1);
+        ASSERT_EQ(lifted.size(), built.size());
+        for (size_t i = 0; i < built.size(); ++i) EXPECT_NEAR(lifted[i], built[i] + 0.5f, 1e-4f) << "the mesh as it is";
+    }
+    Resources::clearCache();
+    Resources::setRoot(oldRoot);
+    std::filesystem::remove_all(root);
 }
 
 TEST_F(RaycastTest, BrokenOrEmptyMeshesAreMissedWithoutCrashing) {

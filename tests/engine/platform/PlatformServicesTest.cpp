@@ -2,11 +2,15 @@
 
 #include <SDL.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <numeric>
 #include <sstream>
 #include <thread>
+#include <vector>
 
 #include <unistd.h>
 
@@ -56,6 +60,25 @@ TEST(FrameCostsTest, MeanNearestRankP99AndMax) {
     EXPECT_DOUBLE_EQ(c.maxMs, 1000.0);
     EXPECT_DOUBLE_EQ(c.p99Ms, 7.0) << "the 198th of 200 sorted";
     EXPECT_GT(c.meanMs, 5.0);
+}
+
+// Frame times are kept in buckets (so a long run costs no memory): p99 stays within a bucket's width.
+TEST(FrameCostsTest, LongRunsKeepP99WithinOnePercent) {
+    FrameCostRecorder r;
+    std::vector<double> all;
+    for (int i = 0; i < 100000; ++i) {
+        const double ms = 0.05 + 0.001 * ((i * 7919) % 10007) + (i % 997 == 0 ? 40.0 : 0.0);
+        r.add(ms);
+        all.push_back(ms);
+    }
+    std::sort(all.begin(), all.end());
+    const double exact = all[static_cast<size_t>(std::ceil(0.99 * all.size())) - 1];
+    const FrameCosts c = r.summary();
+    EXPECT_EQ(c.frames, 100000);
+    EXPECT_LE(c.p99Ms, exact * 1.01);
+    EXPECT_GE(c.p99Ms, exact / 1.01);
+    EXPECT_DOUBLE_EQ(c.maxMs, all.back());
+    EXPECT_NEAR(c.meanMs, std::accumulate(all.begin(), all.end(), 0.0) / all.size(), 1e-9);
 }
 
 TEST(UrlOpenerTest, OnlyWebAndStoreAddressesAreAllowed) {

@@ -195,3 +195,33 @@ TEST_F(EventSystemTest, TapByNameClicksNamedControls) {
     EXPECT_EQ(clicks, 1);
     EXPECT_EQ(log.count(LogLevel::Warning), 3);
 }
+
+TEST_F(EventSystemTest, HitTestsOnPointerEventsOnly) {
+    GameObject* a = target("A", nullptr, {0, 0}, {100, 100});
+    a->setActive(false);
+    Input::feedPointerMove(centre);
+    frame();
+    // A control that appears under a resting pointer is found by the next press, and clicked.
+    a->setActive(true);
+    frame();
+    EXPECT_TRUE(journal.empty()) << "no hit test while the pointer rests";
+    press(centre);
+    frame();
+    release(centre);
+    frame();
+    EXPECT_EQ(journal, (std::vector<std::string>{"A:enter", "A:down", "A:up", "A:click"}));
+
+    // A drag that began on the scene crosses the control without events; letting go on it is no click.
+    journal.clear();
+    const Vec2 scene = centre + Vec2(0, -300);
+    Input::feedPointerMove(scene);
+    frame();
+    press(scene);
+    frame();
+    Input::feedPointerMove(centre);
+    frame();
+    EXPECT_EQ(journal, (std::vector<std::string>{"A:exit"}));
+    release(centre);
+    frame();
+    EXPECT_EQ(journal, (std::vector<std::string>{"A:exit", "A:enter"}));
+}

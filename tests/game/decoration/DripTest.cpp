@@ -132,6 +132,7 @@ TEST_F(DripTest, OnlySettledNonUpwardVerticesInRangeSag) {
     run(30);
     EXPECT_EQ(morf->vertices[6], verts[6]);
     morf->vxMovementCompletion[0][6] = 1.0f;
+    ++morf->completionVersion;
     run(120);
 
     auto sunk = [&](int v) { return verts[v].y - morf->vertices[v].y; };
@@ -162,4 +163,9 @@ TEST_F(DripTest, RightUnderThePointItSinksTheSagDepthInTheSagTime) {
     EXPECT_LT(heights[57], heights[56] - 1e-4f);
     EXPECT_NEAR(heights[61], heights[89], 1e-5f);
     EXPECT_NEAR(0.2f - heights[89], 0.5f, 0.02f);
+    // Settled: the mesh is no longer rewritten (and so not sent to the GPU again).
+    const unsigned positions = mesh->version(MeshPositions), normals = mesh->version(MeshNormals);
+    run(30);
+    EXPECT_EQ(mesh->version(MeshPositions), positions);
+    EXPECT_EQ(mesh->version(MeshNormals), normals);
 }

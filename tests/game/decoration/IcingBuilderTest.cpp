@@ -5,8 +5,12 @@
 #include "engine/core/Time.h"
 #include "engine/core/World.h"
 #include "engine/physics/Physics.h"
+#include "engine/core/GameObject.h"
+#include "engine/render/MeshRenderer.h"
 #include "game/decoration/IcingBuilder.h"
+#include "game/decoration/StrandBatch.h"
 
+using engine::Mat4;
 using engine::Vec2;
 using engine::Vec3;
 
@@ -118,4 +122,45 @@ TEST_F(IcingBuilderTest, StrandObjectsGoWithTheStrand) {
     }
     world.tick(0.0f);
     EXPECT_FALSE(peel) << "a strand dropped by its owner takes its objects along";
+}
+
+// Finished strands move into one mesh per colour under their parent, where they drew before.
+TEST_F(IcingBuilderTest, FinishedStrandsMergeIntoOneMeshPerMaterial) {
+    engine::GameObject* layer = world.createObject("layer");
+    layer->transform()->setPosition(Vec3(0, 2, 0));
+    auto cream = std::make_shared<engine::Material>(), berry = std::make_shared<engine::Material>();
+    std::vector<std::unique_ptr<IcingBuilder>> strands;
+    std::vector<Vec3> drawnAt;  // the first vertex of each strand, in world space
+    for (int i = 0; i < 3; ++i) {
+        auto b = strand(4 + i);
+        b->UpdateFrontMesh(false);
+        b->root->setParent(layer->transform(), true);
+        b->root->setLocalPosition(Vec3(0.5f * i, 0, 0));
+        b->root->setLocalRotation(glm::angleAxis(0.7f * i, Vec3(0, 1, 0)));
+        auto* r = b->front->getComponent<engine::MeshRenderer>();
+        r->setSharedMaterial(i == 1 ? berry : cream);
+        drawnAt.push_back(b->front->transform()->localToWorldMatrix() * engine::Vec4(b->fiberFrontMesh->vertices[0], 1));
+        strands.push_back(std::move(b));
+    }
+    StrandBatch::merge(strands);
+    engine::GameObject* batch = layer->transform()->children().back()->gameObject();
+    ASSERT_TRUE(batch->getComponent<StrandBatch>());
+    EXPECT_TRUE(strands[0]->front->getComponent<engine::MeshRenderer>()->enabled()) << "drawn by itself until merged";
+    world.tick(1.0f / 60.0f);  // up to STRANDS_PER_FRAME strands a frame
+
+    std::vector<engine::MeshRenderer*> merged;
+    for (engine::Transform* child : batch->transform()->children())
+        if (child->gameObject()->name() == "Strands") merged.push_back(child->gameObject()->getComponent<engine::MeshRenderer>());
+    ASSERT_EQ(merged.size(), 2u);
+    EXPECT_EQ(merged[0]->sharedMaterial, cream);
+    EXPECT_EQ(merged[1]->sharedMaterial, berry);
+    const size_t creamVertices = strands[0]->fiberFrontMesh->vertexCount() + strands[2]->fiberFrontMesh->vertexCount();
+    ASSERT_EQ(merged[0]->mesh->vertexCount(), creamVertices);
+    EXPECT_EQ(merged[0]->mesh->indices.size(),
+              strands[0]->fiberFrontMesh->indices.size() + strands[2]->fiberFrontMesh->indices.size());
+    EXPECT_TRUE(merged[0]->mesh->valid());
+    const Mat4 toWorld = merged[0]->transform()->localToWorldMatrix();
+    const Vec3 third = toWorld * engine::Vec4(merged[0]->mesh->vertices[strands[0]->fiberFrontMesh->vertexCount()], 1);
+    EXPECT_NEAR(glm::distance(third, drawnAt[2]), 0.0f, 1e-5f) << "the third strand where it was drawn";
+    for (const auto& s : strands) EXPECT_FALSE(s->front->getComponent<engine::MeshRenderer>()->enabled());
 }

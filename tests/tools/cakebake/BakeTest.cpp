@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <fstream>
 #include <iterator>
 #include <map>
@@ -9,11 +10,15 @@
 #include "engine/assets/Resources.h"
 #include "engine/assets/Template.h"
 #include "engine/assets/TextAsset.h"
+#include "engine/audio/AudioClip.h"
 #include "engine/core/Log.h"
 #include "engine/core/Time.h"
 #include "engine/core/World.h"
 #include "engine/render/MeshRenderer.h"
 #include "engine/store/TempFolder.h"
+#include "engine/ui/Sprite.h"
+#include "engine/ui/UiArt.h"
+#include "engine/ui/UiComponents.h"
 #include "game/cake/LevelHooks.h"
 #include "game/cake/MorfMesh.h"
 #include "game/cake/PhaseController_Flattening.h"
@@ -21,6 +26,7 @@
 #include "game/cake/PhaseManager.h"
 #include "game/decoration/DrippiesController.h"
 #include "game/decoration/DrippingPoint.h"
+#include "game/decoration/ToolSoundClips.h"
 #include "game/flow/AreaDefinition.h"
 #include "game/flow/CSVReader.h"
 #include "tools/cakebake/Bake.h"
@@ -178,6 +184,31 @@ TEST_F(BakedContent, TwoBakesGiveTheSameBytes) {
     }
     EXPECT_EQ(summary.levels, 100);
     EXPECT_EQ(summary.downloadableLevels, 100);
+}
+
+// The game loads what the generator painted and synthesised, so it must be the art as drawn in code and
+// sound it need not resample.
+TEST_F(BakedContent, UiArtIsBakedAsPaintedAndToolSoundsAtTheMixersRate) {
+    engine::registerUiComponents();
+    for (const std::string& name : engine::UiArt::names()) {
+        const auto baked = engine::Resources::load<engine::Sprite>(std::string(engine::UiArt::kFolder) + name);
+        ASSERT_TRUE(baked && baked->texture) << name;
+        const auto painted = engine::UiArt::paint(name);
+        EXPECT_EQ(baked->border, painted->border) << name;
+        EXPECT_EQ(baked->pixelsPerUnit, painted->pixelsPerUnit) << name;
+        ASSERT_EQ(baked->texture->pixels().size(), painted->texture->pixels().size()) << name;
+        EXPECT_EQ(std::memcmp(baked->texture->pixels().data(), painted->texture->pixels().data(),
+                              painted->texture->pixels().size() * sizeof(engine::Rgba8)),
+                  0)
+            << name;
+    }
+    for (std::string_view clip : TOOL_SOUND_CLIPS) {
+        std::ifstream in(options_.resources / (std::string(clip) + ".wav"), std::ios::binary);
+        std::vector<unsigned char> header(28);
+        ASSERT_TRUE(in.read(reinterpret_cast<char*>(header.data()), 28)) << clip;
+        const unsigned rate = header[24] | header[25] << 8 | header[26] << 16 | header[27] << 24;
+        EXPECT_EQ(rate, static_cast<unsigned>(engine::AudioClip::kSampleRate)) << clip;
+    }
 }
 
 TEST_F(BakedContent, TablesHoldTenAreasOfTenLevelsWithRisingRequirements) {

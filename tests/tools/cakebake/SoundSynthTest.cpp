@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/store/TempFolder.h"
+#include "game/decoration/ToolSoundClips.h"
 #include "tools/cakebake/CueSounds.h"
 #include "tools/cakebake/SoundSynth.h"
 
@@ -54,6 +55,8 @@ TEST(SoundSynthTest, ClipTableOrderAndNames) {
         EXPECT_EQ(r.haptic, row.haptic) << row.index;
         EXPECT_EQ(r.tablet, row.tablet) << row.index;
         names.insert(toolClipName(row.index));
+        EXPECT_EQ("Sounds/" + toolClipName(row.index), TOOL_SOUND_CLIPS[static_cast<size_t>(row.index)])
+            << "where the game looks for it";
     }
     EXPECT_EQ(names.size(), 6u);
     EXPECT_EQ(toolClipName(2), "tool_cream");

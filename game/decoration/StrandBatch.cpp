@@ -1,0 +1,87 @@
+#include "game/decoration/StrandBatch.h"
+
+#include <algorithm>
+
+#include "engine/core/GameObject.h"
+#include "engine/core/World.h"
+#include "game/decoration/IcingBuilder.h"
+
+using engine::Mat4;
+using engine::Vec3;
+
+namespace {
+
+// Appends `part`, placed by `toGroup`, to `into`.
+void append(engine::Mesh& into, const engine::Mesh& part, const Mat4& toGroup) {
+    const glm::mat3 normalMatrix = glm::transpose(glm::inverse(glm::mat3(toGroup)));
+    const auto base = static_cast<std::uint32_t>(into.vertices.size());
+    const size_t n = part.vertices.size();
+    for (const Vec3& v : part.vertices) into.vertices.push_back(Vec3(toGroup * engine::Vec4(v, 1.0f)));
+    for (size_t i = 0; i < n; ++i)
+        into.normals.push_back(i < part.normals.size() ? engine::safeNormalize(normalMatrix * part.normals[i]) : Vec3(0.0f, 1.0f, 0.0f));
+    for (size_t i = 0; i < n; ++i) into.uv.push_back(i < part.uv.size() ? part.uv[i] : engine::Vec2(0.0f));
+    const size_t indexCount = static_cast<size_t>(part.triangleCount()) * 3;
+    for (size_t i = 0; i < indexCount; ++i) into.indices.push_back(base + part.indices[i]);
+}
+
+}  // namespace
+
+void StrandBatch::merge(const std::vector<std::unique_ptr<IcingBuilder>>& strands) {
+    engine::World* world = engine::World::current();
+    if (!world) return;
+    // One batch per parent; a strand outside the level (no eject root) keeps drawing itself, since a
+    // merged mesh at the top of the world would outlive the level.
+    std::vector<std::pair<engine::Transform*, StrandBatch*>> batches;
+    for (const auto& strand : strands) {
+        if (!strand || !strand->front || !strand->root || !strand->root->parent()) continue;
+        auto* renderer = strand->front->getComponent<engine::MeshRenderer>();
+        if (!renderer || !renderer->isActiveAndEnabled() || !renderer->mesh || !renderer->sharedMaterial) continue;
+        engine::Transform* parent = strand->root->parent();
+        auto it = std::find_if(batches.begin(), batches.end(), [parent](const auto& b) { return b.first == parent; });
+        if (it == batches.end())
+            it = batches.insert(batches.end(),
+                                {parent, world->createObject("Strand batch", parent)->addComponent<StrandBatch>()});
+        it->second->pending_.emplace_back(renderer);
+    }
+}
+
+void StrandBatch::update() {
+    if (done()) return;
+    for (int k = 0; k < STRANDS_PER_FRAME && !done(); ++k)
+        if (engine::MeshRenderer* r = pending_[next_++].get()) add(*r);
+    if (done()) finish();
+}
+
+void StrandBatch::add(engine::MeshRenderer& strand) {
+    if (!strand.mesh || !strand.sharedMaterial || strand.mesh->triangleCount() == 0 || !strand.mesh->valid()) return;
+    const int layer = strand.gameObject()->layer();
+    auto it = std::find_if(groups_.begin(), groups_.end(),
+                           [&](const Group& g) { return g.material == strand.sharedMaterial && g.layer == layer; });
+    if (it == groups_.end()) {
+        it = groups_.insert(groups_.end(), Group{strand.sharedMaterial, layer, strand.castShadows, strand.receiveShadows,
+                                                 strand.sortingOrder, std::make_shared<engine::Mesh>()});
+        it->mesh->name = "strands";
+    }
+    const Mat4 toGroup = glm::inverse(transform()->localToWorldMatrix()) * strand.transform()->localToWorldMatrix();
+    append(*it->mesh, *strand.mesh, toGroup);
+    merged_.emplace_back(&strand);
+}
+
+void StrandBatch::finish() {
+    for (const Group& g : groups_) {
+        engine::GameObject* object = world()->createObject("Strands", transform());
+        object->setLayer(g.layer);
+        auto* renderer = object->addComponent<engine::MeshRenderer>();
+        renderer->mesh = g.mesh;
+        renderer->setSharedMaterial(g.material);
+        renderer->castShadows = g.castShadows;
+        renderer->receiveShadows = g.receiveShadows;
+        renderer->sortingOrder = g.sortingOrder;
+    }
+    for (const auto& r : merged_)
+        if (r) r->setEnabled(false);
+    groups_.clear();
+    merged_.clear();
+    pending_.clear();
+    next_ = 0;
+}
