@@ -249,6 +249,27 @@ protected:
         world->tick(kFrame);
     }
 
+    // A fresh game at the selection screen, then a one-tier level with piped sides and a drop.
+    void startDropLevel() {
+        openGame();
+        for (int i = 0; i < 60 * 10 && !(MainGameManager::instance() && LevelLoader::instance()); ++i) frame();
+        ASSERT_NE(MainGameManager::instance(), nullptr);
+        for (int i = 0; i < 10; ++i) frame();
+
+        LevelSpec spec;
+        spec.radius = 0.5f;
+        spec.height = 0.3f;
+        spec.cols = {Color(0.96f, 0.52f, 0.66f, 1.0f)};
+        spec.design = sideOnly();
+        spec.drop = true;
+        engine::GameObject* holder = world->createObject("holder");
+        holder->setActive(false);
+        const auto levelTemplate = engine::Template::fromObject(buildLevel(*world, holder->transform(), spec));
+        world->destroyImmediate(holder);
+        const LevelDefinition& definition = LevelLoader::instance()->areaDefinitions.at(0).levelDefinitions.at(0);
+        ASSERT_TRUE(MainGameManager::instance()->StartLevel(0, 0, definition, levelTemplate));
+    }
+
     // Frames until the bot is finished, at most `limit`.
     int runBot(Autoplay& bot, int limit) {
         int frames = 0;
@@ -332,23 +353,7 @@ TEST_F(AutoplayTest, StopsWithAnErrorAtALockedLevel) {
 // Icing, a drop and smoothing: the bot takes the continue button after the icing, taps while the swinging
 // layer hangs over its spot so that it lands on the first swing, and smooths to the end.
 TEST_F(AutoplayTest, LandsTheDropOnTheFirstSwing) {
-    openGame();
-    for (int i = 0; i < 60 * 10 && !(MainGameManager::instance() && LevelLoader::instance()); ++i) frame();
-    ASSERT_NE(MainGameManager::instance(), nullptr);
-    for (int i = 0; i < 10; ++i) frame();
-
-    LevelSpec spec;
-    spec.radius = 0.5f;
-    spec.height = 0.3f;
-    spec.cols = {Color(0.96f, 0.52f, 0.66f, 1.0f)};
-    spec.design = sideOnly();
-    spec.drop = true;
-    engine::GameObject* holder = world->createObject("holder");
-    holder->setActive(false);
-    const auto levelTemplate = engine::Template::fromObject(buildLevel(*world, holder->transform(), spec));
-    world->destroyImmediate(holder);
-    const LevelDefinition& definition = LevelLoader::instance()->areaDefinitions.at(0).levelDefinitions.at(0);
-    ASSERT_TRUE(MainGameManager::instance()->StartLevel(0, 0, definition, levelTemplate));
+    ASSERT_NO_FATAL_FAILURE(startDropLevel());
 
     Autoplay bot(1, 1);
     bot.attach(*world);
@@ -382,23 +387,7 @@ TEST_F(AutoplayTest, PlayersAsPeopleFinishALevelWithADrop) {
         PlayRecord::clear();
         engine::Time::reset();
         engine::Time::useVirtualClock(true);
-        openGame();
-        for (int i = 0; i < 60 * 10 && !(MainGameManager::instance() && LevelLoader::instance()); ++i) frame();
-        ASSERT_NE(MainGameManager::instance(), nullptr);
-        for (int i = 0; i < 10; ++i) frame();
-
-        LevelSpec spec;
-        spec.radius = 0.5f;
-        spec.height = 0.3f;
-        spec.cols = {Color(0.96f, 0.52f, 0.66f, 1.0f)};
-        spec.design = sideOnly();
-        spec.drop = true;
-        engine::GameObject* holder = world->createObject("holder");
-        holder->setActive(false);
-        const auto levelTemplate = engine::Template::fromObject(buildLevel(*world, holder->transform(), spec));
-        world->destroyImmediate(holder);
-        const LevelDefinition& definition = LevelLoader::instance()->areaDefinitions.at(0).levelDefinitions.at(0);
-        ASSERT_TRUE(MainGameManager::instance()->StartLevel(0, 0, definition, levelTemplate));
+        ASSERT_NO_FATAL_FAILURE(startDropLevel());
 
         Autoplay bot(1, 1, p.style);
         bot.attach(*world);
