@@ -68,7 +68,9 @@ TriangleTree::TriangleTree(const Mesh& mesh, std::span<const std::uint8_t> baked
 
 TriangleTree::~TriangleTree() {
     shape_.reset();
-    if (mapped_) mapped_->~btOptimizedBvh();
+    // Bullet builds a mapped tree as its base class and hands it out as the derived one: end it as
+    // what it is.
+    if (mapped_) static_cast<btQuantizedBvh*>(mapped_)->~btQuantizedBvh();
     if (buffer_) btAlignedFree(buffer_);
 }
 
