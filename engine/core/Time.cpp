@@ -12,6 +12,8 @@ struct Clock {
     int frameCount = 0;
     bool virtualClock = false;
     bool inFixed = false;
+    bool inSubStep = false;
+    float subStepDelta = 0;
     std::chrono::steady_clock::time_point start = std::chrono::steady_clock::now();
 };
 
@@ -35,7 +37,8 @@ float Time::unscaledDeltaTime() { return clock().unscaledDelta; }
 
 float Time::deltaTime() {
     const Clock& c = clock();
-    return c.inFixed ? fixedDeltaTime() : c.deltaTime;
+    if (c.inFixed) return fixedDeltaTime();
+    return c.inSubStep ? c.subStepDelta : c.deltaTime;
 }
 
 float Time::realtimeSinceStartup() {
@@ -68,5 +71,12 @@ void Time::endFixedStep() {
     c.inFixed = false;
     c.fixedTime += fixedDeltaTime();
 }
+
+Time::SubStep::SubStep(float dt) {
+    clock().inSubStep = true;
+    clock().subStepDelta = dt;
+}
+
+Time::SubStep::~SubStep() { clock().inSubStep = false; }
 
 }  // namespace engine

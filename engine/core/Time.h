@@ -26,6 +26,16 @@ public:
     static void beginFixedStep();
     static void endFixedStep();
     static float maximumDeltaTime() { return 1.0f / 3.0f; }
+
+    // While one lives, deltaTime reads the given share of the frame: work split into sub-steps sees
+    // each step's own time. Outside a fixed step only; sub-steps do not nest.
+    class SubStep {
+    public:
+        explicit SubStep(float dt);
+        ~SubStep();
+        SubStep(const SubStep&) = delete;
+        SubStep& operator=(const SubStep&) = delete;
+    };
 };
 
 }  // namespace engine

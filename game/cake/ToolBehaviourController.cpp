@@ -60,13 +60,39 @@ void ToolBehaviourController::KnifeMoveUpdate(const Vec2& mousePos, const Vec2& 
         NoKnifeUpdate();
         return;
     }
-    engine::Ray ray = cam->screenPointToRay(mousePos);
+    const engine::Transform& camTrans = *cam->transform();
+    const StepPose end{mousePos, fingerPos, camTrans.position(), camTrans.rotation()};
+    const float dt = engine::Time::deltaTime();
+    // A fresh press jumps to the finger: nothing to walk along.
+    const int steps =
+        steppedLastFrame ? std::clamp(static_cast<int>(std::ceil(dt / MAX_STEP_SECONDS - 0.01f)), 1, MAX_SUB_STEPS) : 1;
+    steppedLastFrame = true;
+    const StepPose start = lastStep;
+    lastStep = end;
+    if (steps == 1) {
+        toolStep(end, true);
+        return;
+    }
+    const engine::Time::SubStep share(dt / static_cast<float>(steps));
+    for (int i = 1; i < steps; ++i) {
+        const float t = static_cast<float>(i) / static_cast<float>(steps);
+        toolStep({glm::mix(start.mousePos, end.mousePos, t), glm::mix(start.fingerPos, end.fingerPos, t),
+                  glm::mix(start.camPosition, end.camPosition, t), glm::slerp(start.camRotation, end.camRotation, t)},
+                 false);
+    }
+    toolStep(end, true);
+}
+
+void ToolBehaviourController::toolStep(const StepPose& pose, bool now) {
+    const Vec2& mousePos = pose.mousePos;
+    const Vec2& fingerPos = pose.fingerPos;
+    engine::Ray ray = rayAt(mousePos, pose, now);
     engine::RaycastHit hit;
     bool isMain = false;
     bool found = GetRayCastResult(ray, mousePos, hit, isMain);
     for (int i = 1; !found && i <= FINGER_SEARCH_STEPS && fingerPos != mousePos; ++i) {
         const float t = static_cast<float>(i) / FINGER_SEARCH_STEPS;
-        found = castAt(glm::mix(mousePos, fingerPos, t), ray, hit, isMain);
+        found = castAt(glm::mix(mousePos, fingerPos, t), pose, now, ray, hit, isMain);
         // The first hit grazes the far rim, where top and side meet; a little further in the cream
         // lies on one face.
         if (found && i < FINGER_SEARCH_STEPS) {
@@ -74,7 +100,7 @@ void ToolBehaviourController::KnifeMoveUpdate(const Vec2& mousePos, const Vec2& 
             engine::RaycastHit inHit;
             bool inMain = false;
             const float in = std::min(1.0f, t + 2.0f / FINGER_SEARCH_STEPS);
-            if (castAt(glm::mix(mousePos, fingerPos, in), inRay, inHit, inMain) && inMain == isMain) {
+            if (castAt(glm::mix(mousePos, fingerPos, in), pose, now, inRay, inHit, inMain) && inMain == isMain) {
                 ray = inRay;
                 hit = inHit;
             }
@@ -97,8 +123,21 @@ void ToolBehaviourController::KnifeMoveUpdate(const Vec2& mousePos, const Vec2& 
     IcingMaker::EndCurrentIcing("Ray cast missed");
 }
 
-bool ToolBehaviourController::castAt(const Vec2& point, engine::Ray& ray, engine::RaycastHit& hit, bool& isMain) const {
-    ray = cam->screenPointToRay(point);
+engine::Ray ToolBehaviourController::rayAt(const Vec2& point, const StepPose& pose, bool now) const {
+    const engine::Ray ray = cam->screenPointToRay(point);
+    if (now) return ray;
+    // The ray in the camera's own frame depends only on the screen point: carry it to the pose.
+    const engine::Transform& camTrans = *cam->transform();
+    const engine::Quat turn = pose.camRotation * glm::inverse(camTrans.rotation());
+    engine::Ray moved;
+    moved.origin = pose.camPosition + turn * (ray.origin - camTrans.position());
+    moved.direction = turn * ray.direction;
+    return moved;
+}
+
+bool ToolBehaviourController::castAt(const Vec2& point, const StepPose& pose, bool now, engine::Ray& ray,
+                                     engine::RaycastHit& hit, bool& isMain) const {
+    ray = rayAt(point, pose, now);
     return GetRayCastResult(ray, point, hit, isMain);
 }
 
@@ -115,6 +154,7 @@ void ToolBehaviourController::placeMarker(const engine::RaycastHit* hit) {
 }
 
 void ToolBehaviourController::NoKnifeUpdate() {
+    steppedLastFrame = false;
     successfullyInteracting = false;
     UpdateToolVisual(false);
     placeMarker(nullptr);

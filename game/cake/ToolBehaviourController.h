@@ -46,6 +46,10 @@ public:
     // Steps from the tool point toward the finger looking for the cake, so that a finger on the cake
     // never loses the tool past its far rim.
     static constexpr int FINGER_SEARCH_STEPS = 12;
+    // A long frame is split into tool steps of at most this length along the path of the tool point,
+    // the finger and the camera, so that a strand comes out the same at 15 frames a second as at 60.
+    static constexpr float MAX_STEP_SECONDS = 1.0f / 60.0f;
+    static constexpr int MAX_SUB_STEPS = 20;
 
     void KnifeMoveUpdate(const engine::Vec2& mousePos);
     // As above; when the tool point misses the cake, the first point toward `fingerPos` that hits it
@@ -65,6 +69,20 @@ protected:
 
 private:
     void floatInFront(const engine::Vec2& mousePos);
+    // Where the tool point, the finger and the camera were at one moment of the frame.
+    struct StepPose {
+        engine::Vec2 mousePos{0.0f};
+        engine::Vec2 fingerPos{0.0f};
+        engine::Vec3 camPosition{0.0f};
+        engine::Quat camRotation{1.0f, 0.0f, 0.0f, 0.0f};
+    };
+    void toolStep(const StepPose& pose, bool now);
     void placeMarker(const engine::RaycastHit* hit);
-    bool castAt(const engine::Vec2& point, engine::Ray& ray, engine::RaycastHit& hit, bool& isMain) const;
+    // The camera ray through a screen point as the camera stood at `pose` (`now`: as it stands).
+    engine::Ray rayAt(const engine::Vec2& point, const StepPose& pose, bool now) const;
+    bool castAt(const engine::Vec2& point, const StepPose& pose, bool now, engine::Ray& ray, engine::RaycastHit& hit,
+                bool& isMain) const;
+
+    bool steppedLastFrame = false;
+    StepPose lastStep;  // where the last frame's tool step ended: the start of the next one's sub-steps
 };

@@ -81,6 +81,14 @@ TEST(TimeTest, ScaledUnscaledAndVirtualRealTime) {
     Time::beginFrame(5.0f);  // a hitch: frame time is capped, real time is not
     EXPECT_FLOAT_EQ(Time::unscaledDeltaTime(), Time::maximumDeltaTime());
     EXPECT_FLOAT_EQ(Time::realtimeSinceStartup(), 5.1f);
+    {
+        const Time::SubStep quarter(Time::deltaTime() / 4.0f);
+        EXPECT_FLOAT_EQ(Time::deltaTime(), Time::maximumDeltaTime() * 0.5f / 4.0f);
+        Time::beginFixedStep();
+        EXPECT_FLOAT_EQ(Time::deltaTime(), Time::fixedDeltaTime()) << "a fixed step keeps its own time";
+        Time::endFixedStep();
+    }
+    EXPECT_FLOAT_EQ(Time::deltaTime(), Time::maximumDeltaTime() * 0.5f) << "the frame's time is back";
     Time::reset();
 }
 
