@@ -1,12 +1,11 @@
 #include "engine/assets/JsonFields.h"
 
 #include <algorithm>
-
-#include <charconv>
 #include <cstdlib>
 #include <limits>
 #include <nlohmann/json.hpp>
 
+#include "engine/core/FloatText.h"
 #include "engine/core/GameObject.h"
 
 namespace engine::json {
@@ -116,10 +115,7 @@ bool parse(std::string_view text, Json& out, std::string& error) {
 std::string dump(const Json& value) { return value.dump(2, ' ', false, Json::error_handler_t::replace); }
 
 double tidy(float v) {
-    char buf[32];
-    const auto res = std::to_chars(buf, buf + sizeof buf, v);
-    *res.ptr = '\0';
-    return std::strtod(buf, nullptr);
+    return std::strtod(shortestText(v).c_str(), nullptr);
 }
 
 std::string_view assetTypeName(AssetType type) {

@@ -34,9 +34,9 @@ void Routine::promise_type::unhandled_exception() {
     }
 }
 
-void WaitFor::await_suspend(std::coroutine_handle<Routine::promise_type> h) { h.promise().wait = ready; }
+void WaitFor::await_suspend(coro::coroutine_handle<Routine::promise_type> h) { h.promise().wait = ready; }
 
-bool Routine::Awaiter::await_suspend(std::coroutine_handle<Routine::promise_type> parent) {
+bool Routine::Awaiter::await_suspend(coro::coroutine_handle<Routine::promise_type> parent) {
     Component* owner = parent.promise().state ? parent.promise().state->owner : nullptr;
     if (!owner) {
         child.destroy();

@@ -1,5 +1,5 @@
 #pragma once
-#include <coroutine>
+#include "engine/core/Coroutine.h"
 #include <functional>
 #include <memory>
 
@@ -14,7 +14,7 @@ struct RoutineState;
 class Routine {
 public:
     struct promise_type;
-    using Handle = std::coroutine_handle<promise_type>;
+    using Handle = coro::coroutine_handle<promise_type>;
 
     Routine() = default;
     explicit Routine(Handle h) : handle_(h) {}
@@ -42,7 +42,7 @@ private:
 struct WaitFor {
     std::function<bool()> ready;
     bool await_ready() const { return false; }  // always yields; checked again in the routine pass
-    void await_suspend(std::coroutine_handle<Routine::promise_type> h);
+    void await_suspend(coro::coroutine_handle<Routine::promise_type> h);
     void await_resume() const {}
 };
 
@@ -51,8 +51,8 @@ struct Routine::promise_type {
     std::shared_ptr<RoutineState> state;  // set when the routine is started on a component
 
     Routine get_return_object() { return Routine(Handle::from_promise(*this)); }
-    std::suspend_always initial_suspend() noexcept { return {}; }
-    std::suspend_always final_suspend() noexcept { return {}; }
+    coro::suspend_always initial_suspend() noexcept { return {}; }
+    coro::suspend_always final_suspend() noexcept { return {}; }
     void return_void() {}
     void unhandled_exception();
 };
@@ -74,7 +74,7 @@ struct Routine::Awaiter {
     Routine::Handle child;
     std::shared_ptr<RoutineState> childState;
     bool await_ready() const { return !child; }
-    bool await_suspend(std::coroutine_handle<Routine::promise_type> parent);
+    bool await_suspend(coro::coroutine_handle<Routine::promise_type> parent);
     void await_resume() const {}
 };
 

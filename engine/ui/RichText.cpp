@@ -1,7 +1,8 @@
 #include "engine/ui/RichText.h"
 
 #include <cctype>
-#include <charconv>
+
+#include "engine/core/FloatText.h"
 
 namespace engine {
 namespace {
@@ -30,9 +31,8 @@ std::string_view unquote(std::string_view v) {
 
 std::optional<float> parseSize(std::string_view v) {
     v = unquote(v);
-    float f = 0.0f;
-    const auto [end, ec] = std::from_chars(v.data(), v.data() + v.size(), f);
-    if (ec != std::errc() || end != v.data() + v.size() || !(f > 0.0f) || f > 1000.0f) return std::nullopt;
+    const std::optional<float> f = parseFloat(v);
+    if (!f || !(*f > 0.0f) || *f > 1000.0f) return std::nullopt;
     return f;
 }
 
