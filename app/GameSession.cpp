@@ -65,18 +65,32 @@ int GameSession::printAnalyticsSummary(const Options& options, std::ostream& out
     return engine::sdk::printAnalyticsSummary(options.dataDir, out);
 }
 
+// What a run holds while the frames go on; on the heap, since in the browser run() returns early.
+// Torn down in reverse order, as a native run's locals were.
+struct GameSession::Running {
+    std::optional<Gallery> gallery;
+    engine::World world;
+    std::optional<ScriptedInput> script;
+    std::unique_ptr<engine::App> app;
+    engine::UiRenderer uiRenderer;
+    std::optional<Autoplay> bot;
+    std::optional<Monkey> monkey;
+};
+
+GameSession::~GameSession() = default;
+
 int GameSession::run() {
     const bool automated = options_.mode != Options::Mode::Window;
     engine::Time::reset();
     engine::Time::useVirtualClock(automated);
     engine::Log::setEnabled(true);
 
-    Report report;
-    int errorLines = 0;
-    const int sink = engine::Log::addSink([&report, &errorLines](const engine::LogEntry& e) {
+    report_ = Report{};
+    errorLines_ = 0;
+    logSink_ = engine::Log::addSink([this](const engine::LogEntry& e) {
         if (e.level != engine::LogLevel::Error) return;
-        ++errorLines;
-        if (report.errors.size() < maxReportedErrors) report.errors.push_back(e.message);
+        ++errorLines_;
+        if (report_.errors.size() < maxReportedErrors) report_.errors.push_back(e.message);
     });
     // After the sink, so that a store that cannot be used at start shows in the report.
     engine::PreferenceStore::installShared(
@@ -91,92 +105,99 @@ int GameSession::run() {
     engine::sdk::Platform::setInteractive(!automated);
     if (automated) engine::UrlOpener::setProgram("");  // automated runs log addresses instead of opening them
 
+    running_ = std::make_unique<Running>();
+    Running& r = *running_;
     Quenmark::DLC::DlcManager::setPersistentDataPath(options_.dataDir);
-    std::optional<Gallery> gallery;
-    if (options_.galleryMode()) gallery.emplace(options_.gallery);
+    if (options_.galleryMode()) r.gallery.emplace(options_.gallery);
     // The gallery's server never answers, so that the download screens show each state.
-    const std::string dlcServer = gallery ? gallery->silentServer()
+    const std::string dlcServer = r.gallery ? r.gallery->silentServer()
                                   : options_.dlcServer.empty() ? defaultDlcServer()
                                                                : options_.dlcServer;
     Quenmark::DLC::DlcManager::setServerBase(dlcServer);
 
-    int exitCode = 0;
-    {
-        engine::World world;
-        engine::WebRequests::shared().attach(world);
-        SceneSettings scenes;
-        scenes.keepLog = options_.log;
-        scenes.dlcServer = dlcServer;
-        scenes.dataDir = options_.dataDir;
-        scenes.autoplayFrom = options_.autoplayFrom;
-        scenes.autoplayTo = options_.autoplayTo;
-        registerScenes(world, scenes);
+    engine::World& world = r.world;
+    engine::WebRequests::shared().attach(world);
+    SceneSettings scenes;
+    scenes.keepLog = options_.log;
+    scenes.dlcServer = dlcServer;
+    scenes.dataDir = options_.dataDir;
+    scenes.autoplayFrom = options_.autoplayFrom;
+    scenes.autoplayTo = options_.autoplayTo;
+    registerScenes(world, scenes);
 
-        std::optional<ScriptedInput> script;
-        if (!options_.script.empty()) {
-            script = ScriptedInput::load(options_.script);
-            if (!script) {
-                engine::Log::removeSink(sink);
-                return 2;
-            }
+    if (!options_.script.empty()) {
+        r.script = ScriptedInput::load(options_.script);
+        if (!r.script) {
+            running_.reset();
+            engine::Log::removeSink(logSink_);
+            return 2;
         }
-
-        engine::App app(appOptions(options_));
-        engine::UiRenderer uiRenderer;
-        app.addOverlayPass([&world, &uiRenderer](int width, int height) { uiRenderer.render(world, width, height); });
-        app.addCloseHook([&uiRenderer] { uiRenderer.releaseGpu(); });
-        if (script) {
-            script->attach(world);
-            app.addFrameStartHook([&app, &script] {
-                if (script->quitRequested()) app.requestQuit();
-            });
-        }
-        std::optional<Autoplay> bot;
-        if (options_.autoplay()) {
-            bot.emplace(options_.autoplayFrom, options_.autoplayTo,
-                        PlayerStyle::named(options_.player).value_or(PlayerStyle::Perfect()));
-            bot->attach(world);
-            app.addFrameStartHook([&app, &bot] {
-                if (bot->finished()) app.requestQuit();
-            });
-        }
-        if (gallery) gallery->attach(world, app);
-        std::optional<Monkey> monkey;
-        if (options_.monkey) {
-            monkey.emplace(*options_.monkey);
-            monkey->attach(world);
-        }
-        world.loadSceneNow(0);
-        exitCode = app.run(world);
-        if (monkey) {
-            monkey->printSummary(std::cout, errorLines, report.errors);
-            if (errorLines > 0 && exitCode == 0) exitCode = 1;
-        }
-        if (gallery && exitCode == 0 && (!gallery->finished() || gallery->missedScreens() > 0)) {
-            std::fprintf(stderr, "The gallery missed %d screen(s)%s\n", gallery->missedScreens(),
-                         gallery->finished() ? "" : " and did not finish");
-            exitCode = 1;
-        }
-
-        if (bot) {
-            for (const Autoplay::PhaseTime& p : bot->phaseTimes()) report.botPhases.push_back({p.level, p.kind, p.seconds});
-            report.botFirstStrand = bot->firstStrandAt();
-        }
-        report.frames = app.frames();
-        report.gameSeconds = app.gameSeconds();
-        const engine::FrameCosts costs = app.frameCosts();
-        report.frameMeanMs = costs.meanMs;
-        report.frameP99Ms = costs.p99Ms;
-        report.frameMaxMs = costs.maxMs;
-        const engine::RenderCosts render = app.renderCosts();
-        report.rendered = render.frames > 0;
-        report.drawCallsMax = render.drawCallsMax;
-        report.drawCallsMean = static_cast<float>(render.drawCallsMean);
-        report.uploadKBMax = static_cast<float>(render.uploadKBMax);
-        fillReport(report);
     }
-    engine::Log::removeSink(sink);
-    if (!options_.report.empty() && !report.write(options_.report) && exitCode == 0) exitCode = 1;
+
+    r.app = std::make_unique<engine::App>(appOptions(options_));
+    engine::App& app = *r.app;
+    app.addOverlayPass([&world, &ui = r.uiRenderer](int width, int height) { ui.render(world, width, height); });
+    app.addCloseHook([&ui = r.uiRenderer] { ui.releaseGpu(); });
+    if (r.script) {
+        r.script->attach(world);
+        app.addFrameStartHook([&app, &script = r.script] {
+            if (script->quitRequested()) app.requestQuit();
+        });
+    }
+    if (options_.autoplay()) {
+        r.bot.emplace(options_.autoplayFrom, options_.autoplayTo,
+                      PlayerStyle::named(options_.player).value_or(PlayerStyle::Perfect()));
+        r.bot->attach(world);
+        app.addFrameStartHook([&app, &bot = r.bot] {
+            if (bot->finished()) app.requestQuit();
+        });
+    }
+    if (r.gallery) r.gallery->attach(world, app);
+    if (options_.monkey) {
+        r.monkey.emplace(*options_.monkey);
+        r.monkey->attach(world);
+    }
+    world.loadSceneNow(0);
+    app.setEndHook([this](int exitCode) { finish(exitCode); });
+    const int exitCode = app.run(world);
+#ifdef __EMSCRIPTEN__
+    if (exitCode == 0) return 0;  // the page runs the frames and finishes the run
+#endif
+    return finish(exitCode);
+}
+
+int GameSession::finish(int exitCode) {
+    if (!running_) return exitCode;
+    Running& r = *running_;
+    if (r.monkey) {
+        r.monkey->printSummary(std::cout, errorLines_, report_.errors);
+        if (errorLines_ > 0 && exitCode == 0) exitCode = 1;
+    }
+    if (r.gallery && exitCode == 0 && (!r.gallery->finished() || r.gallery->missedScreens() > 0)) {
+        std::fprintf(stderr, "The gallery missed %d screen(s)%s\n", r.gallery->missedScreens(),
+                     r.gallery->finished() ? "" : " and did not finish");
+        exitCode = 1;
+    }
+    if (r.bot) {
+        for (const Autoplay::PhaseTime& p : r.bot->phaseTimes()) report_.botPhases.push_back({p.level, p.kind, p.seconds});
+        report_.botFirstStrand = r.bot->firstStrandAt();
+    }
+    const engine::App& app = *r.app;
+    report_.frames = app.frames();
+    report_.gameSeconds = app.gameSeconds();
+    const engine::FrameCosts costs = app.frameCosts();
+    report_.frameMeanMs = costs.meanMs;
+    report_.frameP99Ms = costs.p99Ms;
+    report_.frameMaxMs = costs.maxMs;
+    const engine::RenderCosts render = app.renderCosts();
+    report_.rendered = render.frames > 0;
+    report_.drawCallsMax = render.drawCallsMax;
+    report_.drawCallsMean = static_cast<float>(render.drawCallsMean);
+    report_.uploadKBMax = static_cast<float>(render.uploadKBMax);
+    fillReport(report_);
+    running_.reset();
+    engine::Log::removeSink(logSink_);
+    if (!options_.report.empty() && !report_.write(options_.report) && exitCode == 0) exitCode = 1;
     return exitCode;
 }
 

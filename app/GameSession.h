@@ -1,5 +1,6 @@
 #pragma once
 #include <iosfwd>
+#include <memory>
 
 #include "app/Options.h"
 #include "app/Report.h"
@@ -9,12 +10,21 @@
 class GameSession {
 public:
     explicit GameSession(Options options);
+    ~GameSession();
+    // Natively: plays to the end and returns the exit code. In the browser the page drives the frames:
+    // run() returns once the game is set up, and the report is written when the frames end.
     int run();
 
     static int printAnalyticsSummary(const Options& options, std::ostream& out);
 
 private:
     void fillReport(Report& report) const;
+    int finish(int exitCode);
 
+    struct Running;
     Options options_;
+    std::unique_ptr<Running> running_;
+    Report report_;
+    int logSink_ = 0;
+    int errorLines_ = 0;
 };

@@ -53,6 +53,11 @@ int main(int argc, char** argv) {
     // A monkey run is repeatable from its seed alone.
     engine::Random::seed(options.seed.value_or(options.monkey.value_or(static_cast<std::uint64_t>(std::random_device{}()))));
 
+#ifdef __EMSCRIPTEN__
+    // The page keeps running the frames after main returns: the session must outlive it.
+    static GameSession* session = new GameSession(options);
+    return session->run();
+#else
     GameSession session(options);
     const int result = session.run();
     if (options.galleryMode()) {
@@ -60,4 +65,5 @@ int main(int argc, char** argv) {
         std::filesystem::remove_all(options.dataDir, ec);
     }
     return result;
+#endif
 }

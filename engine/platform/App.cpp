@@ -21,6 +21,10 @@
 #include "engine/platform/UrlOpener.h"
 #include "engine/render/Renderer.h"
 
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+#endif
+
 namespace engine {
 namespace {
 
@@ -62,6 +66,8 @@ struct App::Impl {
     Hooks<std::function<void(int, int)>> overlays;
     Hooks<std::function<void()>> frameStartHooks;
     Hooks<std::function<void()>> closeHooks;
+    std::function<void(int)> endHook;
+    World* world = nullptr;  // the world run() drives, for the browser's frame callback
 
     bool openWindow();
     void updateScreen();
@@ -101,7 +107,11 @@ bool App::open() {
 }
 
 bool App::Impl::openWindow() {
+#ifdef __EMSCRIPTEN__
+    options.gles = true;  // WebGL2; the canvas is the window, sized by the page
+#else
     if (options.mode == AppMode::Offscreen) setenv("SDL_VIDEODRIVER", "offscreen", 0);
+#endif
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
         Log::error(std::string("No video: ") + SDL_GetError());
         return false;
@@ -181,13 +191,51 @@ void App::close() {
     s.opened = false;
 }
 
+#ifdef __EMSCRIPTEN__
+namespace {
+
+// One animation frame of the page. Headless runs have no picture to wait for: they run frames for a
+// slice of the animation frame, so that a bot's level takes seconds, not minutes.
+void browserFrame(void* user) {
+    App& app = *static_cast<App*>(user);
+    const bool headless = app.options().mode == AppMode::Headless;
+    const Clock::time_point start = Clock::now();
+    bool more = true;
+    do {
+        more = app.frame(*app.runningWorld());
+    } while (more && headless && millisecondsSince(start) < 12.0);
+    if (!more) app.endRun();
+}
+
+}  // namespace
+
+World* App::runningWorld() const { return impl_->world; }
+
+void App::endRun() {
+    emscripten_cancel_main_loop();
+    close();
+    impl_->world = nullptr;
+    // The hook may destroy this app: nothing of it is touched afterwards.
+    const std::function<void(int)> hook = std::move(impl_->endHook);
+    if (hook) hook(0);
+    EM_ASM({ if (Module.onGameEnd) Module.onGameEnd(); });
+}
+#endif
+
 int App::run(World& world) {
     if (!open()) return 1;
+#ifdef __EMSCRIPTEN__
+    impl_->world = &world;
+    emscripten_set_main_loop_arg(browserFrame, this, 0, 0);
+#else
     while (frame(world)) {
     }
     close();
+#endif
     return 0;
 }
+
+void App::setEndHook(std::function<void(int)> hook) { impl_->endHook = std::move(hook); }
 
 bool App::frame(World& world) {
     Impl& s = *impl_;
@@ -223,7 +271,12 @@ bool App::frame(World& world) {
 
     // The swap waits for vsync; a target frame rate below the display's is kept by sleeping.
     const int target = Screen::targetFrameRate();
-    if (s.options.mode == AppMode::Window && target > 0) {
+#ifdef __EMSCRIPTEN__
+    const bool paced = false;  // the page's animation frames pace the loop
+#else
+    const bool paced = s.options.mode == AppMode::Window && target > 0;
+#endif
+    if (paced) {
         const auto period = std::chrono::duration<double>(1.0 / target);
         const auto due = s.lastFrame + std::chrono::duration_cast<Clock::duration>(period);
         if (Clock::now() < due) std::this_thread::sleep_until(due);

@@ -30,7 +30,10 @@ public:
     bool frame(World& world);
     void close();
     // open, frames until the end, close. Returns the process exit code: 0, or 1 when open failed.
+    // In the browser the page drives the frames: run() returns at once (the world must outlive it),
+    // and the end hook receives the exit code once the frames end.
     int run(World& world);
+    void setEndHook(std::function<void(int exitCode)> hook);
 
     void requestQuit();
     bool quitRequested() const;
@@ -53,6 +56,11 @@ public:
     float gameSeconds() const;  // unscaled game time since open
     Renderer* renderer() const;  // null in Headless mode or before open
     const AppOptions& options() const;
+
+#ifdef __EMSCRIPTEN__
+    World* runningWorld() const;  // for the page's frame callback
+    void endRun();
+#endif
 
 private:
     struct Impl;

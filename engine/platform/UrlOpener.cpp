@@ -9,6 +9,10 @@
 
 #include "engine/core/Log.h"
 
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+#endif
+
 namespace engine {
 namespace {
 
@@ -114,6 +118,10 @@ bool UrlOpener::open(std::string_view url) {
         Log::info("Open URL: " + address);
         return true;
     }
+#ifdef __EMSCRIPTEN__
+    // In the browser the page opens it in a new tab; the address was checked above.
+    EM_ASM({ window.open(UTF8ToString($0), '_blank', 'noopener'); }, address.c_str());
+#else
     char* const argv[] = {const_cast<char*>(program.c_str()), const_cast<char*>(address.c_str()), nullptr};
     // Two forks: the middle child exits at once, so the opener is never left as a zombie and the
     // game does not wait for the browser.
@@ -133,6 +141,7 @@ bool UrlOpener::open(std::string_view url) {
     int status = 0;
     while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
     }
+#endif
     Log::info("Open URL: " + address);
     return true;
 }

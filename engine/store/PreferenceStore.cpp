@@ -1,5 +1,9 @@
 #include "engine/store/PreferenceStore.h"
 
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+#endif
+
 #include <sqlite3.h>
 
 #include <cmath>
@@ -12,6 +16,14 @@
 
 namespace engine {
 namespace {
+
+// In the page the data folder lives in memory over IndexedDB: every finished write is pushed there
+// (the page runs one sync at a time and follows up on writes made during it).
+void persistInBrowser() {
+#ifdef __EMSCRIPTEN__
+    EM_ASM({ if (Module.persistData) Module.persistData(); });
+#endif
+}
 
 namespace fs = std::filesystem;
 
@@ -171,7 +183,11 @@ struct PreferenceStore::Connection {
         }
         if (!readOnly) {
             // FULL syncs the log at every commit: a finished write survives a crash and a power cut.
+#ifdef __EMSCRIPTEN__
+            c->pragma("PRAGMA journal_mode=DELETE", error);  // the page has no shared memory for a WAL index
+#else
             c->pragma("PRAGMA journal_mode=WAL", error);
+#endif
             if (error.code == SQLITE_OK) c->pragma("PRAGMA synchronous=FULL", error);
             if (error.code != SQLITE_OK) return nullptr;
             if (sqlite3_exec(c->db, kSchema, nullptr, nullptr, nullptr) != SQLITE_OK) {
@@ -192,7 +208,11 @@ struct PreferenceStore::Connection {
 
     bool run(const char* sql) const { return sqlite3_exec(db, sql, nullptr, nullptr, nullptr) == SQLITE_OK; }
     bool begin() const { return run("BEGIN IMMEDIATE"); }
-    bool commit() const { return run("COMMIT"); }
+    bool commit() const {
+        if (!run("COMMIT")) return false;
+        persistInBrowser();
+        return true;
+    }
     // Some failures end the transaction by themselves; rolling back twice is harmless but noisy.
     void rollback() const {
         if (!sqlite3_get_autocommit(db)) run("ROLLBACK");

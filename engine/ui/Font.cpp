@@ -6,7 +6,9 @@
 #include <optional>
 #include <unordered_map>
 
+#ifndef __EMSCRIPTEN__
 #include <fontconfig/fontconfig.h>
+#endif
 #include <ft2build.h>
 #include FT_FREETYPE_H
 
@@ -175,6 +177,13 @@ FontSet& fontSet() {
     return set;
 }
 
+#ifdef __EMSCRIPTEN__
+// The page carries its own copy of the faces: the fontconfig names map to the bundled files.
+std::optional<std::filesystem::path> findWithFontconfig(const char* query) {
+    const bool bold = std::string(query).find("Bold") != std::string::npos;
+    return std::filesystem::path(bold ? "/fonts/DejaVuSans-Bold.ttf" : "/fonts/DejaVuSans.ttf");
+}
+#else
 std::optional<std::filesystem::path> findWithFontconfig(const char* query) {
     FcConfig* config = FcInitLoadConfigAndFonts();
     if (!config) return std::nullopt;
@@ -201,6 +210,7 @@ std::optional<std::filesystem::path> findWithFontconfig(const char* query) {
     FcConfigDestroy(config);
     return found;
 }
+#endif
 
 void ensureLoaded() {
     FontSet& set = fontSet();

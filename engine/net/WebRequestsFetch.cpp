@@ -1,0 +1,186 @@
+// The browser's web requests: http and https through the emscripten fetch API, file:// addresses read
+// from the in-page file system. Same interface and outcomes as the libcurl service.
+#include <emscripten/fetch.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "engine/core/Log.h"
+#include "engine/core/World.h"
+#include "engine/net/Transfer.h"
+#include "engine/net/WebRequests.h"
+
+namespace engine {
+
+struct WebRequests::Multi {
+    std::vector<WebTransfer*> running;
+};
+
+namespace {
+
+double nowSeconds() {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
+bool startsWith(const std::string& text, const char* prefix) { return text.rfind(prefix, 0) == 0; }
+
+int hexValue(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
+}
+
+// "file:///a%20b" -> "/a b"; empty when the address is not a plain local path.
+std::string filePath(const std::string& url) {
+    const std::string rest = url.substr(7);
+    if (rest.empty() || rest[0] != '/') return {};
+    std::string path;
+    for (size_t i = 0; i < rest.size(); ++i) {
+        if (rest[i] == '%' && i + 2 < rest.size() && hexValue(rest[i + 1]) >= 0 && hexValue(rest[i + 2]) >= 0) {
+            path += static_cast<char>(hexValue(rest[i + 1]) * 16 + hexValue(rest[i + 2]));
+            i += 2;
+        } else {
+            path += rest[i];
+        }
+    }
+    return path.find('\0') == std::string::npos ? path : std::string{};
+}
+
+std::string limitText(const WebTransfer& transfer) {
+    return "response body larger than " + std::to_string(transfer.limits.maxBodyBytes) + " bytes";
+}
+
+void readFile(WebTransfer& transfer) {
+    const std::string path = filePath(transfer.url);
+    std::FILE* file = path.empty() ? nullptr : std::fopen(path.c_str(), "rb");
+    if (!file) {
+        transfer.finish(WebRequest::Result::ConnectionError, "Couldn't read a file:// file");
+        return;
+    }
+    char buffer[65536];
+    size_t n = 0;
+    while ((n = std::fread(buffer, 1, sizeof buffer, file)) > 0) {
+        if (transfer.body.size() + n > transfer.limits.maxBodyBytes) {
+            std::fclose(file);
+            transfer.body.clear();
+            transfer.finish(WebRequest::Result::ConnectionError, limitText(transfer));
+            return;
+        }
+        transfer.body.insert(transfer.body.end(), buffer, buffer + n);
+    }
+    std::fclose(file);
+    transfer.finish(WebRequest::Result::Success, {});
+}
+
+WebTransfer* transferOf(emscripten_fetch_t* fetch) { return static_cast<WebTransfer*>(fetch->userData); }
+
+void onProgress(emscripten_fetch_t* fetch) {
+    WebTransfer* transfer = transferOf(fetch);
+    if (!transfer) return;
+    transfer->lastActivity = nowSeconds();
+    if (fetch->totalBytes > 0)
+        transfer->progress->value =
+            std::clamp(static_cast<float>(fetch->dataOffset + fetch->numBytes) / static_cast<float>(fetch->totalBytes), 0.0f, 1.0f);
+}
+
+void onDone(emscripten_fetch_t* fetch) {
+    WebTransfer* transfer = transferOf(fetch);
+    if (transfer) {
+        transfer->responseCode = fetch->status;
+        if (fetch->status == 0) {
+            transfer->finish(WebRequest::Result::ConnectionError, "Couldn't connect to server");
+        } else if (fetch->status >= 400) {
+            transfer->finish(WebRequest::Result::ProtocolError,
+                             "HTTP/1.1 " + std::to_string(fetch->status) + " error");
+        } else if (fetch->numBytes > transfer->limits.maxBodyBytes) {
+            transfer->finish(WebRequest::Result::ConnectionError, limitText(*transfer));
+        } else {
+            transfer->body.assign(fetch->data, fetch->data + fetch->numBytes);
+            transfer->finish(WebRequest::Result::Success, {});
+        }
+        transfer->easy = nullptr;
+    }
+    fetch->userData = nullptr;
+    emscripten_fetch_close(fetch);
+}
+
+}  // namespace
+
+WebRequests& WebRequests::shared() {
+    static WebRequests* service = new WebRequests();
+    return *service;
+}
+
+WebRequests::WebRequests() : multi_(std::make_unique<Multi>()) {}
+
+WebRequests::~WebRequests() = default;
+
+void WebRequests::add(WebTransfer* transfer) {
+    if (startsWith(transfer->url, "file://")) {
+        readFile(*transfer);
+        return;
+    }
+    if (!startsWith(transfer->url, "http://") && !startsWith(transfer->url, "https://")) {
+        transfer->finish(WebRequest::Result::ConnectionError, "Protocol not supported");
+        return;
+    }
+    emscripten_fetch_attr_t attr;
+    emscripten_fetch_attr_init(&attr);
+    std::strcpy(attr.requestMethod, "GET");
+    attr.attributes = EMSCRIPTEN_FETCH_LOAD_TO_MEMORY;
+    attr.onsuccess = onDone;
+    attr.onerror = onDone;
+    attr.onprogress = onProgress;
+    attr.userData = transfer;
+    transfer->lastActivity = nowSeconds();
+    emscripten_fetch_t* fetch = emscripten_fetch(&attr, transfer->url.c_str());
+    if (!fetch) {
+        transfer->finish(WebRequest::Result::ConnectionError, "could not start the request");
+        return;
+    }
+    if (transfer->progress->done) return;  // failed at once
+    transfer->easy = fetch;
+    multi_->running.push_back(transfer);
+}
+
+void WebRequests::remove(WebTransfer* transfer) {
+    auto& running = multi_->running;
+    running.erase(std::remove(running.begin(), running.end(), transfer), running.end());
+    if (!transfer->easy) return;
+    auto* fetch = static_cast<emscripten_fetch_t*>(transfer->easy);
+    transfer->easy = nullptr;
+    fetch->userData = nullptr;
+    emscripten_fetch_close(fetch);  // aborts it
+}
+
+void WebRequests::poll() {
+    auto& running = multi_->running;
+    // Finished ones leave; a transfer with no bytes for too long is ended, as a stalled socket would be.
+    const double now = nowSeconds();
+    for (WebTransfer* transfer : std::vector(running)) {
+        if (!transfer->easy) {
+            running.erase(std::remove(running.begin(), running.end(), transfer), running.end());
+            continue;
+        }
+        const double allowed = std::max(1.0f, transfer->limits.stallSeconds + transfer->limits.connectSeconds);
+        if (now - transfer->lastActivity > allowed) {
+            remove(transfer);
+            transfer->finish(WebRequest::Result::ConnectionError, "timed out: no data received");
+        }
+    }
+}
+
+void WebRequests::pollFor(int) { poll(); }  // the page cannot block; the browser delivers between frames
+
+int WebRequests::activeCount() const { return static_cast<int>(multi_->running.size()); }
+
+int WebRequests::attach(World& world) {
+    return world.addEndOfFrameListener([this] { poll(); });
+}
+
+}  // namespace engine
