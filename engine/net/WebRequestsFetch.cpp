@@ -88,25 +88,33 @@ void onProgress(emscripten_fetch_t* fetch) {
             std::clamp(static_cast<float>(fetch->dataOffset + fetch->numBytes) / static_cast<float>(fetch->totalBytes), 0.0f, 1.0f);
 }
 
+// A fetch is closed only once its request has ended: this emscripten frees the fetch on close without
+// aborting the request, whose late answer would then write into freed memory, and closing one that
+// runs reports it failed once more. A transfer that leaves early is only detached from its fetch.
+void closeWhenEnded(emscripten_fetch_t* fetch) {
+    fetch->userData = nullptr;
+    if (fetch->readyState == 4) emscripten_fetch_close(fetch);
+}
+
 void onDone(emscripten_fetch_t* fetch) {
     WebTransfer* transfer = transferOf(fetch);
-    if (transfer) {
-        transfer->responseCode = fetch->status;
-        if (fetch->status == 0) {
-            transfer->finish(WebRequest::Result::ConnectionError, "Couldn't connect to server");
-        } else if (fetch->status >= 400) {
-            transfer->finish(WebRequest::Result::ProtocolError,
-                             "HTTP/1.1 " + std::to_string(fetch->status) + " error");
-        } else if (fetch->numBytes > transfer->limits.maxBodyBytes) {
-            transfer->finish(WebRequest::Result::ConnectionError, limitText(*transfer));
-        } else {
-            transfer->body.assign(fetch->data, fetch->data + fetch->numBytes);
-            transfer->finish(WebRequest::Result::Success, {});
-        }
-        transfer->easy = nullptr;
+    if (!transfer) {
+        closeWhenEnded(fetch);
+        return;
     }
-    fetch->userData = nullptr;
-    emscripten_fetch_close(fetch);
+    transfer->responseCode = fetch->status;
+    if (fetch->status == 0) {
+        transfer->finish(WebRequest::Result::ConnectionError, "Couldn't connect to server");
+    } else if (fetch->status >= 400) {
+        transfer->finish(WebRequest::Result::ProtocolError, "HTTP/1.1 " + std::to_string(fetch->status) + " error");
+    } else if (fetch->numBytes > transfer->limits.maxBodyBytes) {
+        transfer->finish(WebRequest::Result::ConnectionError, limitText(*transfer));
+    } else {
+        transfer->body.assign(fetch->data, fetch->data + fetch->numBytes);
+        transfer->finish(WebRequest::Result::Success, {});
+    }
+    transfer->easy = nullptr;
+    closeWhenEnded(fetch);
 }
 
 }  // namespace
@@ -152,10 +160,9 @@ void WebRequests::remove(WebTransfer* transfer) {
     auto& running = multi_->running;
     running.erase(std::remove(running.begin(), running.end(), transfer), running.end());
     if (!transfer->easy) return;
-    auto* fetch = static_cast<emscripten_fetch_t*>(transfer->easy);
+    // The request goes on unseen; its end closes the fetch.
+    static_cast<emscripten_fetch_t*>(transfer->easy)->userData = nullptr;
     transfer->easy = nullptr;
-    fetch->userData = nullptr;
-    emscripten_fetch_close(fetch);  // aborts it
 }
 
 void WebRequests::poll() {

@@ -91,7 +91,8 @@ fi
 if ! built freetype; then
     dir=$(source_dir freetype freetype)
     cmake_lib freetype "$dir" -DBUILD_SHARED_LIBS=OFF -DFT_DISABLE_HARFBUZZ=ON -DFT_DISABLE_PNG=ON \
-        -DFT_DISABLE_BROTLI=ON -DFT_DISABLE_BZIP2=ON -DFT_DISABLE_ZLIB=ON
+        -DFT_DISABLE_BROTLI=ON -DFT_DISABLE_BZIP2=ON -DFT_REQUIRE_ZLIB=ON \
+        -DZLIB_LIBRARY="$WEB_PREFIX/lib/libz.a" -DZLIB_INCLUDE_DIR="$WEB_PREFIX/include"
     cmake --build "$WEB_LIBS/build-freetype" -j "$JOBS" >/dev/null
     cmake --install "$WEB_LIBS/build-freetype" >/dev/null
     mark freetype

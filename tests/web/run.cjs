@@ -1,0 +1,199 @@
+// The browser build in headless Chromium (Debian's, WebGL2 through SwiftShader), driven by playwright-core:
+// the bot's level 1 gives the native report, progress survives a reload, the downloadable levels come
+// from the page's own server on 127.0.0.1, a rendered frame matches the native offscreen frame, and a
+// phone (360 x 640, DPR 2, touch only) can tap play and pipe cream.
+//
+//   node tests/web/run.cjs [filter]     (after make web; the native build in build/dev)
+'use strict';
+const path = require('path');
+const fs = require('fs');
+const os = require('os');
+const { spawnSync } = require('child_process');
+const { serve } = require('../../scripts/web/serve.cjs');
+
+const root = path.resolve(__dirname, '../..');
+const { chromium } = require(path.join(root, 'build/web-tools/node_modules/playwright-core'));
+const native = path.join(root, process.env.NATIVE || 'build/dev', 'app/frosting');
+const webDir = path.join(root, 'build/web');
+const filter = process.argv[2] || '';
+
+const browserArgs = ['--use-angle=swiftshader', '--enable-unsafe-swiftshader', '--ignore-gpu-blocklist',
+                     '--autoplay-policy=no-user-gesture-required', '--no-sandbox'];
+
+function check(condition, text) {
+  if (!condition) throw new Error(text);
+}
+
+function runNative(args) {
+  const result = spawnSync(native, args, { env: { ...process.env, SDL_VIDEODRIVER: 'offscreen', SDL_AUDIODRIVER: 'dummy' },
+                                           timeout: 300000 });
+  check(result.status === 0, `native ${args.join(' ')} exited with ${result.status}`);
+}
+
+// Opens the game with the arguments and waits until its frames end (the page stays).
+async function play(page, server, args, seconds) {
+  const errors = [];
+  const listener = e => errors.push(String(e.stack || e).split('\n').slice(0, 8).join('\n'));
+  page.on('pageerror', listener);
+  await page.goto(`${server.url}/index.html?args=${encodeURIComponent(args.join(' '))}`);
+  await page.waitForFunction(() => window.frostingEnded === true, null, { timeout: seconds * 1000 });
+  await page.waitForFunction(() => !window.frostingSaving(), null, { timeout: 20000 });
+  page.off('pageerror', listener);
+  check(errors.length === 0, 'page errors: ' + errors.join('; '));
+}
+
+async function readText(page, file) {
+  return page.evaluate(f => new TextDecoder().decode(Module.FS.readFile(f)), file);
+}
+
+const tests = {
+  async botLevelOneMatchesNativeAndProgressSurvivesAReload(browser, server) {
+    const args = ['--headless', '--seed', '7', '--autoplay', '1-1', '--seconds', '600'];
+    const temp = fs.mkdtempSync(path.join(os.tmpdir(), 'frosting-web-'));
+    runNative([...args, '--data-dir', path.join(temp, 'data'), '--dlc-server', server.url + '/dlc/',
+               '--report', path.join(temp, 'native.json')]);
+    const expected = JSON.parse(fs.readFileSync(path.join(temp, 'native.json'), 'utf8'));
+    fs.rmSync(temp, { recursive: true, force: true });
+
+    const context = await browser.newContext();
+    const page = await context.newPage();
+    await play(page, server, [...args, '--report', '/data/web.json'], 240);
+    const report = JSON.parse(await readText(page, '/data/web.json'));
+    check(report.levels.length === 1, 'one level played: ' + JSON.stringify(report.levels));
+    const [web, want] = [report.levels[0], expected.levels[0]];
+    for (const key of ['number', 'completed', 'stars', 'seconds'])
+      check(web[key] === want[key], `${key}: page ${web[key]}, native ${want[key]}`);
+    check(Math.abs(web.match - want.match) < 0.005, `match: page ${web.match}, native ${want.match}`);
+    check(report.frames === expected.frames, `frames: page ${report.frames}, native ${expected.frames}`);
+
+    // A new page of the same origin starts with the stored progress.
+    await play(page, server, ['--headless', '--seconds', '8', '--report', '/data/again.json'], 60);
+    const again = JSON.parse(await readText(page, '/data/again.json'));
+    check(again.progress.totalStars === report.progress.totalStars && again.progress.totalStars > 0,
+          `stars after the reload: ${again.progress.totalStars}, before ${report.progress.totalStars}`);
+    check(again.progress.lastLevel === 1, 'the next level after a reload: ' + again.progress.lastLevel);
+    await context.close();
+  },
+
+  async downloadableLevelsArriveFromThePagesServer(browser, server) {
+    const context = await browser.newContext();
+    const page = await context.newPage();
+    const before = server.requests.filter(r => r.startsWith('/dlc/')).length;
+    await play(page, server, ['--headless', '--seconds', '1200', '--report', '/data/dlc.json'], 240);
+    const report = JSON.parse(await readText(page, '/data/dlc.json'));
+    const fetched = server.requests.filter(r => r.startsWith('/dlc/')).slice(before);
+    check(fetched.includes('/dlc/Android/version.txt'), 'the version file was asked for: ' + fetched.slice(0, 5));
+    check(report.dlc.complete, 'the download finished: ' + JSON.stringify(report.dlc).slice(0, 300));
+    check(report.dlc.storedLevels.length > 0, 'levels stored');
+    check(fetched.some(r => /level\+\d+\.gpkg$/.test(r)), 'level archives fetched over HTTP');
+    await context.close();
+  },
+
+  async aRenderedFrameMatchesTheNativeOffscreenFrame(browser, server) {
+    const args = ['--offscreen', '--seed', '3', '--fixed-dt', '0.0333', '--autoplay', '1-1', '--seconds', '7'];
+    const temp = fs.mkdtempSync(path.join(os.tmpdir(), 'frosting-web-'));
+    const nativeShot = path.join(temp, 'native.png');
+    runNative([...args, '--data-dir', path.join(temp, 'data'), '--screenshot', nativeShot + '@6.5']);
+    server.extra['/native.png'] = fs.readFileSync(nativeShot);
+    fs.rmSync(temp, { recursive: true, force: true });
+
+    const context = await browser.newContext({ viewport: { width: 540, height: 960 }, deviceScaleFactor: 1 });
+    const page = await context.newPage();
+    await play(page, server, [...args, '--screenshot', '/shot.png@6.5'], 400);
+    const difference = await page.evaluate(async () => {
+      const pixels = async bytes => {
+        const image = await createImageBitmap(new Blob([bytes], { type: 'image/png' }));
+        const canvas = new OffscreenCanvas(image.width, image.height);
+        const g = canvas.getContext('2d');
+        g.drawImage(image, 0, 0);
+        return g.getImageData(0, 0, image.width, image.height);
+      };
+      const web = await pixels(Module.FS.readFile('/shot.png'));
+      const native = await pixels(new Uint8Array(await (await fetch('/native.png')).arrayBuffer()));
+      if (web.width !== native.width || web.height !== native.height)
+        return { size: `${web.width}x${web.height} against ${native.width}x${native.height}` };
+      let sum = 0, far = 0;
+      for (let i = 0; i < web.data.length; i += 4) {
+        let d = 0;
+        for (let c = 0; c < 3; ++c) d = Math.max(d, Math.abs(web.data[i + c] - native.data[i + c]));
+        sum += d;
+        if (d > 48) ++far;
+      }
+      const count = web.data.length / 4;
+      return { mean: sum / count / 255, far: far / count };
+    });
+    check(!difference.size, 'frame size: ' + difference.size);
+    console.log(`     mean difference ${difference.mean.toFixed(4)}, pixels far off ${difference.far.toFixed(4)}`);
+    // Rasterisers differ at edges; the picture must not.
+    check(difference.mean < 0.03 && difference.far < 0.03, 'frames differ: ' + JSON.stringify(difference));
+    await context.close();
+  },
+
+  async aPhoneTapsPlayAndPipesCream(browser, server) {
+    const context = await browser.newContext({ viewport: { width: 360, height: 640 }, deviceScaleFactor: 2,
+                                               isMobile: true, hasTouch: true });
+    const page = await context.newPage();
+    const errors = [];
+    page.on('pageerror', e => errors.push(String(e)));
+    await page.goto(`${server.url}/index.html`);
+    await page.waitForFunction(() => Module.calledRun === true, null, { timeout: 60000 });
+    const size = await page.evaluate(() => [Module.canvas.width, Module.canvas.height]);
+    check(size[0] === 720 && size[1] === 1280, 'the canvas fills the phone at twice its size: ' + size);
+    await page.waitForTimeout(7000);  // splash, then the level selection
+    const client = await context.newCDPSession(page);
+    const touch = (type, points) => client.send('Input.dispatchTouchEvent', { type, touchPoints: points });
+    await touch('touchStart', [{ x: 180, y: 543 }]);  // "Play Level 1"
+    await touch('touchEnd', []);
+    await page.waitForTimeout(3000);
+    const filled = async () => {
+      const shot = await page.screenshot({ clip: { x: 62, y: 74, width: 236, height: 1 } });
+      return page.evaluate(async bytes => {
+        const image = await createImageBitmap(new Blob([new Uint8Array(bytes)], { type: 'image/png' }));
+        const canvas = new OffscreenCanvas(image.width, image.height);
+        const g = canvas.getContext('2d');
+        g.drawImage(image, 0, 0);
+        const d = g.getImageData(0, 0, image.width, image.height).data;
+        let pink = 0;
+        for (let i = 0; i < d.length; i += 4) if (d[i] > 180 && d[i + 1] < 140 && d[i + 2] > 100) ++pink;
+        return pink / (d.length / 4);
+      }, [...shot]);
+    };
+    const before = await filled();
+    // A slow stroke around the front of the cake, as a thumb would.
+    await touch('touchStart', [{ x: 120, y: 330 }]);
+    for (let i = 1; i <= 24; ++i) {
+      await touch('touchMove', [{ x: 120 + i * 5, y: 330 + Math.sin(i / 4) * 12 }]);
+      await page.waitForTimeout(60);
+    }
+    await touch('touchEnd', []);
+    await page.waitForTimeout(500);
+    const after = await filled();
+    console.log(`     progress bar filled: ${before.toFixed(2)} before the stroke, ${after.toFixed(2)} after`);
+    check(after > before + 0.02, `the progress bar did not fill: ${before} then ${after}`);
+    check(errors.length === 0, 'page errors: ' + errors.join('; '));
+    await context.close();
+  },
+};
+
+(async () => {
+  const server = await serve(webDir);
+  const browser = await chromium.launch({ executablePath: process.env.CHROMIUM || '/usr/bin/chromium', args: browserArgs });
+  let failed = 0;
+  for (const [name, test] of Object.entries(tests)) {
+    if (!name.toLowerCase().includes(filter.toLowerCase())) continue;
+    const start = Date.now();
+    try {
+      await test(browser, server);
+      console.log(`ok   ${name} (${((Date.now() - start) / 1000).toFixed(1)} s)`);
+    } catch (e) {
+      ++failed;
+      console.log(`FAIL ${name} (${((Date.now() - start) / 1000).toFixed(1)} s): ${e.message}`);
+    }
+  }
+  await browser.close();
+  server.close();
+  process.exit(failed ? 1 : 0);
+})().catch(e => {
+  console.error(e);
+  process.exit(1);
+});
