@@ -2,7 +2,7 @@
 JOBS ?= $(shell nproc)
 BUILD ?= build/dev
 
-.PHONY: deps configure build run test bench asan clean
+.PHONY: deps configure build run test bench asan clean web-deps web web-serve web-test
 
 deps:
 	bash scripts/install-deps.sh
@@ -16,14 +16,29 @@ build: configure
 run: build
 	$(BUILD)/app/frosting --resources $(BUILD)/resources
 
-test: build
+test: build web
 	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS) --timeout 300
+	node tests/web/run.cjs
 
 bench: build
 	$(BUILD)/bench/frosting_bench
 
 asan: deps
 	cmake --preset asan && cmake --build build/asan -j $(JOBS) && ctest --test-dir build/asan --output-on-failure -j $(JOBS)
+
+# The browser build (build/web) and its tests in headless Chromium. The web libraries are built once
+# under build/web-libs; later runs only relink.
+web-deps:
+	bash scripts/web/install-deps.sh
+
+web: build web-deps
+	JOBS=$(JOBS) NATIVE=$(BUILD) bash scripts/web/build.sh
+
+web-serve: web
+	node scripts/web/serve.cjs build/web 8080
+
+web-test: web
+	node tests/web/run.cjs
 
 clean:
 	rm -rf build
