@@ -83,9 +83,9 @@ void onProgress(emscripten_fetch_t* fetch) {
     WebTransfer* transfer = transferOf(fetch);
     if (!transfer) return;
     transfer->lastActivity = nowSeconds();
-    if (fetch->totalBytes > 0)
-        transfer->progress->value =
-            std::clamp(static_cast<float>(fetch->dataOffset + fetch->numBytes) / static_cast<float>(fetch->totalBytes), 0.0f, 1.0f);
+    if (fetch->totalBytes == 0) return;
+    const float received = static_cast<float>(fetch->dataOffset + fetch->numBytes);
+    transfer->progress->value = std::clamp(received / static_cast<float>(fetch->totalBytes), 0.0f, 1.0f);
 }
 
 // A fetch is closed only once its request has ended: this emscripten frees the fetch on close without

@@ -30,6 +30,13 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
+// A page never quits to a blank canvas: leaving it is the browser's business.
+#ifdef __EMSCRIPTEN__
+constexpr bool windowCanQuit = false;
+#else
+constexpr bool windowCanQuit = true;
+#endif
+
 double millisecondsSince(Clock::time_point start) {
     return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
 }
@@ -292,16 +299,16 @@ void App::Impl::pollEvents() {
 void App::Impl::handle(const SDL_Event& e) {
     switch (e.type) {
         case SDL_QUIT:
-            quit = true;
+            if (windowCanQuit) quit = true;
             break;
         case SDL_WINDOWEVENT:
             if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED || e.window.event == SDL_WINDOWEVENT_RESIZED) updateScreen();
-            if (e.window.event == SDL_WINDOWEVENT_CLOSE) quit = true;
+            if (e.window.event == SDL_WINDOWEVENT_CLOSE && windowCanQuit) quit = true;
             break;
         case SDL_KEYDOWN:
         case SDL_KEYUP: {
             const bool down = e.type == SDL_KEYDOWN;
-            if (down && e.key.keysym.sym == SDLK_q && (e.key.keysym.mod & (KMOD_CTRL | KMOD_GUI))) {
+            if (windowCanQuit && down && e.key.keysym.sym == SDLK_q && (e.key.keysym.mod & (KMOD_CTRL | KMOD_GUI))) {
                 quit = true;
                 break;
             }

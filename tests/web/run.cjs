@@ -65,6 +65,8 @@ const tests = {
       check(web[key] === want[key], `${key}: page ${web[key]}, native ${want[key]}`);
     check(Math.abs(web.match - want.match) < 0.005, `match: page ${web.match}, native ${want.match}`);
     check(report.frames === expected.frames, `frames: page ${report.frames}, native ${expected.frames}`);
+    const heap = await page.evaluate(() => HEAP8.length / 1048576);
+    console.log(`     match ${web.match} in the page and natively; heap ${heap} MB`);
 
     // A new page of the same origin starts with the stored progress.
     await play(page, server, ['--headless', '--seconds', '8', '--report', '/data/again.json'], 60);
