@@ -34,8 +34,9 @@ web-deps:
 web: build web-deps
 	JOBS=$(JOBS) NATIVE=$(BUILD) bash scripts/web/build.sh
 
+PORT ?= 8080
 web-serve: web
-	node scripts/web/serve.cjs build/web 8080
+	node scripts/web/serve.cjs build/web $(PORT)
 
 web-test: web
 	node tests/web/run.cjs

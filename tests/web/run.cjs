@@ -65,6 +65,8 @@ const tests = {
       check(web[key] === want[key], `${key}: page ${web[key]}, native ${want[key]}`);
     check(Math.abs(web.match - want.match) < 0.005, `match: page ${web.match}, native ${want.match}`);
     check(report.frames === expected.frames, `frames: page ${report.frames}, native ${expected.frames}`);
+    check(JSON.stringify(report.progress) === JSON.stringify(expected.progress),
+          `progress: page ${JSON.stringify(report.progress)}, native ${JSON.stringify(expected.progress)}`);
     const heap = await page.evaluate(() => HEAP8.length / 1048576);
     console.log(`     match ${web.match} in the page and natively; heap ${heap} MB`);
 
