@@ -146,7 +146,7 @@ const tests = {
     await page.waitForTimeout(7000);  // splash, then the level selection
     const client = await context.newCDPSession(page);
     const touch = (type, points) => client.send('Input.dispatchTouchEvent', { type, touchPoints: points });
-    await touch('touchStart', [{ x: 180, y: 543 }]);  // "Play Level 1"
+    await touch('touchStart', [{ x: 220, y: 525 }]);  // the words "Level 1" on the play button, clear of the promotion card
     await touch('touchEnd', []);
     await page.waitForTimeout(3000);
     const filled = async () => {
@@ -157,9 +157,11 @@ const tests = {
         const g = canvas.getContext('2d');
         g.drawImage(image, 0, 0);
         const d = g.getImageData(0, 0, image.width, image.height).data;
-        let pink = 0;
-        for (let i = 0; i < d.length; i += 4) if (d[i] > 180 && d[i + 1] < 140 && d[i + 2] > 100) ++pink;
-        return pink / (d.length / 4);
+        // The fill takes the level's theme colour; the empty track and the star marks are grey.
+        let coloured = 0;
+        for (let i = 0; i < d.length; i += 4)
+          if (Math.max(d[i], d[i + 1], d[i + 2]) - Math.min(d[i], d[i + 1], d[i + 2]) > 70) ++coloured;
+        return coloured / (d.length / 4);
       }, [...shot]);
     };
     const before = await filled();
