@@ -18,7 +18,11 @@ if ! grep -rqs '^Types:.*deb-src\|^deb-src' /etc/apt/sources.list /etc/apt/sourc
     "${sudo_cmd[@]}" apt-get update -q
 fi
 
-bash "$ROOT/scripts/install-deps.sh" emscripten chromium tcl dpkg-dev nodejs npm
+# node and npm may come from elsewhere (a nodesource nodejs carries its own npm and conflicts with Debian's).
+extra=(emscripten chromium tcl dpkg-dev)
+command -v node >/dev/null || extra+=(nodejs)
+command -v npm >/dev/null || extra+=(npm)
+bash "$ROOT/scripts/install-deps.sh" "${extra[@]}"
 
 tools="$ROOT/build/web-tools"
 if [ ! -d "$tools/node_modules/playwright-core" ]; then
