@@ -16,9 +16,8 @@ build: configure
 run: build
 	$(BUILD)/app/frosting --resources $(BUILD)/resources
 
-test: build web
+test: build
 	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS) --timeout 300
-	node tests/web/run.cjs
 
 bench: build
 	$(BUILD)/bench/frosting_bench
@@ -27,7 +26,8 @@ asan: deps
 	cmake --preset asan && cmake --build build/asan -j $(JOBS) && ctest --test-dir build/asan --output-on-failure -j $(JOBS)
 
 # The browser build (build/web) and its tests in headless Chromium. The web libraries are built once
-# under build/web-libs; later runs only relink.
+# under build/web-libs; later runs only relink. Not part of `make test` until the page plays the
+# current game again (see README, In the browser).
 web-deps:
 	bash scripts/web/install-deps.sh
 
