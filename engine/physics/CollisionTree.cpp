@@ -81,6 +81,9 @@ std::uint64_t TriangleTree::checksum() const {
 }
 
 bool TriangleTree::map(std::span<const std::uint8_t> baked) {
+    // The baked layout holds pointers and is made on 64-bit machines: a 32-bit build (the browser's)
+    // builds its trees itself.
+    if (sizeof(void*) != 8) return false;
     FileHeader header{};
     if (baked.size() < sizeof header) return false;
     std::memcpy(&header, baked.data(), sizeof header);
