@@ -16,8 +16,9 @@ build: configure
 run: build
 	$(BUILD)/app/frosting --resources $(BUILD)/resources
 
-test: build
+test: build web
 	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS) --timeout 300
+	node tests/web/run.cjs
 
 bench: build
 	$(BUILD)/bench/frosting_bench
@@ -26,8 +27,7 @@ asan: deps
 	cmake --preset asan && cmake --build build/asan -j $(JOBS) && ctest --test-dir build/asan --output-on-failure -j $(JOBS)
 
 # The browser build (build/web) and its tests in headless Chromium. The web libraries are built once
-# under build/web-libs; later runs only relink. Not part of `make test` until the page plays the
-# current game again (see README, In the browser).
+# under build/web-libs; later runs only relink.
 web-deps:
 	bash scripts/web/install-deps.sh
 

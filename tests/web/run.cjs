@@ -83,7 +83,7 @@ const tests = {
     const context = await browser.newContext();
     const page = await context.newPage();
     const before = server.requests.filter(r => r.startsWith('/dlc/')).length;
-    await play(page, server, ['--headless', '--seconds', '1200', '--report', '/data/dlc.json'], 240);
+    await play(page, server, ['--headless', '--seconds', '20000', '--report', '/data/dlc.json'], 240);
     const report = JSON.parse(await readText(page, '/data/dlc.json'));
     const fetched = server.requests.filter(r => r.startsWith('/dlc/')).slice(before);
     check(fetched.includes('/dlc/Android/version.txt'), 'the version file was asked for: ' + fetched.slice(0, 5));
