@@ -220,7 +220,7 @@ static void BM_IcingMatch(benchmark::State& state) {
     const std::size_t n = level.cream->vcolors.size();
     std::vector<Color> targets(n);
     for (std::size_t i = 0; i < n; ++i) targets[i] = Color(i % 3 == 0, i % 3 == 1, 0, i % 3 == 2);
-    level.icing->vcolorTargets = targets;
+    level.icing->setTargets(targets);
     // The painted colours and the targets are read.
     Timing timing(2 * n * sizeof(Color));
     for (auto _ : state) timing.measure(state, [&] { benchmark::DoNotOptimize(level.icing->CalculateIcingMatch()); });

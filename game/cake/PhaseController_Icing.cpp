@@ -1,6 +1,7 @@
 #include "game/cake/PhaseController_Icing.h"
 
 #include <algorithm>
+#include <cmath>
 #include <string>
 
 #include "engine/core/Layers.h"
@@ -73,7 +74,7 @@ void PhaseController_Icing::prepareTargets() {
             targets = fdata()->meshColKeeps[index].vcols;
         }
     }
-    vcolorTargets = targets;
+    setTargets(targets);
     copyMesh.colors = targets;
     copyMesh.colors.resize(copyMesh.vertices.size(), Color(0.0f));
     copyMesh.markChanged(engine::MeshColors);
@@ -97,23 +98,30 @@ void PhaseController_Icing::OnPhaseStart() {
     PhaseController::OnPhaseStart();
 }
 
+void PhaseController_Icing::setTargets(std::optional<std::vector<Color>> targets) {
+    vcolorTargets_ = std::move(targets);
+    matchAt_.clear();
+    matchValue_.clear();
+    if (!vcolorTargets_) return;
+    matchAt_.reserve(vcolorTargets_->size());
+    matchValue_.reserve(vcolorTargets_->size());
+    for (size_t i = 0; i < vcolorTargets_->size(); ++i) {
+        const Color& t = (*vcolorTargets_)[i];
+        // The dominant channel; ties fall to the later one, so an all-zero target counts as A.
+        const int c = t.r > t.g && t.r > t.b && t.r > t.a ? 0 : t.g > t.b && t.g > t.a ? 1 : t.b > t.a ? 2 : 3;
+        matchAt_.push_back(static_cast<std::uint32_t>(4 * i + static_cast<size_t>(c)));
+        matchValue_.push_back(t[c]);
+    }
+}
+
 float PhaseController_Icing::CalculateIcingMatch() const {
-    if (!vcolorTargets) return 0.5f;
+    if (!vcolorTargets_) return 0.5f;
     if (!targetChoppedMesh || targetChoppedMesh->vcolors.empty()) return 0.0f;
     const std::vector<Color>& painted = targetChoppedMesh->vcolors;
-    const std::vector<Color>& targets = *vcolorTargets;
-    const size_t n = std::min(painted.size(), targets.size());
+    static_assert(sizeof(Color) == 4 * sizeof(float));
+    const float* channels = &painted[0][0];
+    const size_t n = std::min(painted.size(), matchAt_.size());
     int matching = 0;
-    for (size_t i = 0; i < n; ++i) {
-        const Color& t = targets[i];
-        const Color& p = painted[i];
-        // The dominant channel; ties fall to the later one, so an all-zero target counts as A.
-        // Chosen without branches: the targets change from vertex to vertex.
-        const bool r = (t.r > t.g) & (t.r > t.b) & (t.r > t.a);
-        const bool g = (t.g > t.b) & (t.g > t.a);
-        const bool b = t.b > t.a;
-        const int c = r ? 0 : g ? 1 : b ? 2 : 3;
-        matching += std::abs(p[c] - t[c]) < 0.5f;
-    }
+    for (size_t i = 0; i < n; ++i) matching += std::abs(channels[matchAt_[i]] - matchValue_[i]) < 0.5f;
     return static_cast<float>(matching) / static_cast<float>(painted.size());
 }

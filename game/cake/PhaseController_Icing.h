@@ -1,4 +1,5 @@
 #pragma once
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -26,9 +27,12 @@ public:
     std::vector<std::shared_ptr<engine::Material>> mats;
     engine::Ref<MorfMesh> targetChoppedMesh;
     std::shared_ptr<engine::Texture> texRef;  // 512 x 512, addressed by texture coordinates
-    std::optional<std::vector<engine::Color>> vcolorTargets;  // per vertex of the cake body
     IcingList _oldIcings;
     engine::Ref<engine::GameObject> targetPreview;  // the copy of the cake body drawn on "SecondaryOnly"
+
+    // Target colours per vertex of the cake body; none when the level has no design.
+    const std::optional<std::vector<engine::Color>>& vcolorTargets() const { return vcolorTargets_; }
+    void setTargets(std::optional<std::vector<engine::Color>> targets);
 
     void OnPhaseStart() override;
     // Share of vertices whose painted value of the target's dominant channel is within 0.5 of it;
@@ -41,4 +45,10 @@ protected:
 
 private:
     void prepareTargets();
+
+    std::optional<std::vector<engine::Color>> vcolorTargets_;
+    // What the match reads, worked out when the targets are set: per vertex, where its target's
+    // dominant channel lies among the painted colours' floats (4 i + channel) and that channel's value.
+    std::vector<std::uint32_t> matchAt_;
+    std::vector<float> matchValue_;
 };

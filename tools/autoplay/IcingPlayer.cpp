@@ -74,7 +74,7 @@ void IcingPlayer::plan(const CakeView& view) {
     }
     const engine::Transform* frame = mesh->transform();
     const std::vector<Color>* targets =
-        phase->vcolorTargets && phase->vcolorTargets->size() == mesh->vertices.size() ? &*phase->vcolorTargets : nullptr;
+        phase->vcolorTargets() && phase->vcolorTargets()->size() == mesh->vertices.size() ? &*phase->vcolorTargets() : nullptr;
     spots_.resize(mesh->vertices.size());
     for (size_t i = 0; i < spots_.size(); ++i) {
         Spot& s = spots_[i];

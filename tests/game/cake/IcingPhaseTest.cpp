@@ -27,8 +27,8 @@ std::shared_ptr<engine::Texture> halfRed() {
 
 TEST_F(IcingPhaseTest, TargetTexelsBecomeTargetColoursShownOnAPreviewCopy) {
     Cake cake = buildCake(world, {.cols = {Color(1, 0, 0, 1), Color(0, 0, 1, 1)}, .target = halfRed()});
-    ASSERT_TRUE(cake.icing->vcolorTargets);
-    const std::vector<Color>& targets = *cake.icing->vcolorTargets;
+    ASSERT_TRUE(cake.icing->vcolorTargets());
+    const std::vector<Color>& targets = *cake.icing->vcolorTargets();
     const engine::Mesh& body = *cake.body->mesh;
     ASSERT_EQ(targets.size(), body.vertices.size());
     for (size_t j = 0; j < targets.size(); ++j) {
@@ -62,7 +62,7 @@ TEST_F(IcingPhaseTest, MatchScoresTheTargetsDominantChannelWithinAHalf) {
         {{0, 0, 0, 0}, {0, 0, 0, 0.5f}, false},
     };
     for (const Case& c : cases) {
-        cake.icing->vcolorTargets = std::vector<Color>{c.target};
+        cake.icing->setTargets(std::vector<Color>{c.target});
         cake.cream->vcolors = {c.painted};
         EXPECT_EQ(cake.icing->CalculateIcingMatch(), c.matches ? 1.0f : 0.0f)
             << "target " << c.target.r << " " << c.target.g << ", painted " << c.painted.r << " " << c.painted.g;
@@ -71,7 +71,7 @@ TEST_F(IcingPhaseTest, MatchScoresTheTargetsDominantChannelWithinAHalf) {
 
 TEST_F(IcingPhaseTest, WithoutTargetsTheMatchIsAHalfAndNothingIsPreviewed) {
     Cake cake = buildCake(world);
-    EXPECT_FALSE(cake.icing->vcolorTargets);
+    EXPECT_FALSE(cake.icing->vcolorTargets());
     EXPECT_FALSE(cake.icing->targetPreview);
     EXPECT_EQ(cake.icing->CalculateIcingMatch(), 0.5f);
 }

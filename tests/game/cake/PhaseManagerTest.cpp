@@ -121,7 +121,7 @@ TEST_F(PhaseManagerTest, ALevelWithoutPhasesIsOverAtOnce) {
 TEST_F(PhaseManagerTest, StarsFollowTheIcingMatchWithInclusiveThresholds) {
     Cake cake = buildCake(world, {.steps = 1, .spacing = 0.1f});
     constexpr int n = 10000;
-    cake.icing->vcolorTargets = std::vector<engine::Color>(n, engine::Color(1, 0, 0, 0));
+    cake.icing->setTargets(std::vector<engine::Color>(n, engine::Color(1, 0, 0, 0)));
     const std::vector<std::pair<int, int>> table{{9000, 3}, {8999, 2}, {6500, 2}, {6499, 1}, {4000, 1}, {3999, 0}};
     for (const auto& [matching, stars] : table) {
         cake.cream->vcolors.assign(n, engine::Color(0.0f));
@@ -149,7 +149,7 @@ TEST_F(PhaseManagerTest, TheResultIsTheWholeCakesMatch) {
         mesh->vcolors.assign(vertices, engine::Color(0.0f));
         std::fill_n(mesh->vcolors.begin(), matching, engine::Color(1, 0, 0, 0));
         p->targetChoppedMesh = mesh;
-        p->vcolorTargets = std::vector<engine::Color>(vertices, engine::Color(1, 0, 0, 0));
+        p->setTargets(std::vector<engine::Color>(vertices, engine::Color(1, 0, 0, 0)));
         static_cast<PhaseController_Flattening*>(phases[icing + 1])->icingPhaseRef = p;
     };
     layer(0, 300, 150);  // a ruined first layer: 50 %
@@ -180,7 +180,7 @@ TEST_F(PhaseManagerTest, ALevelEndingOnADropKeepsTheCakesMatch) {
     auto* mesh = icing->gameObject()->addComponent<MorfMesh>();
     mesh->vcolors.assign(10, engine::Color(1, 0, 0, 0));
     icing->targetChoppedMesh = mesh;
-    icing->vcolorTargets = std::vector<engine::Color>(10, engine::Color(1, 0, 0, 0));
+    icing->setTargets(std::vector<engine::Color>(10, engine::Color(1, 0, 0, 0)));
     for (int i = 0; i < 3; ++i) m->MoveToNextPhase();
     ASSERT_TRUE(PhaseManager::allPhaseOver);
     EXPECT_EQ(PhaseManager::GetProgressStarCount(), 3);

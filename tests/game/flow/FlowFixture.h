@@ -382,7 +382,7 @@ protected:
         const int matching = static_cast<int>(fraction * kVertices + 0.5f);
         mesh->vcolors.assign(kVertices, engine::Color(0.0f));
         for (int i = 0; i < matching; ++i) mesh->vcolors[static_cast<size_t>(i)] = engine::Color(1, 0, 0, 0);
-        icing->vcolorTargets = std::vector<engine::Color>(kVertices, engine::Color(1, 0, 0, 0));
+        icing->setTargets(std::vector<engine::Color>(kVertices, engine::Color(1, 0, 0, 0)));
         icing->targetChoppedMesh = mesh;
     }
 };

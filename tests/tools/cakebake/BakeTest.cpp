@@ -77,8 +77,8 @@ void checkStartedLevel(const engine::GameObject* root, const LevelRecipe& recipe
         const auto* cream =
             icing->targetChoppedMesh ? icing->targetChoppedMesh->gameObject()->getComponent<engine::MeshRenderer>() : nullptr;
         ASSERT_TRUE(cream && cream->mesh) << "level " << recipe.number;
-        ASSERT_TRUE(icing->vcolorTargets.has_value()) << "level " << recipe.number << " " << icing->name();
-        EXPECT_EQ(icing->vcolorTargets->size(), cream->mesh->vertices.size());
+        ASSERT_TRUE(icing->vcolorTargets().has_value()) << "level " << recipe.number << " " << icing->name();
+        EXPECT_EQ(icing->vcolorTargets()->size(), cream->mesh->vertices.size());
     }
     // Drip points sit on the rim of their layer's smoothed cream, each with cream below it to run down.
     int drips = 0;

@@ -21,7 +21,7 @@ struct PipingWidthTest : CakeTest {
         cake = buildCake(world, {.steps = 1, .spacing = 0.03f, .flattenPhase = false});
         cake.icing->operationSettings = settings;
         cake.icing->OnPhaseStart();  // again, with the content's settings
-        cake.icing->vcolorTargets = std::vector<Color>(cake.cream->vcolors.size(), Color(1, 0, 0, 0));
+        cake.icing->setTargets(std::vector<Color>(cake.cream->vcolors.size(), Color(1, 0, 0, 0)));
     }
     // A strand round the front of the side at `height`, from -45 to 45 degrees.
     float pipeRing(float height) {
