@@ -121,9 +121,27 @@ void MorfMesh::OnPhaseStart(OperationController* controller, GamePhase phase) {
     stepAllowed_.assign(morfStepArray.size(), 0);
     vertexScore_.assign(count, 0.0f);
     scoreSum_ = 0.0;
+    measureGroupReach();
 
     if (phase == GamePhase::AddCream) mRenderer->setEnabled(false);
     if (phase == GamePhase::Flatten) mRenderer->setEnabled(true);
+}
+
+void MorfMesh::measureGroupReach() {
+    // A shifted vertex lies between its base shape and its step shapes, so its farthest state bounds
+    // how far it can stray from its group.
+    groupReach_.assign(vertexGroupList.size(), 0.0f);
+    for (size_t k = 0; k < vertexGroupList.size(); ++k) {
+        const VertexGroup& g = vertexGroupList[k];
+        float farthest = 0.0f;
+        for (const int i : g.vertexIndices) {
+            const size_t v = static_cast<size_t>(i);
+            if (v < vertices.size()) farthest = std::max(farthest, glm::length(vertices[v] - g.groupPostion));
+            for (const std::vector<Vec3>& state : stateVerticesGrid)
+                if (v < state.size()) farthest = std::max(farthest, glm::length(state[v] - g.groupPostion));
+        }
+        groupReach_[k] = farthest;
+    }
 }
 
 void MorfMesh::ResetLoadedVcols(const std::vector<Color>& vcols) {

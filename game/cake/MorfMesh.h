@@ -78,8 +78,10 @@ public:
 
 private:
     void findHolder();
+    void measureGroupReach();
     std::vector<char> stepAllowed_;  // scratch of the shift operation, one per step
     // The completion measure kept up to date vertex by vertex: each vertex's 1 - (1 - m)^3 and the sum.
     std::vector<float> vertexScore_;
     double scoreSum_ = 0.0;
+    std::vector<float> groupReach_;  // per vertex group, the farthest any of its vertices' shapes lies from it
 };

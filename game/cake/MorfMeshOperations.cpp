@@ -106,9 +106,14 @@ Vec2 MorfMesh::VertexShiftOperation_Mixed(const Vec3& hitNormal, const engine::R
     // Only vertices that advance change the mesh, so only they are written into it.
     const bool meshMatches = mesh && mesh->vertices.size() == vertices.size() && mesh->normals.size() == normals.size();
     const float perStep = steps ? 1.0f / static_cast<float>(steps) : 0.0f;
+    const bool groupsMeasured = groupReach_.size() == vertexGroupList.size();
     bool moved = false;
-    for (const VertexGroup& g : vertexGroupList) {
-        if (!(sqrDistanceFromLine(D, g.groupPostion - O) < groupReach)) continue;
+    for (size_t k = 0; k < vertexGroupList.size(); ++k) {
+        const VertexGroup& g = vertexGroupList[k];
+        const Vec3 toGroup = g.groupPostion - O;
+        // Along the ray first: a group beyond the tunnel's height by more than its reach has no vertex in it.
+        if (groupsMeasured && !(std::abs(glm::dot(D, toGroup)) < maxHalfHeight + groupReach_[k] * 1.001f + 1e-5f)) continue;
+        if (!(sqrDistanceFromLine(D, toGroup) < groupReach)) continue;
         for (const int i : g.vertexIndices) {
             const Vec3 d = vertices[i] - O;
             if (!(std::abs(glm::dot(D, d)) < maxHalfHeight) || !(sqrDistanceFromLine(D, d) < vertexReach)) continue;
