@@ -16,6 +16,7 @@
 #include "engine/net/WebRequests.h"
 #include "engine/sdk/Platform.h"
 #include "engine/store/PreferenceStore.h"
+#include "game/cake/PhaseManager.h"
 #include "game/dlc/DlcManager.h"
 #include "engine/ui/UiRenderer.h"
 #include "app/Gallery.h"
@@ -152,6 +153,8 @@ int GameSession::run() {
             if (bot->finished()) app.requestQuit();
         });
     }
+    // Once the level's last phase is over nothing should travel to the GPU but what settles.
+    app.setSettledTest([] { return PhaseManager::instance && PhaseManager::allPhaseOver; });
     if (r.gallery) r.gallery->attach(world, app);
     if (options_.monkey) {
         r.monkey.emplace(*options_.monkey);
@@ -194,6 +197,8 @@ int GameSession::finish(int exitCode) {
     report_.drawCallsMax = render.drawCallsMax;
     report_.drawCallsMean = static_cast<float>(render.drawCallsMean);
     report_.uploadKBMax = static_cast<float>(render.uploadKBMax);
+    report_.drawCallsLast = render.drawCallsLast;
+    report_.uploadKBSettledMax = static_cast<float>(render.uploadKBSettledMax);
     fillReport(report_);
     running_.reset();
     engine::Log::removeSink(logSink_);

@@ -28,7 +28,11 @@ std::string Report::toJson() const {
         {"bot", {{"phases", phaseList}, {"firstStrandSeconds", botFirstStrand}}},
     };
     if (rendered)
-        j["render"] = {{"drawCallsMax", drawCallsMax}, {"drawCallsMean", drawCallsMean}, {"uploadKBMax", uploadKBMax}};
+        j["render"] = {{"drawCallsMax", drawCallsMax},
+                       {"drawCallsMean", drawCallsMean},
+                       {"uploadKBMax", uploadKBMax},
+                       {"drawCallsLast", drawCallsLast},
+                       {"uploadKBSettledMax", uploadKBSettledMax}};
     // Log lines may carry any bytes (file names, server text): replace what is not UTF-8.
     return j.dump(2, ' ', false, nlohmann::json::error_handler_t::replace);
 }

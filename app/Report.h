@@ -19,6 +19,8 @@ struct Report {
     bool rendered = false;  // "render" is reported only for runs that draw
     int drawCallsMax = 0;
     float drawCallsMean = 0, uploadKBMax = 0;
+    int drawCallsLast = 0;         // the final frame's
+    float uploadKBSettledMax = 0;  // frames after the level's last phase is over
     bool sdkReady = false, consentShown = false, bannerShown = false;
     int interstitialsShown = 0;
     int analyticsEvents = 0;

@@ -70,6 +70,7 @@ struct App::Impl {
     bool fingerDown = false;
     FrameCostRecorder costs;
     RenderCostRecorder renderCosts;
+    std::function<bool()> settledTest;
     Hooks<std::function<void(int, int)>> overlays;
     Hooks<std::function<void()>> frameStartHooks;
     Hooks<std::function<void()>> closeHooks;
@@ -266,7 +267,7 @@ bool App::frame(World& world) {
         const int w = static_cast<int>(size.x), h = static_cast<int>(size.y);
         glBindFramebuffer(GL_FRAMEBUFFER, 0);
         s.renderer->render(world, w, h);
-        s.renderCosts.add(s.renderer->stats());
+        s.renderCosts.add(s.renderer->stats(), s.settledTest && s.settledTest());
         for (auto& [id, pass] : std::vector(s.overlays.list)) pass(w, h);
     }
     s.costs.add(millisecondsSince(workStart));
@@ -375,6 +376,8 @@ int App::addFrameStartHook(std::function<void()> hook) { return impl_->frameStar
 void App::removeFrameStartHook(int id) { impl_->frameStartHooks.remove(id); }
 int App::addCloseHook(std::function<void()> hook) { return impl_->closeHooks.add(std::move(hook)); }
 FrameCosts App::frameCosts() const { return impl_->costs.summary(); }
+void App::setSettledTest(std::function<bool()> test) { impl_->settledTest = std::move(test); }
+
 RenderCosts App::renderCosts() const { return impl_->renderCosts.summary(); }
 int App::frames() const { return impl_->frames; }
 float App::gameSeconds() const { return Time::unscaledTime() - impl_->startTime; }

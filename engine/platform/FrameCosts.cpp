@@ -42,11 +42,13 @@ FrameCosts FrameCostRecorder::summary() const {
     return c;
 }
 
-void RenderCostRecorder::add(const RenderStats& frame) {
+void RenderCostRecorder::add(const RenderStats& frame, bool settled) {
     ++frames_;
     drawCalls_ += static_cast<std::uint64_t>(frame.drawCalls);
     drawCallsMax_ = std::max(drawCallsMax_, frame.drawCalls);
+    drawCallsLast_ = frame.drawCalls;
     uploadMax_ = std::max(uploadMax_, frame.uploadedBytes);
+    if (settled) uploadSettledMax_ = std::max(uploadSettledMax_, frame.uploadedBytes);
 }
 
 RenderCosts RenderCostRecorder::summary() const {
@@ -56,6 +58,8 @@ RenderCosts RenderCostRecorder::summary() const {
     c.drawCallsMax = drawCallsMax_;
     c.drawCallsMean = static_cast<double>(drawCalls_) / static_cast<double>(frames_);
     c.uploadKBMax = static_cast<double>(uploadMax_) / 1024.0;
+    c.drawCallsLast = drawCallsLast_;
+    c.uploadKBSettledMax = static_cast<double>(uploadSettledMax_) / 1024.0;
     return c;
 }
 

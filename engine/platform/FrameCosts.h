@@ -34,18 +34,20 @@ struct RenderCosts {
     int drawCallsMax = 0;
     double drawCallsMean = 0;
     double uploadKBMax = 0;
+    int drawCallsLast = 0;          // of the final frame
+    double uploadKBSettledMax = 0;  // the largest upload among the frames marked settled
 };
 
 // Draw calls and bytes sent to the GPU, frame by frame, summed up the same way.
 class RenderCostRecorder {
 public:
-    void add(const RenderStats& frame);
+    void add(const RenderStats& frame, bool settled = false);
     RenderCosts summary() const;
 
 private:
     std::uint64_t frames_ = 0, drawCalls_ = 0;
-    int drawCallsMax_ = 0;
-    std::size_t uploadMax_ = 0;
+    int drawCallsMax_ = 0, drawCallsLast_ = 0;
+    std::size_t uploadMax_ = 0, uploadSettledMax_ = 0;
 };
 
 }  // namespace engine

@@ -18,6 +18,7 @@
 #include "engine/platform/FrameCosts.h"
 #include "engine/platform/PointerMapping.h"
 #include "engine/platform/UrlOpener.h"
+#include "engine/render/GpuResources.h"
 
 namespace {
 
@@ -79,6 +80,26 @@ TEST(FrameCostsTest, LongRunsKeepP99WithinOnePercent) {
     EXPECT_GE(c.p99Ms, exact / 1.01);
     EXPECT_DOUBLE_EQ(c.maxMs, all.back());
     EXPECT_NEAR(c.meanMs, std::accumulate(all.begin(), all.end(), 0.0) / all.size(), 1e-9);
+}
+
+TEST(FrameCostsTest, RenderFiguresKeepTheLastFrameAndTheSettledFramesApart) {
+    RenderCostRecorder r;
+    struct Frame {
+        int drawCalls;
+        std::size_t bytes;
+        bool settled;
+    };
+    for (const Frame& f : {Frame{40, 900 * 1024, false}, Frame{120, 2048, true}, Frame{30, 10 * 1024, true}, Frame{25, 0, true}}) {
+        RenderStats s;
+        s.drawCalls = f.drawCalls;
+        s.uploadedBytes = f.bytes;
+        r.add(s, f.settled);
+    }
+    const RenderCosts c = r.summary();
+    EXPECT_EQ(c.drawCallsMax, 120);
+    EXPECT_EQ(c.drawCallsLast, 25);
+    EXPECT_DOUBLE_EQ(c.uploadKBMax, 900.0);
+    EXPECT_DOUBLE_EQ(c.uploadKBSettledMax, 10.0) << "the load's upload is not a settled frame's";
 }
 
 TEST(UrlOpenerTest, OnlyWebAndStoreAddressesAreAllowed) {
