@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "engine/core/GameObject.h"
 #include "engine/core/Layers.h"
@@ -104,16 +105,25 @@ std::shared_ptr<engine::Texture> BoardFilm::makeFilmTexture(int size, float inne
     size = std::clamp(size, 8, 2048);
     auto texture = std::make_shared<engine::Texture>(size, size, Color(0.0f));
     texture->name = "BoardFilm";
+    // The pixel centres on the board, as ringUv maps them.
+    std::vector<float> at(static_cast<size_t>(size));
+    for (int i = 0; i < size; ++i)
+        at[static_cast<size_t>(i)] = ((static_cast<float>(i) + 0.5f) / static_cast<float>(size) * 2.0f - 1.0f) * outerRadius;
+    // The sheen runs along diagonals, so it is worked out once per diagonal (i + j), not per pixel.
+    std::vector<float> sheenOf(static_cast<size_t>(2 * size - 1));
+    for (int k = 0; k < 2 * size - 1; ++k) {
+        const float diagonal = ((static_cast<float>(k) + 1.0f) / static_cast<float>(size) * 2.0f - 2.0f) * outerRadius;
+        const float stripe = 0.5f + 0.5f * std::sin(diagonal * 9.0f);
+        sheenOf[static_cast<size_t>(k)] = 0.18f * std::pow(stripe, 6.0f);
+    }
     for (int j = 0; j < size; ++j) {
+        const float z = at[static_cast<size_t>(j)];
         for (int i = 0; i < size; ++i) {
-            // The pixel's centre on the board, as ringUv maps it.
-            const float x = ((static_cast<float>(i) + 0.5f) / static_cast<float>(size) * 2.0f - 1.0f) * outerRadius;
-            const float z = ((static_cast<float>(j) + 0.5f) / static_cast<float>(size) * 2.0f - 1.0f) * outerRadius;
+            const float x = at[static_cast<size_t>(i)];
             const float r = std::sqrt(x * x + z * z);
             // A little margin past both edges, so the brush finds film right up to the rims.
             if (r < innerRadius - 0.02f || r > outerRadius + 0.02f) continue;
-            const float stripe = 0.5f + 0.5f * std::sin((x + z) * 9.0f);
-            const float sheen = 0.18f * std::pow(stripe, 6.0f);
+            const float sheen = sheenOf[static_cast<size_t>(i + j)];
             const float rim = r > outerRadius - 0.04f ? 0.15f : 0.0f;  // the film's cut edge catches light
             const Color c(std::min(1.0f, color.r + sheen), std::min(1.0f, color.g + sheen),
                           std::min(1.0f, color.b + sheen), std::min(1.0f, color.a + sheen * 0.5f + rim));
