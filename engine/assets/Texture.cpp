@@ -23,6 +23,8 @@ std::uint8_t toByte(float v) { return static_cast<std::uint8_t>(std::clamp(v, 0.
 
 }  // namespace
 
+Rgba8 toRgba8(const Color& c) { return Rgba8{toByte(c.r), toByte(c.g), toByte(c.b), toByte(c.a)}; }
+
 Texture::Texture(int width, int height, Color fill)
     : width_(std::clamp(width, 0, maxSide)), height_(std::clamp(height, 0, maxSide)) {
     pixels_.assign(static_cast<size_t>(width_) * height_, Rgba8{toByte(fill.r), toByte(fill.g), toByte(fill.b), toByte(fill.a)});
@@ -38,7 +40,7 @@ Color Texture::getPixel(int x, int y) const {
 
 void Texture::setPixel(int x, int y, const Color& c) {
     if (x < 0 || y < 0 || x >= width_ || y >= height_) return;
-    pixels_[static_cast<size_t>(y) * width_ + x] = Rgba8{toByte(c.r), toByte(c.g), toByte(c.b), toByte(c.a)};
+    pixels_[static_cast<size_t>(y) * width_ + x] = toRgba8(c);
 }
 
 Color Texture::getPixelBilinear(float u, float v) const {

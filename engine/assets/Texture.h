@@ -13,6 +13,9 @@ struct Rgba8 {
     std::uint8_t r = 0, g = 0, b = 0, a = 255;
 };
 
+// A colour in 0..1 as the texture stores it (rounded to the nearest byte).
+Rgba8 toRgba8(const Color& c);
+
 // A 2D RGBA8 texture with CPU-side pixels. Edits become visible to the renderer after apply().
 class Texture final : public Asset {
 public:

@@ -109,13 +109,21 @@ std::shared_ptr<engine::Texture> BoardFilm::makeFilmTexture(int size, float inne
     std::vector<float> at(static_cast<size_t>(size));
     for (int i = 0; i < size; ++i)
         at[static_cast<size_t>(i)] = ((static_cast<float>(i) + 0.5f) / static_cast<float>(size) * 2.0f - 1.0f) * outerRadius;
-    // The sheen runs along diagonals, so it is worked out once per diagonal (i + j), not per pixel.
-    std::vector<float> sheenOf(static_cast<size_t>(2 * size - 1));
-    for (int k = 0; k < 2 * size - 1; ++k) {
+    // The sheen runs along diagonals, so each diagonal's two colours (inside and on the cut edge) are
+    // worked out once, not per pixel.
+    const size_t diagonals = static_cast<size_t>(2 * size - 1);
+    std::vector<engine::Rgba8> inside(diagonals), edge(diagonals);
+    for (size_t k = 0; k < diagonals; ++k) {
         const float diagonal = ((static_cast<float>(k) + 1.0f) / static_cast<float>(size) * 2.0f - 2.0f) * outerRadius;
         const float stripe = 0.5f + 0.5f * std::sin(diagonal * 9.0f);
-        sheenOf[static_cast<size_t>(k)] = 0.18f * std::pow(stripe, 6.0f);
+        const float sheen = 0.18f * std::pow(stripe, 6.0f);
+        for (const float rim : {0.0f, 0.15f}) {  // the film's cut edge catches light
+            const Color c(std::min(1.0f, color.r + sheen), std::min(1.0f, color.g + sheen),
+                          std::min(1.0f, color.b + sheen), std::min(1.0f, color.a + sheen * 0.5f + rim));
+            (rim > 0.0f ? edge : inside)[k] = engine::toRgba8(c);
+        }
     }
+    std::vector<engine::Rgba8>& pixels = texture->pixels();
     for (int j = 0; j < size; ++j) {
         const float z = at[static_cast<size_t>(j)];
         for (int i = 0; i < size; ++i) {
@@ -123,11 +131,9 @@ std::shared_ptr<engine::Texture> BoardFilm::makeFilmTexture(int size, float inne
             const float r = std::sqrt(x * x + z * z);
             // A little margin past both edges, so the brush finds film right up to the rims.
             if (r < innerRadius - 0.02f || r > outerRadius + 0.02f) continue;
-            const float sheen = sheenOf[static_cast<size_t>(i + j)];
-            const float rim = r > outerRadius - 0.04f ? 0.15f : 0.0f;  // the film's cut edge catches light
-            const Color c(std::min(1.0f, color.r + sheen), std::min(1.0f, color.g + sheen),
-                          std::min(1.0f, color.b + sheen), std::min(1.0f, color.a + sheen * 0.5f + rim));
-            texture->setPixel(i, j, c);
+            const size_t k = static_cast<size_t>(i + j);
+            pixels[static_cast<size_t>(j) * static_cast<size_t>(size) + static_cast<size_t>(i)] =
+                r > outerRadius - 0.04f ? edge[k] : inside[k];
         }
     }
     return texture;
