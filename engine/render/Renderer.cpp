@@ -71,6 +71,22 @@ void worldBounds(const Bounds& local, const Mat4& model, Vec3& outMin, Vec3& out
     }
 }
 
+// Whether a world box can show through a view-projection: it is outside when all its corners lie
+// beyond one of the six clip planes.
+bool boxInView(const Mat4& viewProjection, const Vec3& lo, const Vec3& hi) {
+    for (int plane = 0; plane < 6; ++plane) {
+        const int axis = plane / 2;
+        const float side = (plane % 2 == 0) ? 1.0f : -1.0f;
+        // Row 3 plus or minus row `axis` of the matrix: w + x >= 0, w - x >= 0, and so on.
+        const Vec4 p(viewProjection[0][3] + side * viewProjection[0][axis], viewProjection[1][3] + side * viewProjection[1][axis],
+                     viewProjection[2][3] + side * viewProjection[2][axis], viewProjection[3][3] + side * viewProjection[3][axis]);
+        // The corner farthest along the plane's normal.
+        const Vec3 far(p.x >= 0 ? hi.x : lo.x, p.y >= 0 ? hi.y : lo.y, p.z >= 0 ? hi.z : lo.z);
+        if (p.x * far.x + p.y * far.y + p.z * far.z + p.w < 0.0f) return false;
+    }
+    return true;
+}
+
 }  // namespace
 
 struct Renderer::Impl {
@@ -347,7 +363,8 @@ void Renderer::Impl::drawCamera(const Camera& camera, std::vector<DrawItem>& ite
     for (DrawItem& item : items) {
         if (!(item.layerMask & camera.cullingMask)) continue;
         item.viewDepth = -(view * Vec4(item.center, 1.0f)).z;
-        (item.transparent ? transparent : opaque).push_back(&item);
+        // What this camera can't see is not drawn; it may still cast a shadow into view.
+        if (boxInView(viewProjection, item.worldMin, item.worldMax)) (item.transparent ? transparent : opaque).push_back(&item);
         if (!item.transparent && item.renderer->castShadows) casters.push_back(&item);
         if (item.renderer->receiveShadows) anyReceiver = true;
     }

@@ -179,6 +179,19 @@ TEST_F(RendererTest, ArraysResizedWithoutMarkingAreStillSentAndNeverReadPastTheE
     EXPECT_TRUE(near(at(*image, kMid + 18, kMid), Color(1.0f))) << "the new vertices were sent";
 }
 
+TEST_F(RendererTest, OnlyWhatTheCameraCanSeeIsDrawn) {
+    World world;
+    addCamera(world, kBlack);
+    addRenderer(world, quad(0.5f, -5.0f), material("Unlit", kGreen));                          // behind
+    addRenderer(world, quad(0.5f, 500.0f), material("Unlit", kGreen));                         // past the far plane
+    addRenderer(world, quad(0.5f, 5.0f), material("Unlit", kGreen))->transform()->setPosition(Vec3(40, 0, 0));  // aside
+    MeshRenderer* edge = addRenderer(world, quad(1.0f, 5.0f), material("Unlit", kYellow));
+    edge->transform()->setPosition(Vec3(3.5f, 0, 0));  // its left edge just inside the view
+    const auto image = draw(world);
+    EXPECT_EQ(renderer().stats().drawCalls, 1);
+    EXPECT_TRUE(near(at(*image, kSize - 2, kMid), kYellow)) << "a box partly in view is drawn";
+}
+
 TEST_F(RendererTest, MeshWithIndexOutOfRangeIsSkipped) {
     World world;
     addCamera(world, kBlack);
