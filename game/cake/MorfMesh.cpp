@@ -133,14 +133,18 @@ void MorfMesh::measureGroupReach() {
     groupReach_.assign(vertexGroupList.size(), 0.0f);
     for (size_t k = 0; k < vertexGroupList.size(); ++k) {
         const VertexGroup& g = vertexGroupList[k];
-        float farthest = 0.0f;
+        float farthest = 0.0f;  // squared
+        auto reach = [&](const Vec3& p) {
+            const Vec3 d = p - g.groupPostion;
+            farthest = std::max(farthest, glm::dot(d, d));
+        };
         for (const int i : g.vertexIndices) {
             const size_t v = static_cast<size_t>(i);
-            if (v < vertices.size()) farthest = std::max(farthest, glm::length(vertices[v] - g.groupPostion));
+            if (v < vertices.size()) reach(vertices[v]);
             for (const std::vector<Vec3>& state : stateVerticesGrid)
-                if (v < state.size()) farthest = std::max(farthest, glm::length(state[v] - g.groupPostion));
+                if (v < state.size()) reach(state[v]);
         }
-        groupReach_[k] = farthest;
+        groupReach_[k] = std::sqrt(farthest);
     }
 }
 
