@@ -59,8 +59,9 @@ inline Camera* addCamera(World& world, Color clear, Vec3 position = Vec3(0.0f)) 
 
 class GlTest : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() {
-        AppOptions o;
+    static void SetUpTestSuite() { openApp({}); }
+    // An offscreen app of kSize × kSize with the other options as given.
+    static void openApp(AppOptions o) {
         o.mode = AppMode::Offscreen;
         o.width = kSize;
         o.height = kSize;

@@ -19,12 +19,8 @@ class PlainContextTest : public GlTest {
 protected:
     static void SetUpTestSuite() {
         AppOptions o;
-        o.mode = AppMode::Offscreen;
-        o.width = kSize;
-        o.height = kSize;
         o.samples = 0;
-        app_ = new App(o);
-        ASSERT_TRUE(app_->open());
+        openApp(o);
     }
 };
 
