@@ -234,6 +234,16 @@ Vec3 barycentricOf(const Vec3& p, const Vec3& a, const Vec3& b, const Vec3& c) {
     return {1.0f - v - w, v, w};
 }
 
+// Bullet's default pools hold 4096 contacts and as many pair algorithms, 4.5 MB cleared whenever a
+// level's world is made; a cake has a few dozen bodies at most, and the dispatcher allocates past a
+// full pool.
+btDefaultCollisionConstructionInfo smallPools() {
+    btDefaultCollisionConstructionInfo info;
+    info.m_defaultMaxPersistentManifoldPoolSize = 128;
+    info.m_defaultMaxCollisionAlgorithmPoolSize = 128;
+    return info;
+}
+
 struct Registry {
     std::vector<std::pair<const World*, std::weak_ptr<PhysicsWorld>>> worlds;
     Vec3 gravity{0.0f, -9.81f, 0.0f};
@@ -247,7 +257,7 @@ Registry& registry() {
 }  // namespace
 
 struct PhysicsWorld::Impl {
-    btDefaultCollisionConfiguration configuration;
+    btDefaultCollisionConfiguration configuration{smallPools()};
     btCollisionDispatcher dispatcher{&configuration};
     btDbvtBroadphase broadphase;
     btSequentialImpulseConstraintSolver solver;
