@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstddef>
 #include <cstring>
+#include <string>
 
 #include <BulletCollision/CollisionShapes/btOptimizedBvh.h>
 
@@ -98,11 +99,9 @@ public:
         for (unsigned short& v : lo) v = take<std::uint16_t>();
         for (unsigned short& v : hi) v = take<std::uint16_t>();
     }
-    bool copy(void* to, std::size_t size) {
-        if (at_ + size > bytes_.size()) return false;
-        std::memcpy(to, bytes_.data() + at_, size);
+    void copy(void* to, std::size_t size) {
+        if (at_ + size <= bytes_.size()) std::memcpy(to, bytes_.data() + at_, size);
         at_ += size;
-        return true;
     }
     bool overrun() const { return at_ > bytes_.size(); }
 
@@ -128,13 +127,18 @@ public:
         std::uint32_t nodeCount = 0, subtreeCount = 0;
     };
 
-    // The header and tree of `file`; false for a file that isn't a whole, sound tree of `triangles`.
-    bool read(std::span<const std::uint8_t> file, std::uint32_t triangles, Header& header) {
-        if (file.size() < kHeaderBytes || triangles == 0 || triangles > kMostTriangles) return false;
+    // Fills the tree from `file`, made for these triangles. Returns why the file can't be used, or
+    // nothing when it can.
+    std::string read(std::span<const std::uint8_t> file, const std::vector<Vec3>& vertices,
+                     const std::vector<int>& indices, Header& header) {
+        const auto triangles = static_cast<std::uint32_t>(indices.size() / 3);
+        if (triangles == 0 || triangles > kMostTriangles) return "the mesh has too many triangles for a tree";
         Reader in(file);
         char magic[8];
         for (char& c : magic) c = in.take<char>();
-        if (std::memcmp(magic, kMagic, sizeof kMagic) != 0 || in.take<std::uint32_t>() != kVersion) return false;
+        if (file.size() < kHeaderBytes || std::memcmp(magic, kMagic, sizeof kMagic) != 0) return "not a tree file";
+        if (const auto version = in.take<std::uint32_t>(); version != kVersion)
+            return "format " + std::to_string(version) + ", not " + std::to_string(kVersion);
         header.triangles = in.take<std::uint32_t>();
         header.checksum = in.take<std::uint64_t>();
         header.meshMin = in.vector();
@@ -145,27 +149,30 @@ public:
         header.nodeCount = in.take<std::uint32_t>();
         header.subtreeCount = in.take<std::uint32_t>();
         const std::uint32_t nodes = header.nodeCount, subtrees = header.subtreeCount;
+        if (header.triangles != triangles)
+            return "made for " + std::to_string(header.triangles) + " triangles, the mesh has " + std::to_string(triangles);
         // A tree over n triangles has 2n - 1 nodes; sizes in 64 bits so that no count wraps.
-        if (header.triangles != triangles || nodes == 0 || nodes > 2 * triangles || subtrees == 0 || subtrees > nodes ||
-            file.size() != kHeaderBytes + std::uint64_t{nodes} * kNodeBytes + std::uint64_t{subtrees} * kSubtreeBytes)
-            return false;
+        if (nodes == 0 || nodes > 2 * triangles || subtrees == 0 || subtrees > nodes)
+            return "counts out of range";
+        if (file.size() != kHeaderBytes + std::uint64_t{nodes} * kNodeBytes + std::uint64_t{subtrees} * kSubtreeBytes)
+            return "cut short or overlong";
         if (!finite(header.meshMin) || !finite(header.meshMax) || !ordered(header.meshMin, header.meshMax) ||
             !finite(m_bvhAabbMin) || !finite(m_bvhAabbMax) || !ordered(m_bvhAabbMin, m_bvhAabbMax) ||
             !finite(m_bvhQuantization) || !(m_bvhQuantization.x() > 0 && m_bvhQuantization.y() > 0 && m_bvhQuantization.z() > 0))
-            return false;
+            return "bounds not finite or not in order";
 
         m_useQuantization = true;
         m_traversalMode = TRAVERSAL_STACKLESS;
         // The records are the nodes' own layout: one copy, then a check of every index.
         m_quantizedContiguousNodes.resize(static_cast<int>(nodes));
-        if (!in.copy(&m_quantizedContiguousNodes[0], nodes * kNodeBytes)) return false;
+        in.copy(&m_quantizedContiguousNodes[0], nodes * kNodeBytes);
         for (std::uint32_t i = 0; i < nodes; ++i) {
             const std::int32_t value = m_quantizedContiguousNodes[static_cast<int>(i)].m_escapeIndexOrTriangleIndex;
             // A leaf names a triangle of the mesh; an inner node skips forward past its subtree, never
             // beyond the end.
             const bool sound = value >= 0 ? static_cast<std::uint32_t>(value) < triangles
                                           : value != INT32_MIN && static_cast<std::uint32_t>(-value) <= nodes - i;
-            if (!sound) return false;
+            if (!sound) return "node " + std::to_string(i) + " points outside the tree or the mesh";
         }
         m_curNodeIndex = static_cast<int>(nodes);
         m_SubtreeHeaders.reserve(static_cast<int>(subtrees));
@@ -176,11 +183,14 @@ public:
             subtree.m_subtreeSize = in.take<std::int32_t>();
             if (subtree.m_rootNodeIndex < 0 || subtree.m_subtreeSize < 1 ||
                 std::uint64_t(subtree.m_rootNodeIndex) + std::uint64_t(subtree.m_subtreeSize) > nodes)
-                return false;
+                return "subtree " + std::to_string(i) + " points outside the tree";
             m_SubtreeHeaders.push_back(subtree);
         }
         m_subtreeHeaderCount = static_cast<int>(subtrees);
-        return !in.overrun();
+        if (in.overrun()) return "cut short";  // not reached: the size was checked
+        // Last, as the costliest check: the mesh is the one the tree was made for, and nothing changed.
+        if (header.checksum != checksumOf(vertices, indices, file)) return "the mesh or the tree changed since it was made";
+        return {};
     }
 
     // The file of this tree over `vertices` and `indices`, bounded by `meshMin` and `meshMax`.
@@ -236,8 +246,8 @@ TriangleTree::TriangleTree(const Mesh& mesh, std::span<const std::uint8_t> baked
 
     bvh_ = std::make_unique<PortableBvh>();
     PortableBvh::Header header;
-    fromFile_ = !baked.empty() && bvh_->read(baked, static_cast<std::uint32_t>(mesh.triangleCount()), header) &&
-                header.checksum == checksumOf(vertices_, indices_, baked);
+    if (!baked.empty()) refusal_ = bvh_->read(baked, vertices_, indices_, header);
+    fromFile_ = !baked.empty() && refusal_.empty();
     if (fromFile_) {
         arrays_->setPremadeAabb(header.meshMin, header.meshMax);
     } else {

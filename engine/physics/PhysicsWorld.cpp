@@ -76,8 +76,10 @@ std::shared_ptr<MeshBake> bakeMesh(const std::shared_ptr<Mesh>& mesh, const std:
     std::shared_ptr<TextAsset> file;
     if (!mesh->resourcePath.empty()) file = Resources::load<TextAsset>(CollisionTree::pathFor(mesh->resourcePath));
     bake->tree = std::make_unique<TriangleTree>(*mesh, file ? file->bytes() : std::span<const std::uint8_t>());
-    if (file && !bake->tree->fromFile())
-        Log::warning("Collision tree of mesh '" + mesh->resourcePath + "' doesn't match the mesh; built again");
+    if (file && !bake->tree->fromFile()) {
+        const std::string why = file->bytes().empty() ? "an empty file" : bake->tree->refusal();
+        Log::warning("Collision tree of mesh '" + mesh->resourcePath + "' refused (" + why + "); built again");
+    }
     return bake;
 }
 

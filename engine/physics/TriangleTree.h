@@ -28,6 +28,7 @@ public:
     const std::vector<Vec3>& vertices() const { return vertices_; }
     const std::vector<int>& indices() const { return indices_; }
     bool fromFile() const { return fromFile_; }
+    const std::string& refusal() const { return refusal_; }  // why the baked file was not used
     std::string file() const;  // the tree as a file for later loads
 
 private:
@@ -37,6 +38,7 @@ private:
     std::unique_ptr<PortableBvh> bvh_;
     std::unique_ptr<btBvhTriangleMeshShape> shape_;  // declared last: destroyed first
     bool fromFile_ = false;
+    std::string refusal_;
 };
 
 }  // namespace engine
