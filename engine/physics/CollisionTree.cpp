@@ -34,6 +34,8 @@ constexpr std::size_t kChecksumEnd = 24;
 constexpr std::size_t kHeaderBytes = kChecksumEnd + 5 * 12 + 8;
 constexpr std::size_t kNodeBytes = 16;
 constexpr std::size_t kSubtreeBytes = 20;
+// Bullet quantizes to 65533 steps across the bounds; a step more for float rounding.
+constexpr float kMostSteps = 65534.0f;
 // Bullet keeps a leaf's triangle in the low 21 bits of its index (the rest is the mesh part).
 constexpr std::uint32_t kMostTriangles = 1u << (31 - MAX_NUM_PARTS_IN_BITS);
 
@@ -160,6 +162,11 @@ public:
             !finite(m_bvhAabbMin) || !finite(m_bvhAabbMax) || !ordered(m_bvhAabbMin, m_bvhAabbMax) ||
             !finite(m_bvhQuantization) || !(m_bvhQuantization.x() > 0 && m_bvhQuantization.y() > 0 && m_bvhQuantization.z() > 0))
             return "bounds not finite or not in order";
+        // Bullet turns a point in the bounds into 16 bits with a float-to-integer cast that must stay in
+        // range (out of range it is undefined, and traps in the browser).
+        const btVector3 span = (m_bvhAabbMax - m_bvhAabbMin) * m_bvhQuantization;
+        if (!(span.x() <= kMostSteps && span.y() <= kMostSteps && span.z() <= kMostSteps))
+            return "quantization beyond 16 bits";
 
         m_useQuantization = true;
         m_traversalMode = TRAVERSAL_STACKLESS;

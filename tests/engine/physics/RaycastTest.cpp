@@ -338,6 +338,7 @@ TEST_F(RaycastTest, DamagedOrHostileTreeFilesAreRefusedAndTheTreeBuilt) {
         {"a subtree past the end", [&](std::string& f) { setAt(f, subtreeRoot, static_cast<std::int32_t>(nodes)); },
          "subtree 0 points outside"},
         {"not a number", [](std::string& f) { setAt(f, kQuantizationAt, 0x7fc00000); }, "bounds not finite"},
+        {"steps past 16 bits", [](std::string& f) { setAt(f, kQuantizationAt, 0x4f000000); }, "beyond 16 bits"},
         {"a node's bounds", [](std::string& f) { f[kNodesAt + kNodeBytes] ^= 0x10; }, "changed since it was made"},
     };
     ASSERT_GT(leaf, 0u);
