@@ -237,8 +237,7 @@ Vec3 barycentricOf(const Vec3& p, const Vec3& a, const Vec3& b, const Vec3& c) {
 }
 
 // Bullet's default pools hold 4096 contacts and as many pair algorithms, 4.5 MB cleared whenever a
-// level's world is made; a cake has a few dozen bodies at most, and the dispatcher allocates past a
-// full pool.
+// level's world is made; a cake needs far fewer, and the dispatcher allocates past a full pool.
 btDefaultCollisionConstructionInfo smallPools() {
     btDefaultCollisionConstructionInfo info;
     info.m_defaultMaxPersistentManifoldPoolSize = 128;
