@@ -9,8 +9,10 @@ namespace engine {
 class Mesh;
 
 // A mesh collider's ray-cast tree, built ahead by the content generator so that the game does not
-// build it while a level loads or a phase starts. The file holds the physics library's own form of the
-// tree and a checksum of the triangles it was built on; a tree that does not match its mesh is refused.
+// build it while a level loads or a phase starts. The file holds the tree's nodes in a layout of our own
+// (fixed sizes, little-endian: the same file for 64-bit machines and the 32-bit browser build) and a
+// checksum of the triangles it was built on and of itself; a tree that does not match its mesh, or
+// whose indices would lead outside the tree or the mesh, is refused.
 namespace CollisionTree {
 // The resource path of the tree of the mesh at `meshPath`.
 std::string pathFor(std::string_view meshPath);

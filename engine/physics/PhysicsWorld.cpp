@@ -76,8 +76,10 @@ std::shared_ptr<MeshBake> bakeMesh(const std::shared_ptr<Mesh>& mesh, const std:
     std::shared_ptr<TextAsset> file;
     if (!mesh->resourcePath.empty()) file = Resources::load<TextAsset>(CollisionTree::pathFor(mesh->resourcePath));
     bake->tree = std::make_unique<TriangleTree>(*mesh, file ? file->bytes() : std::span<const std::uint8_t>());
-    if (file && !bake->tree->fromFile())
-        Log::warning("Collision tree of mesh '" + mesh->resourcePath + "' doesn't match the mesh; built again");
+    if (file && !bake->tree->fromFile()) {
+        const std::string why = file->bytes().empty() ? "an empty file" : bake->tree->refusal();
+        Log::warning("Collision tree of mesh '" + mesh->resourcePath + "' refused (" + why + "); built again");
+    }
     return bake;
 }
 
@@ -234,6 +236,15 @@ Vec3 barycentricOf(const Vec3& p, const Vec3& a, const Vec3& b, const Vec3& c) {
     return {1.0f - v - w, v, w};
 }
 
+// Bullet's default pools hold 4096 contacts and as many pair algorithms, 4.5 MB cleared whenever a
+// level's world is made; a cake needs far fewer, and the dispatcher allocates past a full pool.
+btDefaultCollisionConstructionInfo smallPools() {
+    btDefaultCollisionConstructionInfo info;
+    info.m_defaultMaxPersistentManifoldPoolSize = 128;
+    info.m_defaultMaxCollisionAlgorithmPoolSize = 128;
+    return info;
+}
+
 struct Registry {
     std::vector<std::pair<const World*, std::weak_ptr<PhysicsWorld>>> worlds;
     Vec3 gravity{0.0f, -9.81f, 0.0f};
@@ -247,7 +258,7 @@ Registry& registry() {
 }  // namespace
 
 struct PhysicsWorld::Impl {
-    btDefaultCollisionConfiguration configuration;
+    btDefaultCollisionConfiguration configuration{smallPools()};
     btCollisionDispatcher dispatcher{&configuration};
     btDbvtBroadphase broadphase;
     btSequentialImpulseConstraintSolver solver;

@@ -12,8 +12,9 @@
 namespace engine {
 
 class Mesh;
+class PortableBvh;
 
-// A mesh's triangles copied for Bullet, which keeps pointers into them, and the tree over them: taken
+// A mesh's triangles copied for Bullet, which keeps pointers into them, and the tree over them: read
 // from a baked tree file when one matches the triangles, else built here (the costly part).
 class TriangleTree {
 public:
@@ -26,19 +27,18 @@ public:
     btBvhTriangleMeshShape* shape() const { return shape_.get(); }
     const std::vector<Vec3>& vertices() const { return vertices_; }
     const std::vector<int>& indices() const { return indices_; }
-    bool fromFile() const { return buffer_ != nullptr; }
+    bool fromFile() const { return fromFile_; }
+    const std::string& refusal() const { return refusal_; }  // why the baked file was not used
     std::string file() const;  // the tree as a file for later loads
 
 private:
-    bool map(std::span<const std::uint8_t> baked);
-    std::uint64_t checksum() const;
-
     std::vector<Vec3> vertices_;
     std::vector<int> indices_;
     std::unique_ptr<btTriangleIndexVertexArray> arrays_;
-    void* buffer_ = nullptr;         // the baked tree, used in place
-    btOptimizedBvh* mapped_ = nullptr;  // lives in buffer_
+    std::unique_ptr<PortableBvh> bvh_;
     std::unique_ptr<btBvhTriangleMeshShape> shape_;  // declared last: destroyed first
+    bool fromFile_ = false;
+    std::string refusal_;
 };
 
 }  // namespace engine

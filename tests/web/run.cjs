@@ -30,16 +30,22 @@ function runNative(args) {
   check(result.status === 0, `native ${args.join(' ')} exited with ${result.status}`);
 }
 
-// Opens the game with the arguments and waits until its frames end (the page stays).
+// Opens the game with the arguments and waits until its frames end (the page stays). Returns the
+// page's console lines.
 async function play(page, server, args, seconds) {
   const errors = [];
+  const lines = [];
   const listener = e => errors.push(String(e.stack || e).split('\n').slice(0, 8).join('\n'));
+  const consoleListener = message => lines.push(message.text());
   page.on('pageerror', listener);
+  page.on('console', consoleListener);
   await page.goto(`${server.url}/index.html?args=${encodeURIComponent(args.join(' '))}`);
   await page.waitForFunction(() => window.frostingEnded === true, null, { timeout: seconds * 1000 });
   await page.waitForFunction(() => !window.frostingSaving(), null, { timeout: 20000 });
   page.off('pageerror', listener);
+  page.off('console', consoleListener);
   check(errors.length === 0, 'page errors: ' + errors.join('; '));
+  return lines;
 }
 
 async function readText(page, file) {
@@ -57,7 +63,10 @@ const tests = {
 
     const context = await browser.newContext();
     const page = await context.newPage();
-    await play(page, server, [...args, '--report', '/data/web.json'], 240);
+    // With the log on: the collision trees baked on a 64-bit machine are used as they are in the page.
+    const lines = await play(page, server, [...args, '--log', '--report', '/data/web.json'], 240);
+    const refused = lines.filter(line => line.includes('Collision tree'));
+    check(refused.length === 0, 'trees refused in the page: ' + refused.join('; '));
     const report = JSON.parse(await readText(page, '/data/web.json'));
     check(report.levels.length === 1, 'one level played: ' + JSON.stringify(report.levels));
     const [web, want] = [report.levels[0], expected.levels[0]];

@@ -1,4 +1,6 @@
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -236,46 +238,121 @@ std::shared_ptr<Mesh> bumpyGrid(int n, float lift) {
 
 }  // namespace
 
-// Trees built ahead are used for the mesh they were built on, and only for it.
-TEST_F(RaycastTest, ABakedCollisionTreeHitsLikeABuiltOneAndOnlyForItsMesh) {
-    const std::filesystem::path root = std::filesystem::temp_directory_path() / ("trees_" + std::to_string(::getpid()));
-    std::filesystem::create_directories(root);
-    const std::filesystem::path oldRoot = Resources::root();
-    Resources::setRoot(root);
-    Resources::clearCache();
-    auto writeTree = [&](const std::string& path, const Mesh& mesh) {
-        std::ofstream(root / (CollisionTree::pathFor(path) + ".bytes"), std::ios::binary) << CollisionTree::bake(mesh);
-    };
-    auto distances = [&](const std::shared_ptr<Mesh>& mesh) {
+// A resource folder of its own for tree files, and the distances of a few rays onto a mesh collider.
+class TreeFiles {
+public:
+    TreeFiles() : root_(std::filesystem::temp_directory_path() / ("trees_" + std::to_string(::getpid()))), oldRoot_(Resources::root()) {
+        std::filesystem::create_directories(root_);
+        Resources::setRoot(root_);
+        Resources::clearCache();
+    }
+    ~TreeFiles() {
+        Resources::clearCache();
+        Resources::setRoot(oldRoot_);
+        std::filesystem::remove_all(root_);
+    }
+    // The tree file of the mesh at resource `path`.
+    void write(const std::string& path, const std::string& bytes) const {
+        std::ofstream(root_ / (CollisionTree::pathFor(path) + ".bytes"), std::ios::binary) << bytes;
+    }
+    static std::vector<float> distances(World& world, const std::shared_ptr<Mesh>& mesh) {
         GameObject* g = world.createObject("grid");
         g->addComponent<MeshCollider>()->setMesh(mesh);
         std::vector<float> out;
         RaycastHit hit;
         for (float x : {0.13f, 0.5f, 0.77f})
-            for (float y : {0.21f, 0.64f}) out.push_back(Physics::raycast(ray({x, y, -2}, {0, 0, 1}), hit) ? hit.distance : -1.0f);
+            for (float y : {0.21f, 0.64f})
+                out.push_back(Physics::raycast({{x, y, -2}, {0, 0, 1}}, hit) ? hit.distance : -1.0f);
         world.destroyImmediate(g);
         return out;
-    };
+    }
 
-    const std::vector<float> built = distances(bumpyGrid(24, 0.0f));
+private:
+    std::filesystem::path root_, oldRoot_;
+};
+
+// Trees built ahead are used for the mesh they were built on, and only for it.
+TEST_F(RaycastTest, ABakedCollisionTreeHitsLikeABuiltOneAndOnlyForItsMesh) {
+    const TreeFiles files;
+    const std::vector<float> built = TreeFiles::distances(world, bumpyGrid(24, 0.0f));
     auto baked = bumpyGrid(24, 0.0f);
     baked->resourcePath = "Grid";
-    writeTree("Grid", *baked);
+    files.write("Grid", CollisionTree::bake(*baked));
     auto stale = bumpyGrid(24, 0.5f);
     stale->resourcePath = "Stale";
-    writeTree("Stale", *bumpyGrid(24, 0.0f));
-    {
+    files.write("Stale", CollisionTree::bake(*bumpyGrid(24, 0.0f)));
+
+    Log::Capture log;
+    EXPECT_EQ(TreeFiles::distances(world, baked), built);
+    EXPECT_EQ(log.count(LogLevel::Warning), 0);
+    const std::vector<float> lifted = TreeFiles::distances(world, stale);
+    EXPECT_EQ(log.countContaining("refused (the mesh or the tree changed"), 1);
+    ASSERT_EQ(lifted.size(), built.size());
+    for (size_t i = 0; i < built.size(); ++i) EXPECT_NEAR(lifted[i], built[i] + 0.5f, 1e-4f) << "the mesh as it is";
+}
+
+namespace {
+
+// Where the tree file keeps its fields (little-endian, fixed sizes).
+constexpr size_t kVersionAt = 8, kQuantizationAt = 72, kNodeCountAt = 84, kNodesAt = 92, kNodeBytes = 16;
+
+std::int32_t intAt(const std::string& file, size_t at) {
+    std::int32_t v;
+    std::memcpy(&v, file.data() + at, sizeof v);
+    return v;
+}
+
+void setAt(std::string& file, size_t at, std::int32_t v) { std::memcpy(file.data() + at, &v, sizeof v); }
+
+}  // namespace
+
+// Tree files come with downloaded levels too: whatever is wrong with one, it is refused with the reason
+// and the tree is built, so the collider still hits where the mesh is.
+TEST_F(RaycastTest, DamagedOrHostileTreeFilesAreRefusedAndTheTreeBuilt) {
+    const TreeFiles files;
+    const std::vector<float> built = TreeFiles::distances(world, bumpyGrid(24, 0.0f));
+    const std::string good = CollisionTree::bake(*bumpyGrid(24, 0.0f));
+    const auto nodes = static_cast<size_t>(intAt(good, kNodeCountAt));
+    const size_t escapeOf0 = kNodesAt + 12;
+    size_t leaf = 0;
+    while (intAt(good, kNodesAt + leaf * kNodeBytes + 12) < 0) ++leaf;
+    const size_t subtreeRoot = kNodesAt + nodes * kNodeBytes + 12;
+
+    struct Case {
+        const char* name;
+        std::function<void(std::string&)> damage;
+        const char* reason;
+    } cases[] = {
+        {"empty", [](std::string& f) { f.clear(); }, "an empty file"},
+        {"a few bytes", [](std::string& f) { f.resize(10); }, "not a tree file"},
+        {"another magic", [](std::string& f) { f[0] = 'X'; }, "not a tree file"},
+        {"another version", [](std::string& f) { setAt(f, kVersionAt, 1); }, "format 1, not 2"},
+        {"cut short", [](std::string& f) { f.pop_back(); }, "cut short or overlong"},
+        {"overlong", [](std::string& f) { f.push_back('\0'); }, "cut short or overlong"},
+        {"huge node count", [](std::string& f) { setAt(f, kNodeCountAt, 0x7fffffff); }, "counts out of range"},
+        {"a skip past the end", [&](std::string& f) { setAt(f, escapeOf0, -static_cast<std::int32_t>(nodes) - 1); },
+         "node 0 points outside"},
+        {"the most negative skip", [&](std::string& f) { setAt(f, escapeOf0, INT32_MIN); }, "node 0 points outside"},
+        {"a triangle past the mesh", [&](std::string& f) { setAt(f, kNodesAt + leaf * kNodeBytes + 12, 24 * 24 * 2); },
+         "points outside the tree or the mesh"},
+        {"a subtree past the end", [&](std::string& f) { setAt(f, subtreeRoot, static_cast<std::int32_t>(nodes)); },
+         "subtree 0 points outside"},
+        {"not a number", [](std::string& f) { setAt(f, kQuantizationAt, 0x7fc00000); }, "bounds not finite"},
+        {"steps past 16 bits", [](std::string& f) { setAt(f, kQuantizationAt, 0x4f000000); }, "beyond 16 bits"},
+        {"a node's bounds", [](std::string& f) { f[kNodesAt + kNodeBytes] ^= 0x10; }, "changed since it was made"},
+    };
+    ASSERT_GT(leaf, 0u);
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        auto mesh = bumpyGrid(24, 0.0f);
+        mesh->resourcePath = "Damaged " + std::to_string(i);
+        std::string file = good;
+        cases[i].damage(file);
+        files.write(mesh->resourcePath, file);
         Log::Capture log;
-        EXPECT_EQ(distances(baked), built);
-        EXPECT_EQ(log.count(LogLevel::Warning), 0);
-        const std::vector<float> lifted = distances(stale);
-        EXPECT_EQ(log.countContaining("doesn't match"), 1);
-        ASSERT_EQ(lifted.size(), built.size());
-        for (size_t i = 0; i < built.size(); ++i) EXPECT_NEAR(lifted[i], built[i] + 0.5f, 1e-4f) << "the mesh as it is";
+        EXPECT_EQ(TreeFiles::distances(world, mesh), built) << cases[i].name;
+        EXPECT_EQ(log.count(LogLevel::Warning), 1) << cases[i].name;
+        EXPECT_EQ(log.countContaining(cases[i].reason), 1) << cases[i].name << ": " << (log.entries().empty() ? "" : log.entries().front().message);
     }
-    Resources::clearCache();
-    Resources::setRoot(oldRoot);
-    std::filesystem::remove_all(root);
 }
 
 TEST_F(RaycastTest, BrokenOrEmptyMeshesAreMissedWithoutCrashing) {
