@@ -155,7 +155,8 @@ void GameProgressManager::OnAllComplete() {
         level->suspendedExternally = true;
     }
     engine::Ref<LevelPrefabManager> levelRef(level);
-    Tessarin::Centralizer::Add_DelayedMonoAct(this, [levelRef] {
+    const engine::Ref<engine::GameObject> topBar = uiDisableOnWinItem;
+    Tessarin::Centralizer::Add_DelayedMonoAct(this, [levelRef, topBar] {
         LevelPrefabManager* l = levelRef.get();
         if (!l) return;
         l->suspendedExternally = false;
@@ -166,7 +167,12 @@ void GameProgressManager::OnAllComplete() {
         const PhaseManager* phases = PhaseManager::instance.get();
         PlayRecord::add({l->cumulitiveLevelNo, l->areaI(), l->levelI(), true, earned, PhaseManager::GetStarProgress(),
                          phases ? phases->GetAllPhaseTotalTime() : 0});
-        l->OnComplete(true, "Well Done", [] {});
+        // The success window takes the screen: the bar behind it would only repeat its stars, half shaded.
+        // Tucking the window away brings the bar back, with its ways out of the level.
+        if (auto* g = topBar.get()) g->setActive(false);
+        l->OnComplete(true, "Well Done", [topBar] {
+            if (auto* g = topBar.get()) g->setActive(true);
+        });
     }, 2.75f, true);
     FeedbackSounds::play(FeedbackSounds::Cue::LevelWon);
     if (auto* c = confettiSystem1.get()) c->play();
