@@ -91,6 +91,15 @@ void IcingBuilder::UpdateLastFibers(const engine::RaycastHit& hit, const Vec2& u
     lastLength = length;
     tip.UpdateAllVerticesWithExtendedElements();
     fixed.UpdateAllVerticesWithExtendedElements();
+    // A strand whose first step went past the travel limit keeps its first ring on the second, turned
+    // the way it was made (sideways from up, not from the path): it takes the second ring's turn.
+    if (fibers.size() == 3) {
+        IcingFibers& first = fibers.front();
+        if (first.basePoint == fixed.basePoint) {
+            first.SetUpOffset(engine::safeNormalize(glm::cross(d, first.hitNormal)) * first.halfPeelWidth);
+            first.UpdateAllVerticesWithExtendedElements();
+        }
+    }
 }
 
 float IcingBuilder::GetTotalFiberLength() const {
@@ -130,7 +139,9 @@ void IcingBuilder::GenerateFarEnds() {
     const IcingFibers& tip = fibers.back();
     Vec3 s(0.0f), e(0.0f);
     if (fibers.size() >= 2) {
-        s = engine::safeNormalize(first.basePoint - fibers[1].basePoint) * standardHalfWidth;
+        // Out of the start along the path: past a second ring still on the first, to the next one.
+        const IcingFibers& next = fibers.size() >= 3 && fibers[1].basePoint == first.basePoint ? fibers[2] : fibers[1];
+        s = engine::safeNormalize(first.basePoint - next.basePoint) * standardHalfWidth;
         e = engine::safeNormalize(tip.basePoint - fibers[fibers.size() - 2].basePoint) * standardHalfWidth;
     }
     const IcingFibers::CapBasis startBasis = first.capBasis();
