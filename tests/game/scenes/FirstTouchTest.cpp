@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <numbers>
 
 #include "engine/assets/Resources.h"
@@ -236,6 +237,38 @@ TEST_F(FirstTouchTest, AFirstDragAcrossTheMiddlePipesWithTheLandingSpotUnderTheN
     engine::Input::feedPointerButton(end, false);
     frame();
     EXPECT_FALSE(spot->activeInHierarchy());
+}
+
+// R restarts the level, but never behind a window that holds the player: the rating question or the
+// success window (an ad and the consent screens are such windows too).
+TEST_F(FirstTouchTest, TheRestartKeyWaitsWhileAWindowIsInFrontOfTheLevel) {
+    startLevelOne();
+    InLevelCanvasManager* canvas = MainGameManager::instance()->levelCanvas.get();
+    auto pressR = [this] {
+        LevelPrefabManager::isItRestart = false;
+        engine::Input::feedKey(engine::Key::R, true);
+        frame();
+        engine::Input::feedKey(engine::Key::R, false);
+        frame();
+        return LevelPrefabManager::isItRestart;
+    };
+    struct Window {
+        const char* name;
+        std::function<void()> open, close;
+    };
+    const Window windows[] = {
+        {"rating", [canvas] { canvas->LoadRatingWindow(); }, [] { ASSERT_TRUE(engine::EventSystem::tapByName("SkipRating")); }},
+        {"success", [canvas] { canvas->LoadSucces("", [] {}); }, [canvas] { canvas->OnMini(); }},
+    };
+    for (const Window& w : windows) {
+        SCOPED_TRACE(w.name);
+        w.open();
+        frame();
+        EXPECT_FALSE(pressR()) << "the key did nothing";
+        w.close();
+        frame();
+        EXPECT_TRUE(pressR()) << "with the window gone it restarts";
+    }
 }
 
 // The level's own name shows as it begins; the cue sounds are baked and load by their resource paths.
