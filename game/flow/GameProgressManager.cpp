@@ -108,6 +108,17 @@ void GameProgressManager::SetStarCount(int v) {
     _starCount = v;
 }
 
+void GameProgressManager::showTopBar(bool visible) {
+    engine::GameObject* bar = uiDisableOnWinItem.get();
+    if (!bar || bar->activeSelf() == visible) return;
+    bar->setActive(visible);
+    if (!visible) return;
+    // Switched on again, the markers start from their resting pose: raise the lit ones once more.
+    const int lit = _starCount;
+    _starCount = 0;
+    SetStarCount(lit);
+}
+
 void GameProgressManager::showContinue(bool visible) {
     if (auto* b = phaseContinueButton.get()) b->gameObject()->setActive(visible);
 }
@@ -155,8 +166,8 @@ void GameProgressManager::OnAllComplete() {
         level->suspendedExternally = true;
     }
     engine::Ref<LevelPrefabManager> levelRef(level);
-    const engine::Ref<engine::GameObject> topBar = uiDisableOnWinItem;
-    Tessarin::Centralizer::Add_DelayedMonoAct(this, [levelRef, topBar] {
+    const engine::Ref<GameProgressManager> self(this);
+    Tessarin::Centralizer::Add_DelayedMonoAct(this, [levelRef, self] {
         LevelPrefabManager* l = levelRef.get();
         if (!l) return;
         l->suspendedExternally = false;
@@ -169,9 +180,9 @@ void GameProgressManager::OnAllComplete() {
                          phases ? phases->GetAllPhaseTotalTime() : 0});
         // The success window takes the screen: the bar behind it would only repeat its stars, half shaded.
         // Tucking the window away brings the bar back, with its ways out of the level.
-        if (auto* g = topBar.get()) g->setActive(false);
-        l->OnComplete(true, "Well Done", [topBar] {
-            if (auto* g = topBar.get()) g->setActive(true);
+        if (GameProgressManager* p = self.get()) p->showTopBar(false);
+        l->OnComplete(true, "Well Done", [self] {
+            if (GameProgressManager* p = self.get()) p->showTopBar(true);
         });
     }, 2.75f, true);
     FeedbackSounds::play(FeedbackSounds::Cue::LevelWon);

@@ -176,8 +176,10 @@ TEST_F(GameProgressTest, LastPhaseCompletesOnceAfterRealTimeEvenWithTimeStopped)
     ASSERT_EQ(PlayRecord::all().size(), 1u);
     EXPECT_EQ(PlayRecord::all()[0].stars, 2);
     EXPECT_EQ(PlayRecord::all()[0].number, 1);
+    for (engine::Animator* marker : g.markers) marker->resetTrigger("go");
     g.canvas->OnMini();
     EXPECT_TRUE(topBar->activeSelf()) << "tucked away, the window gives the bar and its buttons back";
+    EXPECT_EQ(takeGo(g), "12") << "with its two lit markers raised again";
 }
 
 TEST_F(GameProgressTest, ANewLevelLowersTheMarkersOfTheLastOne) {
