@@ -28,8 +28,13 @@ engine::Routine CrossPromoControl::Promote() {
         co_await engine::seconds(0.1f);
     } while (!ready());
     engine::Log::info("<color='magenta'>now we will call promo method</color>");
-    engine::sdk::CrossPromotion::shared().showMRec(xPercent, yPercent, wPercent, hPercent, rDegrees);
+    engine::sdk::CrossPromotion& promotion = engine::sdk::CrossPromotion::shared();
+    promotion.showMRec(xPercent, yPercent, wPercent, hPercent, rDegrees);
     AdController::ShowBanner();
+    // A touch hides the tile (the idle hint sees to that); a level started without one, by a tap on a
+    // name or a key, must not open under it either.
+    while (promotion.isShowing() && !(levelInPlay && levelInPlay())) co_await engine::nextFrame();
+    if (promotion.isShowing()) promotion.hideMRec();
 }
 
 }  // namespace Quenmark::Ad

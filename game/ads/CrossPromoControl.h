@@ -7,7 +7,8 @@ namespace Quenmark::Ad {
 
 // Shows the cross-promotion tile once per life of the component, as soon as the ad system is ready, the
 // game scene is active, the consent question is settled and the tile covers nothing the player is busy
-// with (no level in play, no window open), and then asks for the banner.
+// with (no level in play, no window open), and then asks for the banner. A level that starts while the
+// tile is up takes it away.
 class CrossPromoControl : public engine::Component {
 public:
     const char* typeName() const override { return "CrossPromoControl"; }

@@ -90,4 +90,8 @@ TEST_F(CrossPromoControlTest, TheTileWaitsUntilNoLevelIsPlayedAndNoWindowIsOpen)
     runFor(0.5f);
     EXPECT_EQ(promotion->showRequests(), 1) << "back on the selection screen";
     EXPECT_TRUE(AdController::IsBanerAdShowing());
+    playing = true;  // a level started with the tile up, without a touch
+    tick();
+    EXPECT_FALSE(promotion->isShowing());
+    EXPECT_EQ(world->find("Promo")->getComponent<CrossPromoControl>()->runningRoutineCount(), 0);
 }
