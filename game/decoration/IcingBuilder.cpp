@@ -18,7 +18,16 @@ using engine::Vec3;
 
 namespace {
 constexpr int ARC_N = IcingFibers::ARC_N;
+
+// A cap ring's copied normals point straight out from the strand's axis, which lights the rounded end
+// like a cut face. Pointed away from the end ring's centre instead, the end shades as the dome it is.
+void roundCapNormals(IcingFibers& cap, const Vec3& endCentre) {
+    for (int i = 0; i < ARC_N; ++i) {
+        const Vec3 n = engine::safeNormalize(cap.vertices[i] - endCentre);
+        if (n != Vec3(0.0f)) cap.normals[i] = n;
+    }
 }
+}  // namespace
 
 IcingBuilder::IcingBuilder(float travel, float halfWidth) : travelLimit(travel), standardHalfWidth(halfWidth) {
     fibers.reserve(64);
@@ -153,6 +162,8 @@ void IcingBuilder::GenerateFarEnds() {
         const float scale = b == 0.0f ? 0.01f : b;
         startFibers[i].copyScaled(first, startBasis, scale, s * (1.0f - a));
         endFibers[EDGE_N - 1 - i].copyScaled(tip, endBasis, scale, e * (1.0f - a));
+        roundCapNormals(startFibers[i], first.basePoint);
+        roundCapNormals(endFibers[EDGE_N - 1 - i], tip.basePoint);
     }
 }
 

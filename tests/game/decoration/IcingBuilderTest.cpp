@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 #include "engine/core/Time.h"
@@ -94,6 +95,18 @@ TEST_F(IcingBuilderTest, CapsShrinkTowardTheEndsAndReachAFullHalfWidthBeyondThem
     EXPECT_NEAR(b->startFibers[0].basePoint.x, b->fibers.front().basePoint.x - kWidth, 1e-6f);
     EXPECT_NEAR(b->endFibers[5].basePoint.x, b->fibers.back().basePoint.x + kWidth, 1e-6f);
     EXPECT_NEAR(b->endFibers[0].basePoint.x, b->fibers.back().basePoint.x + kWidth / 6, 1e-6f);
+    // Lit as domes: every cap normal leans out of its end, the more the farther out the ring sits.
+    auto lean = [](const IcingFibers& ring, const Vec3& out) {
+        float least = 1.0f;
+        for (const Vec3& n : ring.normals) least = std::min(least, glm::dot(n, out));
+        return least;
+    };
+    for (int i = 0; i + 1 < IcingBuilder::EDGE_N; ++i) {
+        EXPECT_GT(lean(b->startFibers[i], Vec3(-1, 0, 0)), lean(b->startFibers[i + 1], Vec3(-1, 0, 0))) << "start ring " << i;
+        EXPECT_GT(lean(b->endFibers[IcingBuilder::EDGE_N - 1 - i], Vec3(1, 0, 0)), lean(b->endFibers[IcingBuilder::EDGE_N - 2 - i], Vec3(1, 0, 0)));
+    }
+    EXPECT_GT(lean(b->startFibers[IcingBuilder::EDGE_N - 1], Vec3(-1, 0, 0)), 0.05f);
+    EXPECT_GT(lean(b->startFibers[0], Vec3(-1, 0, 0)), 0.95f) << "the tip of the dome faces straight out";
 }
 
 // At piping speed the nozzle's first step goes past the travel limit, so the start ring stays on the
