@@ -5,6 +5,7 @@
 #include "engine/ui/Button.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Image.h"
+#include "engine/ui/ModalWindow.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
 #include "engine/ui/UiArt.h"
@@ -58,6 +59,7 @@ Canvas* canvas(GameObject* o, int sortOrder) {
 void HouseAdScreens::buildCard(GameObject* parent) {
     GameObject* root = child(parent, "HouseAdCanvas");
     canvas(root, 1000);
+    root->addComponent<ModalWindow>();
     card_ = root;
 
     // The dim layer catches every touch: nothing under an ad can be played.

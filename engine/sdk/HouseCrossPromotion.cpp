@@ -44,13 +44,19 @@ void HouseCrossPromotion::build(GameObject* parent) {
     panel->color = Color(1.0f, 0.48f, 0.66f, 1.0f);
     panel->raycastTarget = false;  // the first touch goes to the game, which hides the tile
 
-    GameObject* play = world->createObject("Play", tile->transform());
-    auto* playRect = play->addComponent<RectTransform>();
-    playRect->setAnchors({0.5f, 0.62f}, {0.5f, 0.62f});
-    playRect->sizeDelta = {70.0f, 70.0f};
-    auto* icon = play->addComponent<Image>();
-    icon->sprite = UiArt::playIcon();
-    icon->raycastTarget = false;
+    // Three dabs of cream: the tile takes no taps, so it shows no play button.
+    const Color creams[] = {Color(1.0f), Color(0.37f, 0.78f, 0.66f, 1.0f), Color(1.0f, 0.78f, 0.25f, 1.0f)};
+    for (int i = 0; i < 3; ++i) {
+        GameObject* dab = world->createObject("Cream", tile->transform());
+        auto* dabRect = dab->addComponent<RectTransform>();
+        dabRect->setAnchors({0.5f, 0.64f}, {0.5f, 0.64f});
+        dabRect->anchoredPosition = {(static_cast<float>(i) - 1.0f) * 56.0f, i == 1 ? 12.0f : 0.0f};
+        dabRect->sizeDelta = {48.0f, 48.0f};
+        auto* icon = dab->addComponent<Image>();
+        icon->sprite = UiArt::circle();
+        icon->color = creams[i];
+        icon->raycastTarget = false;
+    }
 
     GameObject* words = world->createObject("Label", tile->transform());
     auto* wordsRect = words->addComponent<RectTransform>();

@@ -11,8 +11,8 @@ class RectTransform;
 
 namespace engine::sdk {
 
-// The cross-promotion stand-in: the tile advertises the game's next area (the configured text), drawn
-// with the engine's UI above the game.
+// The cross-promotion stand-in: the tile advertises the game itself (the configured text), drawn with the
+// engine's UI above the game.
 class HouseCrossPromotion final : public CrossPromotion {
 public:
     static constexpr const char* kTileName = "CrossPromoTile";

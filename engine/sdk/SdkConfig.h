@@ -48,7 +48,7 @@ struct SdkConfig {
         "Ten areas, each with cakes of its own.",
         "Too fast? Slow the turntable with the - button.",
     };
-    std::string crossPromoText = "Next area: bigger cakes, new colours. Tap to play!";
+    std::string crossPromoText = "Pipe, smooth and stack: a new cake every level.";
 
     // A missing file or bad JSON gives an error line and the defaults; a field of the wrong kind gives an
     // error line and keeps its default.

@@ -6,6 +6,7 @@
 #include "engine/ui/Button.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Image.h"
+#include "engine/ui/ModalWindow.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
 #include "engine/ui/Toggle.h"
@@ -143,6 +144,7 @@ GDPRController* ConsentWindow::build(engine::Transform* parent, const std::strin
     GameObject* window = child(root, "GDPRPanel");
     window->addComponent<engine::RectTransform>()->stretch();
     image(window, nullptr, engine::Color(0.12f, 0.06f, 0.08f, 0.7f));  // keeps touches off the game
+    window->addComponent<engine::ModalWindow>();
     GameObject* card = child(window, "Window");
     place(card, {0.5f, 0.5f}, {0.0f, 0.0f}, {480.0f, 760.0f});
     image(card, engine::UiArt::roundedPanel(), kCream);

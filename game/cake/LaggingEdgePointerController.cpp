@@ -8,6 +8,7 @@
 #include "engine/core/Screen.h"
 #include "engine/core/Time.h"
 #include "engine/ui/Canvas.h"
+#include "engine/ui/ModalWindow.h"
 #include "engine/ui/RectTransform.h"
 #include "game/cake/LevelHooks.h"
 #include "game/cake/ToolBehaviourController.h"
@@ -40,7 +41,8 @@ void LaggingEdgePointerController::start() {
 }
 
 void LaggingEdgePointerController::update() {
-    if (engine::Input::keyDown(engine::Key::R)) LevelHooks::get().OnReset();
+    // A key acts on the level only when nothing stands in front of it (a result, the rating, an ad).
+    if (engine::Input::keyDown(engine::Key::R) && !engine::ModalWindow::anyOpen(*world())) LevelHooks::get().OnReset();
     if (engine::Input::pointerDown() && TriggerAreaDetector::pressedOn) {
         if (DropController::runningDropPhase) DropController::runningDropPhase->OnTap();
         updateTarget();

@@ -18,7 +18,16 @@ using engine::Vec3;
 
 namespace {
 constexpr int ARC_N = IcingFibers::ARC_N;
+
+// A cap ring's copied normals point straight out from the strand's axis, which lights the rounded end
+// like a cut face. Pointed away from the end ring's centre instead, the end shades as the dome it is.
+void roundCapNormals(IcingFibers& cap, const Vec3& endCentre) {
+    for (int i = 0; i < ARC_N; ++i) {
+        const Vec3 n = engine::safeNormalize(cap.vertices[i] - endCentre);
+        if (n != Vec3(0.0f)) cap.normals[i] = n;
+    }
 }
+}  // namespace
 
 IcingBuilder::IcingBuilder(float travel, float halfWidth) : travelLimit(travel), standardHalfWidth(halfWidth) {
     fibers.reserve(64);
@@ -91,6 +100,15 @@ void IcingBuilder::UpdateLastFibers(const engine::RaycastHit& hit, const Vec2& u
     lastLength = length;
     tip.UpdateAllVerticesWithExtendedElements();
     fixed.UpdateAllVerticesWithExtendedElements();
+    // A strand whose first step went past the travel limit keeps its first ring on the second, turned
+    // the way it was made (sideways from up, not from the path): it takes the second ring's turn.
+    if (fibers.size() == 3) {
+        IcingFibers& first = fibers.front();
+        if (first.basePoint == fixed.basePoint) {
+            first.SetUpOffset(engine::safeNormalize(glm::cross(d, first.hitNormal)) * first.halfPeelWidth);
+            first.UpdateAllVerticesWithExtendedElements();
+        }
+    }
 }
 
 float IcingBuilder::GetTotalFiberLength() const {
@@ -130,7 +148,9 @@ void IcingBuilder::GenerateFarEnds() {
     const IcingFibers& tip = fibers.back();
     Vec3 s(0.0f), e(0.0f);
     if (fibers.size() >= 2) {
-        s = engine::safeNormalize(first.basePoint - fibers[1].basePoint) * standardHalfWidth;
+        // Out of the start along the path: past a second ring still on the first, to the next one.
+        const IcingFibers& next = fibers.size() >= 3 && fibers[1].basePoint == first.basePoint ? fibers[2] : fibers[1];
+        s = engine::safeNormalize(first.basePoint - next.basePoint) * standardHalfWidth;
         e = engine::safeNormalize(tip.basePoint - fibers[fibers.size() - 2].basePoint) * standardHalfWidth;
     }
     const IcingFibers::CapBasis startBasis = first.capBasis();
@@ -142,6 +162,8 @@ void IcingBuilder::GenerateFarEnds() {
         const float scale = b == 0.0f ? 0.01f : b;
         startFibers[i].copyScaled(first, startBasis, scale, s * (1.0f - a));
         endFibers[EDGE_N - 1 - i].copyScaled(tip, endBasis, scale, e * (1.0f - a));
+        roundCapNormals(startFibers[i], first.basePoint);
+        roundCapNormals(endFibers[EDGE_N - 1 - i], tip.basePoint);
     }
 }
 

@@ -7,6 +7,7 @@
 #include "engine/ui/Button.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Image.h"
+#include "engine/ui/ModalWindow.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
 #include "engine/ui/UiArt.h"
@@ -95,6 +96,7 @@ void BuildDlcScreens(DlcUIView& view) {
     // Full-screen shade that keeps the pointer off the game while the player waits.
     GameObject* blocker = filling(root, "DlcBlocker");
     image(blocker, nullptr, shade, true);
+    blocker->addComponent<engine::ModalWindow>();
 
     GameObject* card = centred(root, "DlcProgress", Vec2(0.0f, 40.0f), Vec2(440.0f, 340.0f));
     image(card, engine::UiArt::roundedPanel(), cream, true);

@@ -108,6 +108,17 @@ void GameProgressManager::SetStarCount(int v) {
     _starCount = v;
 }
 
+void GameProgressManager::showTopBar(bool visible) {
+    engine::GameObject* bar = uiDisableOnWinItem.get();
+    if (!bar || bar->activeSelf() == visible) return;
+    bar->setActive(visible);
+    if (!visible) return;
+    // Switched on again, the markers start from their resting pose: raise the lit ones once more.
+    const int lit = _starCount;
+    _starCount = 0;
+    SetStarCount(lit);
+}
+
 void GameProgressManager::showContinue(bool visible) {
     if (auto* b = phaseContinueButton.get()) b->gameObject()->setActive(visible);
 }
@@ -155,7 +166,8 @@ void GameProgressManager::OnAllComplete() {
         level->suspendedExternally = true;
     }
     engine::Ref<LevelPrefabManager> levelRef(level);
-    Tessarin::Centralizer::Add_DelayedMonoAct(this, [levelRef] {
+    const engine::Ref<GameProgressManager> self(this);
+    Tessarin::Centralizer::Add_DelayedMonoAct(this, [levelRef, self] {
         LevelPrefabManager* l = levelRef.get();
         if (!l) return;
         l->suspendedExternally = false;
@@ -166,7 +178,12 @@ void GameProgressManager::OnAllComplete() {
         const PhaseManager* phases = PhaseManager::instance.get();
         PlayRecord::add({l->cumulitiveLevelNo, l->areaI(), l->levelI(), true, earned, PhaseManager::GetStarProgress(),
                          phases ? phases->GetAllPhaseTotalTime() : 0});
-        l->OnComplete(true, "Well Done", [] {});
+        // The success window takes the screen: the bar behind it would only repeat its stars, half shaded.
+        // Tucking the window away brings the bar back, with its ways out of the level.
+        if (GameProgressManager* p = self.get()) p->showTopBar(false);
+        l->OnComplete(true, "Well Done", [self] {
+            if (GameProgressManager* p = self.get()) p->showTopBar(true);
+        });
     }, 2.75f, true);
     FeedbackSounds::play(FeedbackSounds::Cue::LevelWon);
     if (auto* c = confettiSystem1.get()) c->play();

@@ -53,6 +53,8 @@ private:
     void OnPhaseEdge();
     void OnNewPrefabLoad(Theme theme);
     void showContinue(bool visible);
+    // The top bar steps aside for the success window and comes back when the window is tucked away.
+    void showTopBar(bool visible);
 
     int _starCount = 0;
     int bestStarCount_ = 0;

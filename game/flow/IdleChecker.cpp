@@ -6,6 +6,7 @@
 #include "engine/core/World.h"
 #include "engine/sdk/CrossPromotion.h"
 #include "game/cake/PhaseManager.h"
+#include "game/flow/FirstTimeGuide.h"
 #include "game/flow/LevelLoader.h"
 #include "game/foundation/Centralizer.h"
 
@@ -31,6 +32,7 @@ void IdleChecker::onDestroy() {
 }
 
 void IdleChecker::update() {
+    if (guideShowing()) showHint(false);
     if (engine::Input::pointerHeld()) {
         if (engine::sdk::CrossPromotion::shared().isShowing()) engine::sdk::CrossPromotion::shared().hideMRec();
         tm = 0;
@@ -49,7 +51,14 @@ void IdleChecker::showHint(bool visible) {
     if (auto* t = text.get()) t->setActive(visible);
 }
 
+// The first-time guide teaches the same move with its own hand and words: one hand at a time.
+bool IdleChecker::guideShowing() const {
+    const FirstTimeGuide* guide = world()->findObjectOfType<FirstTimeGuide>();
+    return guide && guide->showing() != FirstTimeGuide::Move::None;
+}
+
 engine::Routine IdleChecker::hint() {
+    if (guideShowing()) co_return;
     showHint(true);
     co_await engine::seconds(swipefeedbacktime);
     showHint(false);

@@ -28,4 +28,5 @@ protected:
 private:
     engine::Routine hint();
     void showHint(bool visible);
+    bool guideShowing() const;
 };

@@ -147,7 +147,9 @@ void buildGameScene(engine::World& world, const SceneSettings& settings) {
     settingsPanel.erase->onClick.addListener([browser] { browser->Reset(); });
     addToolSound(world, settingsPanel);
     world.createObject("FeedbackSounds")->addComponent<FeedbackSounds>()->loadClips();
-    world.createObject("CrossPromo")->addComponent<Quenmark::Ad::CrossPromoControl>();
+    world.createObject("CrossPromo")->addComponent<Quenmark::Ad::CrossPromoControl>()->levelInPlay = [] {
+        return LevelPrefabManager::currentLevel() != nullptr;
+    };
 
     auto* manager = world.createObject("MainGameManager")->addComponent<MainGameManager>();
     manager->levelCanvas = hud.canvas;

@@ -75,8 +75,9 @@ void headlineRibbon(engine::GameObject* card, float height, float offset, float 
            ui::ThemePalette::LIGHT);
 }
 
-// Page 1 from the top: headline, match bar, counting line, final match; the two times side by side
-// above the button. Page 2: the three star slots above the next-level button.
+// Page 1 from the top: headline, match bar and the match counting up under it (the one match on the
+// page, so the window has no separate final-match label); the two times side by side above the button.
+// Page 2: the three star slots above the next-level button.
 void buildSuccessWindow(engine::GameObject* parent, InLevelCanvasManager* canvas) {
     ui::Window w = ui::window(parent, "SuccessWindow", Vec2(500.0f, 580.0f), ui::colors::cream, true);
     auto* box = w.root->addComponent<SuccessBoxController>();
@@ -85,13 +86,11 @@ void buildSuccessWindow(engine::GameObject* parent, InLevelCanvasManager* canvas
               engine::TextAnchor::MiddleCenter, true);
 
     engine::GameObject* page1 = ui::node(w.card, "Page1", Place::fill());
-    box->progressImage = themed(bar(page1, "MatchBar", Place::at(0.5f, 1.0f, Vec2(0.0f, -124.0f), Vec2(400.0f, 40.0f)),
+    box->progressImage = themed(bar(page1, "MatchBar", Place::at(0.5f, 1.0f, Vec2(0.0f, -140.0f), Vec2(400.0f, 44.0f)),
                                     ui::colors::rose),
                                 ui::ThemePalette::MAIN);
-    box->progressText = ui::label(page1, "MatchLine", Place::at(0.5f, 1.0f, Vec2(0.0f, -170.0f), Vec2(400.0f, 44.0f)),
-                                  "Match: 0%", 32.0f, ui::colors::cocoa, engine::TextAnchor::MiddleCenter, true);
-    box->finalMathText = ui::label(page1, "FinalMatch", Place::at(0.5f, 1.0f, Vec2(0.0f, -222.0f), Vec2(400.0f, 104.0f)),
-                                   "", 40.0f, ui::colors::cocoa, engine::TextAnchor::MiddleCenter);
+    box->progressText = ui::label(page1, "MatchLine", Place::at(0.5f, 1.0f, Vec2(0.0f, -200.0f), Vec2(420.0f, 80.0f)),
+                                  "Match: 0%", 52.0f, ui::colors::berry, engine::TextAnchor::MiddleCenter, true);
     box->yourTimeText = ui::label(page1, "YourTime", Place::at(0.0f, 0.0f, Vec2(20.0f, 132.0f), Vec2(220.0f, 100.0f)),
                                   "", 34.0f, ui::colors::cocoa, engine::TextAnchor::MiddleCenter);
     box->wolrdTimeText = ui::label(page1, "WorldTime", Place::at(1.0f, 0.0f, Vec2(-20.0f, 132.0f), Vec2(220.0f, 100.0f)),

@@ -4,6 +4,7 @@
 #include "engine/ui/Button.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Image.h"
+#include "engine/ui/ModalWindow.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
 #include "engine/ui/Toggle.h"
@@ -141,7 +142,10 @@ engine::Toggle* toggle(engine::GameObject* parent, const std::string& name, cons
 Window window(engine::GameObject* parent, const std::string& name, Vec2 size, engine::Color color, bool dimBehind) {
     Window w;
     w.root = node(parent, name, Place::fill());
-    if (dimBehind) image(w.root, "Shade", Place::fill(), nullptr, colors::shade, true);
+    if (dimBehind) {
+        image(w.root, "Shade", Place::fill(), nullptr, colors::shade, true);
+        w.root->addComponent<engine::ModalWindow>();
+    }
     w.card = image(w.root, "Card", Place::at(0.5f, 0.5f, Vec2(0.0f), size), engine::UiArt::roundedPanel(), color, true)
                  ->gameObject();
     return w;

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 #include "engine/core/Time.h"
@@ -94,6 +95,45 @@ TEST_F(IcingBuilderTest, CapsShrinkTowardTheEndsAndReachAFullHalfWidthBeyondThem
     EXPECT_NEAR(b->startFibers[0].basePoint.x, b->fibers.front().basePoint.x - kWidth, 1e-6f);
     EXPECT_NEAR(b->endFibers[5].basePoint.x, b->fibers.back().basePoint.x + kWidth, 1e-6f);
     EXPECT_NEAR(b->endFibers[0].basePoint.x, b->fibers.back().basePoint.x + kWidth / 6, 1e-6f);
+    // Lit as domes: every cap normal leans out of its end, the more the farther out the ring sits.
+    auto lean = [](const IcingFibers& ring, const Vec3& out) {
+        float least = 1.0f;
+        for (const Vec3& n : ring.normals) least = std::min(least, glm::dot(n, out));
+        return least;
+    };
+    for (int i = 0; i + 1 < IcingBuilder::EDGE_N; ++i) {
+        EXPECT_GT(lean(b->startFibers[i], Vec3(-1, 0, 0)), lean(b->startFibers[i + 1], Vec3(-1, 0, 0))) << "start ring " << i;
+        EXPECT_GT(lean(b->endFibers[IcingBuilder::EDGE_N - 1 - i], Vec3(1, 0, 0)), lean(b->endFibers[IcingBuilder::EDGE_N - 2 - i], Vec3(1, 0, 0)));
+    }
+    EXPECT_GT(lean(b->startFibers[IcingBuilder::EDGE_N - 1], Vec3(-1, 0, 0)), 0.05f);
+    EXPECT_GT(lean(b->startFibers[0], Vec3(-1, 0, 0)), 0.95f) << "the tip of the dome faces straight out";
+}
+
+// At piping speed the nozzle's first step goes past the travel limit, so the start ring stays on the
+// second. It still turns across the path and the start cap still rounds off the strand behind it, on
+// the cake's side and on its top (where the ring is made with no sideways hint from the frame's up).
+TEST_F(IcingBuilderTest, AStrandWhoseFirstStepJumpsStartsAcrossItsPathWithARoundedCap) {
+    struct Case {
+        const char* where;
+        Vec3 normal, along;
+    };
+    for (const Case& c : {Case{"side", Vec3(1, 0, 0), Vec3(0, 0, 1)}, Case{"top", Vec3(0, 1, 0), Vec3(1, 0, 0)}}) {
+        SCOPED_TRACE(c.where);
+        auto b = std::make_unique<IcingBuilder>(0.03f, kWidth);
+        b->AddFiber(hitAt(Vec3(0.0f), c.normal), kWidth, Vec2(0, 1), Vec2(0, 0));
+        b->AddFiber(hitAt(Vec3(0.0f), c.normal), kWidth, Vec2(0, 1), Vec2(0, 0));
+        for (int k = 1; k <= 3; ++k) b->AddFiber(hitAt(c.along * (0.07f * k), c.normal), kWidth, Vec2(0, 1), Vec2(0, 0));
+        b->UpdateFrontMesh(false);
+
+        const IcingFibers& first = b->fibers[0];
+        ASSERT_EQ(first.basePoint, b->fibers[1].basePoint);
+        EXPECT_NEAR(glm::dot(glm::normalize(first.upOffset), c.along), 0.0f, 1e-5f) << "across the path";
+        EXPECT_NEAR(glm::length(first.upOffset), kWidth, 1e-5f);
+        for (int j = 0; j < IcingFibers::ARC_N; ++j)
+            EXPECT_NEAR(glm::distance(first.vertices[j], b->fibers[1].vertices[j]), 0.0f, 1e-5f) << "vertex " << j;
+        const Vec3 tip = b->startFibers[0].basePoint - first.basePoint;
+        EXPECT_NEAR(glm::distance(tip, -c.along * kWidth), 0.0f, 1e-5f) << "the cap reaches a half width behind";
+    }
 }
 
 TEST_F(IcingBuilderTest, EjectFreezesTheCapsIntoTheRingsAndKeepsTheLength) {

@@ -166,13 +166,20 @@ TEST_F(GameProgressTest, LastPhaseCompletesOnceAfterRealTimeEvenWithTimeStopped)
     runFor(2.7f);
     EXPECT_FALSE(g.success->gameObject()->activeSelf());
     EXPECT_TRUE(PlayRecord::all().empty());
+    engine::GameObject* topBar = g.progress->uiDisableOnWinItem.get();
+    EXPECT_TRUE(topBar->activeSelf()) << "the bar stays through the celebration";
     runFor(0.1f);
     EXPECT_TRUE(g.success->gameObject()->activeSelf());
     EXPECT_FALSE(level->suspendedExternally);
+    EXPECT_FALSE(topBar->activeSelf()) << "nothing of the bar shows behind the window";
     runFor(3.0f);
     ASSERT_EQ(PlayRecord::all().size(), 1u);
     EXPECT_EQ(PlayRecord::all()[0].stars, 2);
     EXPECT_EQ(PlayRecord::all()[0].number, 1);
+    for (engine::Animator* marker : g.markers) marker->resetTrigger("go");
+    g.canvas->OnMini();
+    EXPECT_TRUE(topBar->activeSelf()) << "tucked away, the window gives the bar and its buttons back";
+    EXPECT_EQ(takeGo(g), "12") << "with its two lit markers raised again";
 }
 
 TEST_F(GameProgressTest, ANewLevelLowersTheMarkersOfTheLastOne) {

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <numbers>
 
 #include "engine/assets/Resources.h"
@@ -28,7 +29,9 @@
 #include "game/cake/ToolBehaviourController.h"
 #include "game/decoration/FeedbackSounds.h"
 #include "game/dlc/DlcManager.h"
+#include "game/flow/FirstTimeGuide.h"
 #include "game/flow/GameProgressManager.h"
+#include "game/flow/IdleChecker.h"
 #include "game/flow/InLevelCanvasManager.h"
 #include "game/flow/LevelPrefabManager.h"
 #include "game/flow/MainGameManager.h"
@@ -236,6 +239,65 @@ TEST_F(FirstTouchTest, AFirstDragAcrossTheMiddlePipesWithTheLandingSpotUnderTheN
     engine::Input::feedPointerButton(end, false);
     frame();
     EXPECT_FALSE(spot->activeInHierarchy());
+}
+
+// R restarts the level, but never behind a window that holds the player: the rating question or the
+// success window (an ad and the consent screens are such windows too).
+TEST_F(FirstTouchTest, TheRestartKeyWaitsWhileAWindowIsInFrontOfTheLevel) {
+    startLevelOne();
+    InLevelCanvasManager* canvas = MainGameManager::instance()->levelCanvas.get();
+    auto pressR = [this] {
+        LevelPrefabManager::isItRestart = false;
+        engine::Input::feedKey(engine::Key::R, true);
+        frame();
+        engine::Input::feedKey(engine::Key::R, false);
+        frame();
+        return LevelPrefabManager::isItRestart;
+    };
+    struct Window {
+        const char* name;
+        std::function<void()> open, close;
+    };
+    const Window windows[] = {
+        {"rating", [canvas] { canvas->LoadRatingWindow(); }, [] { ASSERT_TRUE(engine::EventSystem::tapByName("SkipRating")); }},
+        {"success", [canvas] { canvas->LoadSucces("", [] {}); }, [canvas] { canvas->OnMini(); }},
+    };
+    for (const Window& w : windows) {
+        SCOPED_TRACE(w.name);
+        w.open();
+        frame();
+        EXPECT_FALSE(pressR()) << "the key did nothing";
+        w.close();
+        frame();
+        EXPECT_TRUE(pressR()) << "with the window gone it restarts";
+    }
+}
+
+// A new player's level 1 teaches the drag with the guide's hand and caption; the idle hint, which says
+// the same, stays away meanwhile (one hand and one line at a time) and comes back once the drag is made.
+TEST_F(FirstTouchTest, TheIdleHintStaysAwayWhileTheFirstTimeGuideShows) {
+    startLevelOne();
+    const FirstTimeGuide* guide = world->findObjectOfType<FirstTimeGuide>();
+    ASSERT_EQ(guide->showing(), FirstTimeGuide::Move::Drag);
+    IdleChecker* idle = IdleChecker::instance();
+    idle->showhandnow();
+    frame();
+    EXPECT_FALSE(idle->gameidle->activeSelf());
+    EXPECT_FALSE(idle->text->activeSelf());
+
+    const Vec2 rt = cakeRadiusAndTop();
+    const Vec2 start = onScreen(Vec3(-0.5f * rt.x, rt.y, 0.0f)), end = onScreen(Vec3(0.5f * rt.x, rt.y, 0.0f));
+    engine::Input::feedPointerButton(start, true);
+    frame();
+    for (int i = 1; i <= 20; ++i) {
+        engine::Input::feedPointerMove(glm::mix(start, end, static_cast<float>(i) / 20.0f));
+        frame();
+    }
+    engine::Input::feedPointerButton(end, false);
+    frame();
+    ASSERT_EQ(guide->showing(), FirstTimeGuide::Move::None);
+    idle->showhandnow();
+    EXPECT_TRUE(idle->gameidle->activeSelf());
 }
 
 // The level's own name shows as it begins; the cue sounds are baked and load by their resource paths.
