@@ -16,8 +16,8 @@ class IcingFibers {
 public:
     static constexpr int ARC_N = 20;
     static constexpr float ITERATE_TIME_BUDGET = 1.0f;
-    static inline float startAngle = 3.926991f;   // 5/4 pi, vertex 1
-    static inline float endAngle = -0.7853982f;   // -1/4 pi, vertex 18
+    static constexpr float startAngle = 3.926991f;   // 5/4 pi, vertex 1
+    static constexpr float endAngle = -0.7853982f;   // -1/4 pi, vertex 18
 
     template <class T>
     using PerVertex = std::array<T, ARC_N>;
@@ -71,4 +71,12 @@ public:
     // After vertex i moved.
     void widenReach(int i) { vertexReach = std::max(vertexReach, glm::length(vertices[i] - basePoint)); }
     void measureReach();
+
+private:
+    // Where each vertex sits on the unit circle and along the texture band: the same for every ring.
+    struct ArcPoint {
+        engine::Vec2 direction;
+        float along = 0.0f;
+    };
+    static const PerVertex<ArcPoint>& arc();
 };

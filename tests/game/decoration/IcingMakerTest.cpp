@@ -56,14 +56,17 @@ TEST_F(IcingMakerTest, ThePipedMeshIsAlwaysTheStrandsRingsWithItsCaps) {
     for (int i = 0; i < 60; ++i) pipe(0.02f * static_cast<float>(i) - 0.6f);
     const IcingBuilder& b = *maker->icingBuilder;
     ASSERT_GT(b.fibers.size(), 20u);
-    ASSERT_EQ(b.visualFiber.size(), b.fibers.size() + 12);
+    std::vector<const IcingFibers*> rings;
+    for (const IcingFibers& r : b.startFibers) rings.push_back(&r);
+    for (const IcingFibers& r : b.fibers) rings.push_back(&r);
+    for (const IcingFibers& r : b.endFibers) rings.push_back(&r);
     const engine::Mesh& m = *b.fiberFrontMesh;
-    ASSERT_EQ(m.vertices.size(), b.visualFiber.size() * 20);
-    for (size_t k = 0; k < b.visualFiber.size(); ++k)
+    ASSERT_EQ(m.vertices.size(), rings.size() * 20);
+    for (size_t k = 0; k < rings.size(); ++k)
         for (int j = 0; j < 20; ++j) {
-            ASSERT_EQ(m.vertices[20 * k + j], b.visualFiber[k]->vertices[j]) << "ring " << k;
-            ASSERT_EQ(m.normals[20 * k + j], b.visualFiber[k]->normals[j]);
-            ASSERT_EQ(m.uv[20 * k + j], b.visualFiber[k]->uvs[j]);
+            ASSERT_EQ(m.vertices[20 * k + j], rings[k]->vertices[j]) << "ring " << k;
+            ASSERT_EQ(m.normals[20 * k + j], rings[k]->normals[j]);
+            ASSERT_EQ(m.uv[20 * k + j], rings[k]->uvs[j]);
         }
 }
 
