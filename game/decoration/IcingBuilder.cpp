@@ -56,7 +56,11 @@ IcingFibers* IcingBuilder::lastFiber_2() { return fibers.size() >= 3 ? &fibers[f
 
 void IcingBuilder::AddFiber(const engine::RaycastHit& hit, float halfPeelWidth, const Vec2& uvU, const Vec2& uvD) {
     lastLength = 0.0f;
-    IcingFibers ring(hit, *root, halfPeelWidth);
+    // UpdateLastFibers below places the new tip's vertices, unless it finds the tip on the centre of
+    // the ring before it: then they stay as made here.
+    IcingFibers ring(hit, *root, halfPeelWidth, IcingFibers::Vertices::Later);
+    if (fibers.empty() || glm::length(ring.basePoint - fibers.back().basePoint) == 0.0f)
+        ring.UpdateAllVerticesWithExtendedElements();
     if (fibers.size() > 1) {
         // Only the vector: the cached unit vector and length stay as constructed until the next SetUpOffset.
         const Vec3 along = engine::safeNormalize(fibers.back().basePoint - fibers[fibers.size() - 2].basePoint);

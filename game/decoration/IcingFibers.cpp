@@ -9,11 +9,11 @@
 using engine::Vec2;
 using engine::Vec3;
 
-IcingFibers::IcingFibers(const engine::RaycastHit& hit, const engine::Transform& root, float width)
-    : IcingFibers(hit.point, hit.normal, root, width) {}
+IcingFibers::IcingFibers(const engine::RaycastHit& hit, const engine::Transform& root, float width, Vertices vertices)
+    : IcingFibers(hit.point, hit.normal, root, width, vertices) {}
 
 IcingFibers::IcingFibers(const Vec3& hitPoint, const Vec3& hitNormalWorld, const engine::Transform& root,
-                         float width)
+                         float width, Vertices vertices)
     : halfPeelWidth(width) {
     hitNormal = root.inverseTransformDirection(hitNormalWorld);
     hitNormalNormalized = engine::safeNormalize(hitNormal);
@@ -22,7 +22,7 @@ IcingFibers::IcingFibers(const Vec3& hitPoint, const Vec3& hitNormalWorld, const
     Vec3 side = engine::safeNormalize(glm::cross(Vec3(0.0f, 1.0f, 0.0f), hitNormal));
     if (side == Vec3(0.0f)) side = engine::safeNormalize(glm::cross(Vec3(0.0f, 0.0f, 1.0f), hitNormal));
     SetUpOffset(side * halfPeelWidth);
-    UpdateAllVerticesWithExtendedElements();
+    if (vertices == Vertices::Place) UpdateAllVerticesWithExtendedElements();
 }
 
 IcingFibers::IcingFibers(const IcingFibers& origin, float scaleFactor, const Vec3& coreShift) {

@@ -45,11 +45,15 @@ public:
     // flatten operations can pass over rings out of their reach without looking at the vertices.
     float vertexReach = 0.0f;
 
+    // Whether a new ring places its vertices, or leaves that to a caller that places them next anyway.
+    enum class Vertices { Place, Later };
+
     IcingFibers() = default;
     // An ordinary ring at a ray hit on the cake (world space), in `root`'s frame.
-    IcingFibers(const engine::RaycastHit& hit, const engine::Transform& root, float halfPeelWidth);
+    IcingFibers(const engine::RaycastHit& hit, const engine::Transform& root, float halfPeelWidth,
+                Vertices vertices = Vertices::Place);
     IcingFibers(const engine::Vec3& hitPoint, const engine::Vec3& hitNormalWorld, const engine::Transform& root,
-                float halfPeelWidth);
+                float halfPeelWidth, Vertices vertices = Vertices::Place);
     // A copy of `origin` scaled about its centre and shifted, for the end caps.
     IcingFibers(const IcingFibers& origin, float scaleFactor, const engine::Vec3& coreShift);
     // What every scaled copy of this ring shares: each vertex's offset from the centre at scale 1, as
