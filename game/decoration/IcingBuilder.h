@@ -72,10 +72,9 @@ public:
     void UnloadPoolColliders();
     void TrashItems();
 
+private:
     // Ring k of the piped mesh: the start cap, the rings, then the end cap.
     const IcingFibers& visualRing(size_t k) const;
-
-private:
     void GenerateFarEnds(bool startCap = true);
     void writeRing(size_t k, const IcingFibers& ring);
     void finishMesh(int ringCount);
