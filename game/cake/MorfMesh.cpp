@@ -168,7 +168,18 @@ void MorfMesh::CheckSecondaryCols() {
 void MorfMesh::writeColors() {
     if (!mesh) return;
     mesh->colors = vcolors;
+    markColorsWritten();
+}
+
+bool MorfMesh::meshHoldsColors() const {
+    const bool same = !colorsMesh_.owner_before(mesh) && !mesh.owner_before(colorsMesh_);
+    return mesh && same && mesh->version(engine::MeshColors) == colorsVersion_ && mesh->colors.size() == vcolors.size();
+}
+
+void MorfMesh::markColorsWritten() {
     mesh->markChanged(engine::MeshColors);
+    colorsMesh_ = mesh;
+    colorsVersion_ = mesh->version(engine::MeshColors);
 }
 
 void MorfMesh::writeShape() {

@@ -78,10 +78,21 @@ public:
 
 private:
     void findHolder();
+    // Whether the mesh's colours are still the working colours as this component last wrote them, so
+    // that a paint operation need write only the vertices it painted.
+    bool meshHoldsColors() const;
+    // After a paint operation wrote the vertices it painted into the mesh.
+    void markColorsWritten();
+    // Ends a paint operation: the whole colours when the mesh did not hold them, else a change mark
+    // if it painted any vertex.
+    void finishPaint(bool inMesh, bool painted);
+
     void measureGroupReach();
     std::vector<char> stepAllowed_;  // scratch of the shift operation, one per step
     // The completion measure kept up to date vertex by vertex: each vertex's 1 - (1 - m)^3 and the sum.
     std::vector<float> vertexScore_;
     double scoreSum_ = 0.0;
     std::vector<float> groupReach_;  // per vertex group, the farthest any of its vertices' shapes lies from it
+    std::weak_ptr<const engine::Mesh> colorsMesh_;  // the mesh and its colour version after the last write
+    unsigned colorsVersion_ = 0;
 };

@@ -33,6 +33,8 @@ void MorfMesh::VertexPaintOperation_Sphere(const Vec3& rchPoint, const Vec3& tra
     const float dt = engine::Time::deltaTime();
     const int c = IcePicker::currentChannelIndex;
     const bool secondary = vcolors2.size() == vertices.size();
+    const bool inMesh = meshHoldsColors();
+    bool painted = false;
     for (const VertexGroup& g : vertexGroupList) {
         const Vec3 toGroup = g.groupPostion - rchPoint;
         if (!(glm::dot(toGroup, toGroup) < groupCheckDistance)) continue;
@@ -48,10 +50,19 @@ void MorfMesh::VertexPaintOperation_Sphere(const Vec3& rchPoint, const Vec3& tra
             const float t1 = b <= r1Min ? 1.0f : (r1Max - b) / (r1Max - r1Min);
             const float before = channelSum(vcolors[i]);
             paintChannel(vcolors[i], c, t1, 1.0f - 3.5f * dt * t1 * t1);
+            if (inMesh) mesh->colors[i] = vcolors[i];
+            painted = true;
             if (isPrimaryMesh) notePrimaryPaint(i, before, travelVec, travelOrigin);
         }
     }
-    writeColors();
+    finishPaint(inMesh, painted);
+}
+
+void MorfMesh::finishPaint(bool inMesh, bool painted) {
+    if (!inMesh)
+        writeColors();
+    else if (painted)
+        markColorsWritten();
 }
 
 void MorfMesh::notePrimaryPaint(int i, float before, const Vec3& travelVec, const Vec3& travelOrigin) {
@@ -73,6 +84,8 @@ void MorfMesh::VertexPaintOperation_Tunnel(const engine::Ray& ray, float maxHalf
     const int c = IcePicker::currentChannelIndex;
     const Vec3 O = transform()->inverseTransformPoint(ray.origin);
     const Vec3 D = engine::safeNormalize(transform()->inverseTransformDirection(ray.direction));
+    const bool inMesh = meshHoldsColors();
+    bool painted = false;
     for (const VertexGroup& g : vertexGroupList) {
         if (!(sqrDistanceFromLine(D, g.groupPostion - O) < groupCheckDistance)) continue;
         for (const int i : g.vertexIndices) {
@@ -83,10 +96,12 @@ void MorfMesh::VertexPaintOperation_Tunnel(const engine::Ray& ray, float maxHalf
             const float t = q <= r1Min ? 1.0f : (r1Max - q) / (r1Max - r1Min);
             const float before = channelSum(vcolors[i]);
             vcolors[i][c] = std::max(vcolors[i][c], t);
+            if (inMesh) mesh->colors[i] = vcolors[i];
+            painted = true;
             if (isPrimaryMesh) notePrimaryPaint(i, before, travelVec, travelOrigin);
         }
     }
-    writeColors();
+    finishPaint(inMesh, painted);
 }
 
 Vec2 MorfMesh::VertexShiftOperation_Mixed(const Vec3& hitNormal, const engine::Ray& ray, float maxHalfHeight) {

@@ -31,7 +31,6 @@ void roundCapNormals(IcingFibers& cap, const Vec3& endCentre) {
 
 IcingBuilder::IcingBuilder(float travel, float halfWidth) : travelLimit(travel), standardHalfWidth(halfWidth) {
     fibers.reserve(64);
-    visualFiber.reserve(1000);
 
     engine::World* world = engine::World::current();
     engine::GameObject* peel = world->createObject("peel");
@@ -66,7 +65,11 @@ IcingFibers* IcingBuilder::lastFiber_2() { return fibers.size() >= 3 ? &fibers[f
 
 void IcingBuilder::AddFiber(const engine::RaycastHit& hit, float halfPeelWidth, const Vec2& uvU, const Vec2& uvD) {
     lastLength = 0.0f;
-    IcingFibers ring(hit, *root, halfPeelWidth);
+    // UpdateLastFibers below places the new tip's vertices, unless it finds the tip on the centre of
+    // the ring before it: then they stay as made here.
+    IcingFibers ring(hit, *root, halfPeelWidth, IcingFibers::Vertices::Later);
+    if (fibers.empty() || glm::length(ring.basePoint - fibers.back().basePoint) == 0.0f)
+        ring.UpdateAllVerticesWithExtendedElements();
     if (fibers.size() > 1) {
         // Only the vector: the cached unit vector and length stay as constructed until the next SetUpOffset.
         const Vec3 along = engine::safeNormalize(fibers.back().basePoint - fibers[fibers.size() - 2].basePoint);
@@ -142,7 +145,31 @@ float IcingBuilder::GetPotentialStrechDistance(const Vec3& worldPoint) const {
 bool IcingBuilder::WillExceedTravelLimit(const Vec3& w) const { return GetPotentialStrechDistance(w) > travelLimit; }
 bool IcingBuilder::WillExceedJumpLimit(const Vec3& w) const { return GetPotentialStrechDistance(w) > JUMP_LIMIT; }
 
-void IcingBuilder::GenerateFarEnds() {
+namespace {
+
+// Cap ring i of EDGE_N, counted from the strand's end outward: its scale and how much of the full
+// shift beyond the end it takes.
+struct CapStep {
+    float scale;
+    float shift;
+};
+
+std::array<CapStep, IcingBuilder::EDGE_N> makeCapSteps() {
+    std::array<CapStep, IcingBuilder::EDGE_N> steps{};
+    for (int i = 0; i < IcingBuilder::EDGE_N; ++i) {
+        const float a = static_cast<float>(i) / static_cast<float>(IcingBuilder::EDGE_N);
+        float b = a < 0.5f ? std::pow(2.0f * a, 1.35f) : std::pow(2.0f * a - 1.0f, 0.35f) + 1.0f;
+        b *= 0.5f;
+        steps[i] = {b == 0.0f ? 0.01f : b, 1.0f - a};
+    }
+    return steps;
+}
+
+const std::array<CapStep, IcingBuilder::EDGE_N> kCapSteps = makeCapSteps();
+
+}  // namespace
+
+void IcingBuilder::GenerateFarEnds(bool startCap) {
     if (fibers.empty()) return;
     const IcingFibers& first = fibers.front();
     const IcingFibers& tip = fibers.back();
@@ -153,22 +180,28 @@ void IcingBuilder::GenerateFarEnds() {
         s = engine::safeNormalize(first.basePoint - next.basePoint) * standardHalfWidth;
         e = engine::safeNormalize(tip.basePoint - fibers[fibers.size() - 2].basePoint) * standardHalfWidth;
     }
-    const IcingFibers::CapBasis startBasis = first.capBasis();
-    const IcingFibers::CapBasis endBasis = tip.capBasis();
+    if (startCap) {
+        const IcingFibers::CapBasis basis = first.capBasis();
+        for (int i = 0; i < EDGE_N; ++i) {
+            startFibers[i].copyScaled(first, basis, kCapSteps[i].scale, s * kCapSteps[i].shift);
+            roundCapNormals(startFibers[i], first.basePoint);
+        }
+    }
+    const IcingFibers::CapBasis basis = tip.capBasis();
     for (int i = 0; i < EDGE_N; ++i) {
-        const float a = static_cast<float>(i) / static_cast<float>(EDGE_N);
-        float b = a < 0.5f ? std::pow(2.0f * a, 1.35f) : std::pow(2.0f * a - 1.0f, 0.35f) + 1.0f;
-        b *= 0.5f;
-        const float scale = b == 0.0f ? 0.01f : b;
-        startFibers[i].copyScaled(first, startBasis, scale, s * (1.0f - a));
-        endFibers[EDGE_N - 1 - i].copyScaled(tip, endBasis, scale, e * (1.0f - a));
-        roundCapNormals(startFibers[i], first.basePoint);
+        endFibers[EDGE_N - 1 - i].copyScaled(tip, basis, kCapSteps[i].scale, e * kCapSteps[i].shift);
         roundCapNormals(endFibers[EDGE_N - 1 - i], tip.basePoint);
     }
 }
 
-void IcingBuilder::writeRing(int k, const IcingFibers& ring) {
-    const size_t base = static_cast<size_t>(k) * ARC_N;
+const IcingFibers& IcingBuilder::visualRing(size_t k) const {
+    if (k < EDGE_N) return startFibers[k];
+    k -= EDGE_N;
+    return k < fibers.size() ? fibers[k] : endFibers[k - fibers.size()];
+}
+
+void IcingBuilder::writeRing(size_t k, const IcingFibers& ring) {
+    const size_t base = k * ARC_N;
     engine::Mesh& m = *fiberFrontMesh;
     std::copy(ring.vertices.begin(), ring.vertices.end(), m.vertices.data() + base);
     std::copy(ring.normals.begin(), ring.normals.end(), m.normals.data() + base);
@@ -207,35 +240,31 @@ void IcingBuilder::finishMesh(int ringCount) {
 void IcingBuilder::UpdateFrontMesh(bool excludeEnds) {
     if (!fiberFrontMesh) return;
     engine::Mesh& m = *fiberFrontMesh;
+    const size_t count = fibers.size();
     if (excludeEnds) {
-        const size_t n = fibers.size() * ARC_N;
+        const size_t n = count * ARC_N;
         m.vertices.resize(n);
         m.normals.resize(n);
         m.uv.resize(n);
-        for (size_t k = 0; k < fibers.size(); ++k) writeRing(static_cast<int>(k), fibers[k]);
-        finishMesh(static_cast<int>(fibers.size()));
+        for (size_t k = 0; k < count; ++k) writeRing(k, fibers[k]);
+        finishMesh(static_cast<int>(count));
         pipedRingsWritten_ = 0;
         return;
     }
-    GenerateFarEnds();
-    visualFiber.clear();
-    for (const IcingFibers& f : startFibers) visualFiber.push_back(&f);
-    for (const IcingFibers& f : fibers) visualFiber.push_back(&f);
-    for (const IcingFibers& f : endFibers) visualFiber.push_back(&f);
-    // Piping changes only the last fixed ring, the tip and the caps; the rings before them are in the
-    // mesh as the last step wrote them, unless the strand was rebuilt some other way since.
-    const size_t count = fibers.size();
-    size_t from = 0;
-    if (pipedRingsWritten_ > 3 && (count == pipedRingsWritten_ || count == pipedRingsWritten_ + 1) &&
-        m.vertices.size() == (pipedRingsWritten_ + 2 * EDGE_N) * ARC_N)
-        from = EDGE_N + count - 2;
-    const size_t n = visualFiber.size() * ARC_N;
+    // Piping changes only the last fixed ring, the tip and the end cap; the rings before them (the
+    // first two among them, so the start cap too) are as the last step left them, unless the strand
+    // was rebuilt some other way since.
+    const bool piped = pipedRingsWritten_ > 3 && (count == pipedRingsWritten_ || count == pipedRingsWritten_ + 1) &&
+                       m.vertices.size() == (pipedRingsWritten_ + 2 * EDGE_N) * ARC_N;
+    GenerateFarEnds(!piped);
+    const size_t rings = count + 2 * EDGE_N;
+    const size_t n = rings * ARC_N;
     m.vertices.resize(n);
     m.normals.resize(n);
     m.uv.resize(n);
-    for (size_t k = from; k < visualFiber.size(); ++k) writeRing(static_cast<int>(k), *visualFiber[k]);
+    for (size_t k = piped ? EDGE_N + count - 2 : 0; k < rings; ++k) writeRing(k, visualRing(k));
     pipedRingsWritten_ = count;
-    finishMesh(static_cast<int>(visualFiber.size()));
+    finishMesh(static_cast<int>(rings));
 }
 
 void IcingBuilder::UpdateFiberMesh(bool excludeEnds) {
@@ -251,7 +280,6 @@ float IcingBuilder::EjectPeel() {
     all.insert(all.end(), fibers.begin(), fibers.end());
     all.insert(all.end(), endFibers.begin(), endFibers.end());
     fibers = std::move(all);
-    visualFiber = {};
     pipedRingsWritten_ = 0;
     ejectYpos = root ? root->position().y : 0.0f;
     ejectTime = engine::Time::time();

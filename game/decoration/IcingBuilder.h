@@ -39,7 +39,6 @@ public:
     std::array<IcingFibers, EDGE_N> startFibers;  // outermost first
     std::array<IcingFibers, EDGE_N> endFibers;    // innermost first
     float lastLength = 0.0f;
-    std::vector<const IcingFibers*> visualFiber;  // scratch: start cap, rings, end cap
 
     // Made while an icing phase is current: the root takes the pose of its target mesh, the mesh the
     // colour picker's current material.
@@ -74,8 +73,10 @@ public:
     void TrashItems();
 
 private:
-    void GenerateFarEnds();
-    void writeRing(int k, const IcingFibers& ring);
+    // Ring k of the piped mesh: the start cap, the rings, then the end cap.
+    const IcingFibers& visualRing(size_t k) const;
+    void GenerateFarEnds(bool startCap = true);
+    void writeRing(size_t k, const IcingFibers& ring);
     void finishMesh(int ringCount);
     size_t builtQuads_ = 0;  // ring gaps whose triangles the mesh holds
     size_t pipedRingsWritten_ = 0;  // rings of the strand when the last piping step wrote the mesh

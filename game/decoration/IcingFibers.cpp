@@ -9,11 +9,11 @@
 using engine::Vec2;
 using engine::Vec3;
 
-IcingFibers::IcingFibers(const engine::RaycastHit& hit, const engine::Transform& root, float width)
-    : IcingFibers(hit.point, hit.normal, root, width) {}
+IcingFibers::IcingFibers(const engine::RaycastHit& hit, const engine::Transform& root, float width, Vertices vertices)
+    : IcingFibers(hit.point, hit.normal, root, width, vertices) {}
 
 IcingFibers::IcingFibers(const Vec3& hitPoint, const Vec3& hitNormalWorld, const engine::Transform& root,
-                         float width)
+                         float width, Vertices vertices)
     : halfPeelWidth(width) {
     hitNormal = root.inverseTransformDirection(hitNormalWorld);
     hitNormalNormalized = engine::safeNormalize(hitNormal);
@@ -22,7 +22,7 @@ IcingFibers::IcingFibers(const Vec3& hitPoint, const Vec3& hitNormalWorld, const
     Vec3 side = engine::safeNormalize(glm::cross(Vec3(0.0f, 1.0f, 0.0f), hitNormal));
     if (side == Vec3(0.0f)) side = engine::safeNormalize(glm::cross(Vec3(0.0f, 0.0f, 1.0f), hitNormal));
     SetUpOffset(side * halfPeelWidth);
-    UpdateAllVerticesWithExtendedElements();
+    if (vertices == Vertices::Place) UpdateAllVerticesWithExtendedElements();
 }
 
 IcingFibers::IcingFibers(const IcingFibers& origin, float scaleFactor, const Vec3& coreShift) {
@@ -72,29 +72,47 @@ void IcingFibers::copyScaled(const IcingFibers& origin, const CapBasis& basis, f
     }
 }
 
-void IcingFibers::UpdateAllVerticesWithExtendedElements() {
-    for (int i = 0; i < ARC_N; ++i) {
-        float theta, t;
-        if (i == 0) {
-            theta = 4.31969f;  // 11/8 pi, under the surface past the arc's start
-            t = 0.25f;
-        } else if (i == ARC_N - 1) {
-            theta = -1.1780972f;  // -3/8 pi, past the arc's end
-            t = 0.75f;
-        } else {
-            t = static_cast<float>(i - 1) / 17.0f;
-            theta = startAngle + (endAngle - startAngle) * t;
+const IcingFibers::PerVertex<IcingFibers::ArcPoint>& IcingFibers::arc() {
+    static const PerVertex<ArcPoint> points = [] {
+        PerVertex<ArcPoint> p;
+        for (int i = 0; i < ARC_N; ++i) {
+            float theta, t;
+            if (i == 0) {
+                theta = 4.31969f;  // 11/8 pi, under the surface past the arc's start
+                t = 0.25f;
+            } else if (i == ARC_N - 1) {
+                theta = -1.1780972f;  // -3/8 pi, past the arc's end
+                t = 0.75f;
+            } else {
+                t = static_cast<float>(i - 1) / 17.0f;
+                theta = startAngle + (endAngle - startAngle) * t;
+            }
+            p[i].direction = Vec2(std::cos(theta), std::sin(theta));
+            p[i].along = t;
         }
-        uvs[i] = uv_U + (uv_D - uv_U) * t;
-        offset2D[i] = Vec2(std::cos(theta), std::sin(theta));
+        return p;
+    }();
+    return points;
+}
+
+void IcingFibers::UpdateAllVerticesWithExtendedElements() {
+    const PerVertex<ArcPoint>& points = arc();
+    for (int i = 0; i < ARC_N; ++i) {
+        uvs[i] = uv_U + (uv_D - uv_U) * points[i].along;
+        offset2D[i] = points[i].direction;
         UpdateFiberAtIndex(i);
     }
     measureReach();
 }
 
 void IcingFibers::measureReach() {
-    vertexReach = 0.0f;
-    for (int i = 0; i < ARC_N; ++i) widenReach(i);
+    // The largest square first: the root of the largest is the largest root.
+    float reach2 = 0.0f;
+    for (int i = 0; i < ARC_N; ++i) {
+        const Vec3 d = vertices[i] - basePoint;
+        reach2 = std::max(reach2, glm::dot(d, d));
+    }
+    vertexReach = std::sqrt(reach2);
 }
 
 void IcingFibers::UpdateFiberAtIndex(int i) {

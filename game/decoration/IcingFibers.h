@@ -16,8 +16,8 @@ class IcingFibers {
 public:
     static constexpr int ARC_N = 20;
     static constexpr float ITERATE_TIME_BUDGET = 1.0f;
-    static inline float startAngle = 3.926991f;   // 5/4 pi, vertex 1
-    static inline float endAngle = -0.7853982f;   // -1/4 pi, vertex 18
+    static constexpr float startAngle = 3.926991f;   // 5/4 pi, vertex 1
+    static constexpr float endAngle = -0.7853982f;   // -1/4 pi, vertex 18
 
     template <class T>
     using PerVertex = std::array<T, ARC_N>;
@@ -45,11 +45,15 @@ public:
     // flatten operations can pass over rings out of their reach without looking at the vertices.
     float vertexReach = 0.0f;
 
+    // Whether a new ring places its vertices, or leaves that to a caller that places them next anyway.
+    enum class Vertices { Place, Later };
+
     IcingFibers() = default;
     // An ordinary ring at a ray hit on the cake (world space), in `root`'s frame.
-    IcingFibers(const engine::RaycastHit& hit, const engine::Transform& root, float halfPeelWidth);
+    IcingFibers(const engine::RaycastHit& hit, const engine::Transform& root, float halfPeelWidth,
+                Vertices vertices = Vertices::Place);
     IcingFibers(const engine::Vec3& hitPoint, const engine::Vec3& hitNormalWorld, const engine::Transform& root,
-                float halfPeelWidth);
+                float halfPeelWidth, Vertices vertices = Vertices::Place);
     // A copy of `origin` scaled about its centre and shifted, for the end caps.
     IcingFibers(const IcingFibers& origin, float scaleFactor, const engine::Vec3& coreShift);
     // What every scaled copy of this ring shares: each vertex's offset from the centre at scale 1, as
@@ -71,4 +75,12 @@ public:
     // After vertex i moved.
     void widenReach(int i) { vertexReach = std::max(vertexReach, glm::length(vertices[i] - basePoint)); }
     void measureReach();
+
+private:
+    // Where each vertex sits on the unit circle and along the texture band: the same for every ring.
+    struct ArcPoint {
+        engine::Vec2 direction;
+        float along = 0.0f;
+    };
+    static const PerVertex<ArcPoint>& arc();
 };

@@ -48,8 +48,7 @@ void IcingMaker::IcingUpdate(const engine::RaycastHit& hit, const Vec2& uvUp, co
                   word(countBreak));
             startStrand(hit, halfWidth, ringHalfWidth, uvUp, uvDown);
         } else if (stretch > b.travelLimit) {
-            b.AddFiber(hit, ringHalfWidth, uvUp, uvDown);
-            b.UpdateLastFibers(hit, uvUp, uvDown);
+            b.AddFiber(hit, ringHalfWidth, uvUp, uvDown);  // places the new tip and the ring it leaves
         } else {
             b.UpdateLastFibers(hit, uvUp, uvDown);
         }

@@ -113,6 +113,34 @@ TEST_F(MorfMeshTest, SpherePaintAtTheNozzleSetsTheChannelAndFadesTheOthers) {
     EXPECT_EQ(l.mesh->vcolors[0].g, 1.0f);
 }
 
+// Strokes write into the mesh only the vertices they paint; the mesh must still show all the paint,
+// also after something else rewrote its colours.
+TEST_F(MorfMeshTest, TheMeshShowsThePaintStrokeAfterStroke) {
+    frame();
+    std::vector<Vec3> row;
+    for (int i = 0; i < 40; ++i) row.push_back(Vec3(0.02f * static_cast<float>(i), 0, 0));
+    Loose l = looseMesh(world, row);
+    engine::Mesh& mesh = *l.mesh->mesh;
+    const engine::Ray down{Vec3(0.3f, 1, 0), Vec3(0, -1, 0)};
+    for (int k = 0; k < 3; ++k) {
+        IcePicker::currentChannelIndex = k;
+        l.mesh->VertexPaintOperation_Sphere(Vec3(0.1f + 0.2f * static_cast<float>(k), 0, 0), Vec3(1, 0, 0), Vec3(0.0f));
+        ASSERT_EQ(mesh.colors, l.mesh->vcolors) << "stroke " << k;
+    }
+    l.mesh->VertexPaintOperation_Tunnel(down, 2.0f, Vec3(1, 0, 0), Vec3(0.0f));
+    ASSERT_EQ(mesh.colors, l.mesh->vcolors) << "tunnel";
+
+    const unsigned version = mesh.version(engine::MeshColors);
+    l.mesh->VertexPaintOperation_Sphere(Vec3(5, 0, 0), Vec3(1, 0, 0), Vec3(0.0f));
+    EXPECT_EQ(mesh.version(engine::MeshColors), version) << "a stroke that paints nothing leaves the mesh alone";
+
+    mesh.colors.assign(mesh.colors.size(), Color(0, 0, 1, 0));
+    mesh.markChanged(engine::MeshColors);
+    l.mesh->VertexPaintOperation_Sphere(Vec3(0.7f, 0, 0), Vec3(1, 0, 0), Vec3(0.0f));
+    EXPECT_EQ(mesh.colors, l.mesh->vcolors) << "after another writer";
+    EXPECT_GT(mesh.version(engine::MeshColors), version + 1);
+}
+
 TEST_F(MorfMeshTest, PaintWeightsFallLinearlyInSquaredDistance) {
     frame();
     const float rMin = std::sqrt(0.0064f * 0.736f * 0.736f);

@@ -57,6 +57,8 @@ TEST_F(IcingBuilderTest, JustStartedStrandIsTwoRingsWithBothCapsOnTheStartPoint)
     EXPECT_EQ(m.name, "fberFrontMesh");
     EXPECT_EQ(m.vertexCount(), 20 * (2 + 12));
     EXPECT_EQ(m.indices.size(), 120u * 13u);
+    EXPECT_EQ(b->fibers[1].vertices, b->fibers[0].vertices) << "a tip on the first ring's centre is placed as it";
+    EXPECT_GT(b->fibers[1].vertexReach, 0.0f);
     for (const IcingFibers& cap : b->startFibers) EXPECT_EQ(cap.basePoint, b->fibers[0].basePoint);
     for (const IcingFibers& cap : b->endFibers) EXPECT_EQ(cap.basePoint, b->fibers[0].basePoint);
 }

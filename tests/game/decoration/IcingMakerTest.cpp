@@ -52,19 +52,34 @@ TEST_F(IcingMakerTest, FirstUpdateStartsTwoRingsAtOnePointAndTheNextOnlyMovesThe
     EXPECT_TRUE(IcingMaker::IsIcingNow());
 }
 
-TEST_F(IcingMakerTest, ThePipedMeshIsAlwaysTheStrandsRingsWithItsCaps) {
-    for (int i = 0; i < 60; ++i) pipe(0.02f * static_cast<float>(i) - 0.6f);
-    const IcingBuilder& b = *maker->icingBuilder;
-    ASSERT_GT(b.fibers.size(), 20u);
-    ASSERT_EQ(b.visualFiber.size(), b.fibers.size() + 12);
-    const engine::Mesh& m = *b.fiberFrontMesh;
-    ASSERT_EQ(m.vertices.size(), b.visualFiber.size() * 20);
-    for (size_t k = 0; k < b.visualFiber.size(); ++k)
-        for (int j = 0; j < 20; ++j) {
-            ASSERT_EQ(m.vertices[20 * k + j], b.visualFiber[k]->vertices[j]) << "ring " << k;
-            ASSERT_EQ(m.normals[20 * k + j], b.visualFiber[k]->normals[j]);
-            ASSERT_EQ(m.uv[20 * k + j], b.visualFiber[k]->uvs[j]);
+// Ejecting regenerates both caps from the rings, so the ejected strand is what the piped mesh must
+// show: also when the strand's rings were replaced between two steps rather than piped.
+TEST_F(IcingMakerTest, ThePipedMeshIsTheStrandAsItWillBeEjected) {
+    for (const bool replaced : {false, true}) {
+        std::vector<IcingFibers> otherRings;
+        if (replaced) {
+            for (int i = 0; i < 30; ++i) pipe(0.02f * static_cast<float>(i) - 0.6f, 0.3f);
+            otherRings = maker->icingBuilder->fibers;
+            maker->Eject("next");
         }
+        for (int i = 0; i < 60; ++i) pipe(0.02f * static_cast<float>(i) - 0.6f);
+        IcingBuilder& b = *maker->icingBuilder;
+        ASSERT_GT(b.fibers.size(), 20u);
+        if (replaced) {
+            b.fibers = otherRings;
+            b.UpdateFrontMesh(false);
+        }
+        const engine::Mesh m = *b.fiberFrontMesh;
+        maker->Eject("done");
+        const std::vector<IcingFibers>& rings = cake.icing->_oldIcings.back()->fibers;
+        ASSERT_EQ(m.vertices.size(), rings.size() * 20) << (replaced ? "replaced" : "piped");
+        for (size_t k = 0; k < rings.size(); ++k)
+            for (int j = 0; j < 20; ++j) {
+                ASSERT_EQ(m.vertices[20 * k + j], rings[k].vertices[j]) << "ring " << k << (replaced ? ", replaced" : "");
+                ASSERT_EQ(m.normals[20 * k + j], rings[k].normals[j]) << "ring " << k;
+                ASSERT_EQ(m.uv[20 * k + j], rings[k].uvs[j]) << "ring " << k;
+            }
+    }
 }
 
 TEST_F(IcingMakerTest, AJumpEndsTheStrandAndStartsANewOneAtTheHit) {
