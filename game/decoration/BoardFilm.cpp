@@ -138,15 +138,22 @@ std::shared_ptr<engine::Texture> BoardFilm::makeFilmTexture(int size, float inne
     }
     // A little margin past both edges, so the brush finds film right up to the rims.
     const float nearest = innerRadius - 0.02f, farthest = outerRadius + 0.02f, rimFrom = outerRadius - 0.04f;
+    // Film pixels (alpha above 25) on the diagonals before each one, so a run counts them at once.
+    auto countsBefore = [](const std::vector<engine::Rgba8>& colors) {
+        std::vector<int> before(colors.size() + 1, 0);
+        for (size_t k = 0; k < colors.size(); ++k) before[k + 1] = before[k] + (colors[k].a > 25 ? 1 : 0);
+        return before;
+    };
+    const std::vector<int> insideBefore = countsBefore(inside), edgeBefore = countsBefore(edge);
     std::vector<engine::Rgba8>& pixels = texture->pixels();
     int opaque = 0;
-    auto fill = [&](int j, int from, int to, const std::vector<engine::Rgba8>& colors) {
-        engine::Rgba8* row = pixels.data() + static_cast<size_t>(j) * static_cast<size_t>(size);
-        for (int i = from; i < to; ++i) {
-            const engine::Rgba8 c = colors[static_cast<size_t>(i + j)];
-            row[i] = c;
-            opaque += c.a > 25 ? 1 : 0;
-        }
+    // Pixel (i, j) lies on diagonal i + j, so a run of a row is a run of the diagonals' colours.
+    auto fill = [&](int j, int from, int to, const std::vector<engine::Rgba8>& colors, const std::vector<int>& before) {
+        if (from >= to) return;
+        const auto first = static_cast<size_t>(from + j), last = static_cast<size_t>(to + j);
+        std::copy(colors.begin() + static_cast<std::ptrdiff_t>(first), colors.begin() + static_cast<std::ptrdiff_t>(last),
+                  pixels.begin() + static_cast<std::ptrdiff_t>(j) * size + from);
+        opaque += before[last] - before[first];
     };
     // Along a row the distance from the centre falls to the middle column and rises after it, so each
     // half holds one run of rim and one of inside; their ends are found by bisection with the very tests
@@ -165,13 +172,13 @@ std::shared_ptr<engine::Texture> BoardFilm::makeFilmTexture(int size, float inne
         const int lFar = firstColumn(0, middle, [&](int i) { return !(radius(i) > farthest); });
         const int lRim = firstColumn(0, middle, [&](int i) { return !(radius(i) > rimFrom); });
         const int lNear = firstColumn(0, middle, [&](int i) { return radius(i) < nearest; });
-        fill(j, lFar, std::min(lRim, lNear), edge);
-        fill(j, std::max(lFar, lRim), lNear, inside);
+        fill(j, lFar, std::min(lRim, lNear), edge, edgeBefore);
+        fill(j, std::max(lFar, lRim), lNear, inside, insideBefore);
         const int rNear = firstColumn(middle, size, [&](int i) { return !(radius(i) < nearest); });
         const int rRim = firstColumn(middle, size, [&](int i) { return radius(i) > rimFrom; });
         const int rFar = firstColumn(middle, size, [&](int i) { return radius(i) > farthest; });
-        fill(j, rNear, std::min(rRim, rFar), inside);
-        fill(j, std::max(rNear, rRim), rFar, edge);
+        fill(j, rNear, std::min(rRim, rFar), inside, insideBefore);
+        fill(j, std::max(rNear, rRim), rFar, edge, edgeBefore);
     }
     if (filmPixels) *filmPixels = opaque;
     return texture;
