@@ -105,16 +105,19 @@ void MorfMesh::OnPhaseStart(OperationController* controller, GamePhase phase) {
     uvs = mesh->uv;
     if (phase == GamePhase::AddCream) vcolors2 = mesh->colors;
 
-    for (MorfStep& step : morfSteps) step.Init(mesh);
-
+    // Only the first start's step shapes are kept, so only it works them out; they move into the
+    // grids, which are what the operations read.
     if (stateVerticesGrid.empty()) {
-        morfStepArray = morfSteps;
         stateVerticesGrid.assign(1, mesh->vertices);
         stateNormalsGrid.assign(1, mesh->normals);
-        for (const MorfStep& step : morfStepArray) {
-            stateVerticesGrid.push_back(step.varray);
-            stateNormalsGrid.push_back(step.narray);
+        for (MorfStep& step : morfSteps) {
+            step.Init(mesh);
+            stateVerticesGrid.push_back(std::move(step.varray));
+            stateNormalsGrid.push_back(std::move(step.narray));
+            step.varray.clear();
+            step.narray.clear();
         }
+        morfStepArray = morfSteps;
     }
     vxMovementCompletion.assign(morfStepArray.size(), std::vector<float>(count, 0.0f));
     ++completionVersion;
