@@ -42,7 +42,15 @@ float round(float value) {
     return std::fmod(below, 2.0f) == 0.0f ? below : below + 1.0f;
 }
 
-int roundToInt(float value) { return toInt(round(value)); }
+int roundToInt(float value) {
+    // A sum of 2^23 and a smaller float has no bits left for a fraction, so the processor rounds it by
+    // its own rule, to nearest with halves to even: the rule of round() above, without its calls.
+    if (std::abs(value) < 8388608.0f) {
+        const float shift = std::copysign(8388608.0f, value);
+        return static_cast<int>((value + shift) - shift);
+    }
+    return toInt(value);  // whole already, NaN, or past the int range
+}
 int floorToInt(float value) { return toInt(std::floor(value)); }
 int ceilToInt(float value) { return toInt(std::ceil(value)); }
 

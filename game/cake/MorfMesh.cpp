@@ -105,29 +105,33 @@ void MorfMesh::OnPhaseStart(OperationController* controller, GamePhase phase) {
     uvs = mesh->uv;
     if (phase == GamePhase::AddCream) vcolors2 = mesh->colors;
 
-    for (MorfStep& step : morfSteps) step.Init(mesh);
-
-    if (stateVerticesGrid.empty()) {
-        morfStepArray = morfSteps;
+    // Only the first start's step shapes are kept, so only it works them out; they move into the
+    // grids, which are what the operations read.
+    const bool firstStart = stateVerticesGrid.empty();
+    if (firstStart) {
         stateVerticesGrid.assign(1, mesh->vertices);
         stateNormalsGrid.assign(1, mesh->normals);
-        for (const MorfStep& step : morfStepArray) {
-            stateVerticesGrid.push_back(step.varray);
-            stateNormalsGrid.push_back(step.narray);
+        for (MorfStep& step : morfSteps) {
+            step.Init(mesh);
+            stateVerticesGrid.push_back(std::move(step.varray));
+            stateNormalsGrid.push_back(std::move(step.narray));
+            step.varray.clear();
+            step.narray.clear();
         }
+        morfStepArray = morfSteps;
     }
     vxMovementCompletion.assign(morfStepArray.size(), std::vector<float>(count, 0.0f));
     ++completionVersion;
     stepAllowed_.assign(morfStepArray.size(), 0);
     vertexScore_.assign(count, 0.0f);
     scoreSum_ = 0.0;
-    measureGroupReach();
+    measureGroupReach(/*workingIsBase=*/firstStart);
 
     if (phase == GamePhase::AddCream) mRenderer->setEnabled(false);
     if (phase == GamePhase::Flatten) mRenderer->setEnabled(true);
 }
 
-void MorfMesh::measureGroupReach() {
+void MorfMesh::measureGroupReach(bool workingIsBase) {
     // A shifted vertex lies between its base shape and its step shapes, so its farthest state bounds
     // how far it can stray from its group.
     groupReach_.assign(vertexGroupList.size(), 0.0f);
@@ -140,7 +144,7 @@ void MorfMesh::measureGroupReach() {
         };
         for (const int i : g.vertexIndices) {
             const size_t v = static_cast<size_t>(i);
-            if (v < vertices.size()) reach(vertices[v]);
+            if (!workingIsBase && v < vertices.size()) reach(vertices[v]);  // else the base shape holds it
             for (const std::vector<Vec3>& state : stateVerticesGrid)
                 if (v < state.size()) reach(state[v]);
         }

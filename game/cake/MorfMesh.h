@@ -87,7 +87,8 @@ private:
     // if it painted any vertex.
     void finishPaint(bool inMesh, bool painted);
 
-    void measureGroupReach();
+    // `workingIsBase`: the working vertices are the base shape of the grid, so they need no pass of their own.
+    void measureGroupReach(bool workingIsBase);
     std::vector<char> stepAllowed_;  // scratch of the shift operation, one per step
     // The completion measure kept up to date vertex by vertex: each vertex's 1 - (1 - m)^3 and the sum.
     std::vector<float> vertexScore_;

@@ -1,6 +1,7 @@
 #include "game/cake/PhaseController_Icing.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <string>
 
@@ -58,12 +59,20 @@ void PhaseController_Icing::prepareTargets() {
 
     std::vector<Color> targets(copyMesh.vertices.size(), Color(0.0f));
     if (texRef) {
-        for (size_t j = 0; j < targets.size() && j < copyMesh.uv.size(); ++j) {
+        // Texels as the texture reads them (clamped to its edges, bytes over 255), without its call and
+        // four divisions a vertex.
+        std::array<float, 256> unit{};
+        for (size_t b = 0; b < unit.size(); ++b) unit[b] = static_cast<float>(b) / 255.0f;
+        const std::vector<engine::Rgba8>& texels = texRef->pixels();
+        const int width = texRef->width(), height = texRef->height();
+        for (size_t j = 0; j < targets.size() && j < copyMesh.uv.size() && !texels.empty(); ++j) {
             // Texture coordinates of 1 would address texel 512; the map's edge stands in for it.
             const int x = std::clamp(engine::roundToInt(copyMesh.uv[j].x * TEXMAP_RES), 0, TEXMAP_RES - 1);
             const int y = std::clamp(engine::roundToInt(copyMesh.uv[j].y * TEXMAP_RES), 0, TEXMAP_RES - 1);
-            const Color t = texRef->getPixel(x, y);
-            targets[j] = Color(t.r, t.g, t.b, t.a * (1.0f - t.r) * (1.0f - t.g) * (1.0f - t.b));
+            const engine::Rgba8& t = texels[static_cast<size_t>(std::min(y, height - 1)) * static_cast<size_t>(width) +
+                                            static_cast<size_t>(std::min(x, width - 1))];
+            const float r = unit[t.r], g = unit[t.g], b = unit[t.b];
+            targets[j] = Color(r, g, b, unit[t.a] * (1.0f - r) * (1.0f - g) * (1.0f - b));
         }
     } else {
         const auto found = std::find(morfMeshes.begin(), morfMeshes.end(), targetChoppedMesh);
@@ -75,7 +84,7 @@ void PhaseController_Icing::prepareTargets() {
         }
     }
     setTargets(targets);
-    copyMesh.colors = targets;
+    copyMesh.colors = std::move(targets);
     copyMesh.colors.resize(copyMesh.vertices.size(), Color(0.0f));
     copyMesh.markChanged(engine::MeshColors);
 

@@ -58,6 +58,19 @@ std::shared_ptr<engine::Mesh> makeUnitBox() {
     return mesh;
 }
 
+// The first column in [from, to) where `reached` holds, for a test that turns true once and stays so.
+template <class Test>
+int firstColumn(int from, int to, Test reached) {
+    while (from < to) {
+        const int mid = from + (to - from) / 2;
+        if (reached(mid))
+            to = mid;
+        else
+            from = mid + 1;
+    }
+    return from;
+}
+
 template <class T>
 T* getOrAdd(engine::GameObject& object) {
     if (T* existing = object.getComponent<T>()) return existing;
@@ -101,7 +114,7 @@ std::shared_ptr<engine::Mesh> BoardFilm::makeRing(float innerRadius, float outer
 }
 
 std::shared_ptr<engine::Texture> BoardFilm::makeFilmTexture(int size, float innerRadius, float outerRadius,
-                                                            const Color& color) {
+                                                            const Color& color, int* filmPixels) {
     size = std::clamp(size, 8, 2048);
     auto texture = std::make_shared<engine::Texture>(size, size, Color(0.0f));
     texture->name = "BoardFilm";
@@ -123,19 +136,51 @@ std::shared_ptr<engine::Texture> BoardFilm::makeFilmTexture(int size, float inne
             (rim > 0.0f ? edge : inside)[k] = engine::toRgba8(c);
         }
     }
+    // A little margin past both edges, so the brush finds film right up to the rims.
+    const float nearest = innerRadius - 0.02f, farthest = outerRadius + 0.02f, rimFrom = outerRadius - 0.04f;
+    // Film pixels (alpha above 25) on the diagonals before each one, so a run counts them at once.
+    auto countsBefore = [](const std::vector<engine::Rgba8>& colors) {
+        std::vector<int> before(colors.size() + 1, 0);
+        for (size_t k = 0; k < colors.size(); ++k) before[k + 1] = before[k] + (colors[k].a > 25 ? 1 : 0);
+        return before;
+    };
+    const std::vector<int> insideBefore = countsBefore(inside), edgeBefore = countsBefore(edge);
     std::vector<engine::Rgba8>& pixels = texture->pixels();
+    int opaque = 0;
+    // Pixel (i, j) lies on diagonal i + j, so a run of a row is a run of the diagonals' colours.
+    auto fill = [&](int j, int from, int to, const std::vector<engine::Rgba8>& colors, const std::vector<int>& before) {
+        if (from >= to) return;
+        const auto first = static_cast<size_t>(from + j), last = static_cast<size_t>(to + j);
+        std::copy(colors.begin() + static_cast<std::ptrdiff_t>(first), colors.begin() + static_cast<std::ptrdiff_t>(last),
+                  pixels.begin() + static_cast<std::ptrdiff_t>(j) * size + from);
+        opaque += before[last] - before[first];
+    };
+    // Along a row the distance from the centre falls to the middle column and rises after it, so each
+    // half holds one run of rim and one of inside; their ends are found by bisection with the very tests
+    // a pixel would get.
+    const bool rising = at.back() >= at.front();  // a negative radius mirrors the board
+    const int middle = firstColumn(0, size, [&](int i) {
+        const float x = at[static_cast<size_t>(i)];
+        return rising ? x >= 0.0f : x <= 0.0f;
+    });
     for (int j = 0; j < size; ++j) {
         const float z = at[static_cast<size_t>(j)];
-        for (int i = 0; i < size; ++i) {
+        auto radius = [&](int i) {
             const float x = at[static_cast<size_t>(i)];
-            const float r = std::sqrt(x * x + z * z);
-            // A little margin past both edges, so the brush finds film right up to the rims.
-            if (r < innerRadius - 0.02f || r > outerRadius + 0.02f) continue;
-            const size_t k = static_cast<size_t>(i + j);
-            pixels[static_cast<size_t>(j) * static_cast<size_t>(size) + static_cast<size_t>(i)] =
-                r > outerRadius - 0.04f ? edge[k] : inside[k];
-        }
+            return std::sqrt(x * x + z * z);
+        };
+        const int lFar = firstColumn(0, middle, [&](int i) { return !(radius(i) > farthest); });
+        const int lRim = firstColumn(0, middle, [&](int i) { return !(radius(i) > rimFrom); });
+        const int lNear = firstColumn(0, middle, [&](int i) { return radius(i) < nearest; });
+        fill(j, lFar, std::min(lRim, lNear), edge, edgeBefore);
+        fill(j, std::max(lFar, lRim), lNear, inside, insideBefore);
+        const int rNear = firstColumn(middle, size, [&](int i) { return !(radius(i) < nearest); });
+        const int rRim = firstColumn(middle, size, [&](int i) { return radius(i) > rimFrom; });
+        const int rFar = firstColumn(middle, size, [&](int i) { return radius(i) > farthest; });
+        fill(j, rNear, std::min(rRim, rFar), inside, insideBefore);
+        fill(j, std::max(rNear, rRim), rFar, edge, edgeBefore);
     }
+    if (filmPixels) *filmPixels = opaque;
     return texture;
 }
 
@@ -162,8 +207,8 @@ void BoardFilm::awake() {
     engine::GameObject* ribbons = childNamed("PeeledFilm");
 
     std::shared_ptr<engine::Mesh> ring = makeRing(innerRadius, outerRadius, lift, segments);
-    std::shared_ptr<engine::Texture> texture = makeFilmTexture(textureSize, innerRadius, outerRadius, filmColor);
-    for (const engine::Rgba8& p : texture->pixels()) filmPixels_ += p.a > 25 ? 1 : 0;
+    std::shared_ptr<engine::Texture> texture =
+        makeFilmTexture(textureSize, innerRadius, outerRadius, filmColor, &filmPixels_);
 
     auto material = std::make_shared<engine::Material>();
     material->name = "BoardFilm";

@@ -37,9 +37,10 @@ public:
     float remainingFraction() const;
 
     static std::shared_ptr<engine::Mesh> makeRing(float innerRadius, float outerRadius, float lift, int segments);
-    // Film colour with a soft diagonal sheen inside the ring, clear outside it.
+    // Film colour with a soft diagonal sheen inside the ring, clear outside it; `filmPixels`, when
+    // given, gets the count of pixels that hold film (alpha above 25).
     static std::shared_ptr<engine::Texture> makeFilmTexture(int size, float innerRadius, float outerRadius,
-                                                            const engine::Color& color);
+                                                            const engine::Color& color, int* filmPixels = nullptr);
 
     PeelController* peel() const { return peel_.get(); }
 

@@ -47,11 +47,11 @@ void PeelController::start() {
         engine::Log::error("PeelController " + name() + " needs mat and tex0");
         return;
     }
-    working_ = std::make_shared<engine::Texture>(tex0->width(), tex0->height());
-    working_->pixels() = tex0->pixels();
+    // A copy of the pixels and sampling, but a texture of its own: not tex0's file nor its GPU copy.
+    working_ = std::make_shared<engine::Texture>(*tex0);
+    working_->gpuData.reset();
+    working_->resourcePath.clear();
     working_->name = tex0->name + " (peeled)";
-    working_->linearFilter = tex0->linearFilter;
-    working_->repeat = tex0->repeat;
     mat->mainTexture = working_;
     live_ = this;
 }

@@ -26,7 +26,9 @@ TEST(MathRound, HalvesGoToTheEvenNeighbour) {
     const Case cases[] = {{0.5f, 0},   {1.5f, 2},   {2.5f, 2},    {3.5f, 4},   {-0.5f, 0},
                           {-1.5f, -2}, {-2.5f, -2}, {-3.5f, -4},  {2.4999998f, 2}, {2.5000002f, 3},
                           {-2.6f, -3}, {0.0f, 0},   {8388607.5f, 8388608}, {1e10f, 2147483647},
-                          {-1e10f, -2147483647 - 1}};
+                          {-1e10f, -2147483647 - 1}, {2147483520.0f, 2147483520}, {2147483648.0f, 2147483647},
+                          {-2147483648.0f, -2147483647 - 1}, {std::numeric_limits<float>::infinity(), 2147483647},
+                          {-std::numeric_limits<float>::infinity(), -2147483647 - 1}};
     for (const Case& c : cases) {
         EXPECT_EQ(roundToInt(c.in), c.out) << c.in;
         if (std::abs(c.in) < 1e9f) {
@@ -34,6 +36,14 @@ TEST(MathRound, HalvesGoToTheEvenNeighbour) {
         }
     }
     EXPECT_EQ(roundToInt(std::numeric_limits<float>::quiet_NaN()), 0);
+    // Floats of every size, with fractions down to sixteenths and up past 2^24, agree with round().
+    std::uint32_t seed = 12345;
+    for (int i = 0; i < 100000; ++i) {
+        seed = seed * 1664525u + 1013904223u;
+        const float unit = static_cast<float>(static_cast<std::int32_t>(seed)) / 2147483648.0f;  // [-1, 1)
+        const float v = std::ldexp(unit, static_cast<int>(seed % 31u) - 4);
+        ASSERT_EQ(roundToInt(v), static_cast<int>(round(v))) << v;
+    }
     EXPECT_EQ(floorToInt(-0.5f), -1);
     EXPECT_EQ(ceilToInt(-0.5f), 0);
 }

@@ -129,3 +129,17 @@ TEST_F(RigidbodyTest, MovingADynamicBodyByItsTransformTeleportsIt) {
     ASSERT_TRUE(Physics::raycast(ray({0.02f, 50, -5}, {0, 0, 1}), hit)) << "its collider moved with it";
     EXPECT_EQ(hit.rigidbody(), body);
 }
+
+TEST_F(RigidbodyTest, MoreRestingBodiesThanThePhysicsPoolsHoldAllComeToRest) {
+    // Two hundred balls on one floor: more touching pairs than the preallocated contact pools hold.
+    box("floor", {0, -0.5f, 0}, {60, 1, 60});
+    std::vector<GameObject*> balls;
+    for (int i = 0; i < 200; ++i) {
+        GameObject* g = ball("ball" + std::to_string(i), {static_cast<float>(i % 20) * 2.0f - 19.0f, 1.0f,
+                                                          static_cast<float>(i / 20) * 2.0f - 9.0f});
+        g->addComponent<Rigidbody>();
+        balls.push_back(g);
+    }
+    steps(100);
+    for (GameObject* g : balls) ASSERT_NEAR(g->transform()->position().y, 0.5f, 0.05f) << g->name();
+}

@@ -47,6 +47,30 @@ TEST_F(IcingPhaseTest, TargetTexelsBecomeTargetColoursShownOnAPreviewCopy) {
     EXPECT_EQ(creamMat->getColor("_Color2"), Color(0, 0, 1, 1));
 }
 
+TEST_F(IcingPhaseTest, TargetsReadASmallerMapClampedToItsEdgesWithPartialCoverage) {
+    // 300 x 200, every texel its own mix: coordinates past the map read its last row or column.
+    auto map = std::make_shared<engine::Texture>(300, 200);
+    for (int y = 0; y < 200; ++y)
+        for (int x = 0; x < 300; ++x)
+            map->pixels()[static_cast<size_t>(y * 300 + x)] = {static_cast<std::uint8_t>(x % 97), static_cast<std::uint8_t>(y),
+                                                                static_cast<std::uint8_t>((x + y) % 61),
+                                                                static_cast<std::uint8_t>(255 - x % 200)};
+    Cake cake = buildCake(world, {.target = map});
+    ASSERT_TRUE(cake.icing->vcolorTargets());
+    const std::vector<Color>& targets = *cake.icing->vcolorTargets();
+    const engine::Mesh& body = *cake.body->mesh;
+    ASSERT_EQ(targets.size(), body.vertices.size());
+    int pastTheMap = 0;
+    for (size_t j = 0; j < targets.size(); ++j) {
+        const int x = std::clamp(engine::roundToInt(body.uv[j].x * 512), 0, 511);
+        const int y = std::clamp(engine::roundToInt(body.uv[j].y * 512), 0, 511);
+        pastTheMap += x >= 300 || y >= 200;
+        const Color t = map->getPixel(x, y);
+        ASSERT_EQ(targets[j], Color(t.r, t.g, t.b, t.a * (1.0f - t.r) * (1.0f - t.g) * (1.0f - t.b))) << "vertex " << j;
+    }
+    EXPECT_GT(pastTheMap, 0);
+}
+
 TEST_F(IcingPhaseTest, MatchScoresTheTargetsDominantChannelWithinAHalf) {
     Cake cake = buildCake(world);
     struct Case {

@@ -265,6 +265,55 @@ TEST_F(MorfMeshTest, CompletionMeasureEasesOut) {
     EXPECT_EQ(l.mesh->VertexShiftOperation_Mixed(up, downAtOrigin, 0.2f), Vec2(0.0f));
 }
 
+TEST(MorfStepTest, ShapeComesFromTheStepMeshOrAMorphTargetBlendedTowardTheSecondary) {
+    // A three-vertex deformable mesh with one morph target that covers only its first two vertices.
+    auto own = std::make_shared<engine::Mesh>();
+    own->vertices = {{0, 0, 0}, {1, 0, 0}, {2, 0, 0}};
+    own->normals = {{0, 1, 0}, {0, 1, 0}, {1, 0, 0}};
+    engine::MorphTarget lift;
+    lift.deltaVertices = {{0, 0.5f, 0}, {0, 1, 0}};
+    lift.deltaNormals = {{1, 0, 0}, {0, 0, 0}};  // the first one renormalised
+    own->morphTargets = {lift};
+    auto secondary = std::make_shared<engine::Mesh>();
+    secondary->vertices = {{0, 2, 0}, {1, 2, 0}, {2, 2, 0}};
+    secondary->normals = {{0, 0, 1}, {0, 0, 1}, {0, 0, 1}};
+    auto stepMesh = std::make_shared<engine::Mesh>();
+    stepMesh->vertices = {{0, -1, 0}, {1, -1, 0}, {2, -1, 0}};
+    stepMesh->normals = {{0, -1, 0}, {0, -1, 0}, {0, -1, 0}};
+
+    const float h = std::sqrt(0.5f);
+    struct Case {
+        const char* name;
+        bool fromMesh;
+        float weight;
+        bool withSecondary;
+        std::vector<Vec3> p, n;
+    } cases[] = {
+        {"morph target", false, 0.0f, false, {{0, 0.5f, 0}, {1, 1, 0}, {2, 0, 0}}, {{h, h, 0}, {0, 1, 0}, {1, 0, 0}}},
+        {"morph target, a quarter toward the secondary", false, 0.25f, true,
+         {{0, 0.875f, 0}, {1, 1.25f, 0}, {2, 0.5f, 0}},
+         {{0.75f * h, 0.75f * h, 0.25f}, {0, 0.75f, 0.25f}, {0.75f, 0, 0.25f}}},
+        {"step mesh, half way", true, 0.5f, true, {{0, 0.5f, 0}, {1, 0.5f, 0}, {2, 0.5f, 0}},
+         {{0, -0.5f, 0.5f}, {0, -0.5f, 0.5f}, {0, -0.5f, 0.5f}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        MorfStep step;
+        step.morphTargetIndex = c.fromMesh ? -1 : 0;
+        if (c.fromMesh) step.meshFilter = stepMesh;
+        if (c.withSecondary) step.secondaryFilter = secondary;
+        step.secondaryWeight = c.weight;
+        step.Init(own);
+        ASSERT_EQ(step.varray.size(), 3u);
+        ASSERT_EQ(step.narray.size(), 3u);
+        for (size_t i = 0; i < 3; ++i) {
+            EXPECT_NEAR(glm::distance(step.varray[i], c.p[i]), 0.0f, 1e-6f) << i;
+            EXPECT_NEAR(glm::distance(step.narray[i], c.n[i]), 0.0f, 1e-6f) << i;
+        }
+        EXPECT_EQ(step.secondaryFilter, c.withSecondary ? secondary : own);
+    }
+}
+
 TEST_F(MorfMeshTest, ALaterPhaseStartResetsCompletionButKeepsTheBaseShape) {
     frame();
     const std::vector<Vec3> vertices{{0, 0, 0}};
@@ -273,5 +322,7 @@ TEST_F(MorfMeshTest, ALaterPhaseStartResetsCompletionButKeepsTheBaseShape) {
     l.mesh->OnPhaseStart(l.op.get(), GamePhase::Flatten);
     EXPECT_EQ(l.mesh->vxMovementCompletion[0][0], 0.0f);
     EXPECT_EQ(l.mesh->stateVerticesGrid[0][0], Vec3(0.0f));
+    ASSERT_EQ(l.mesh->stateVerticesGrid.size(), 2u);
+    EXPECT_NEAR(l.mesh->stateVerticesGrid[1][0].y, 0.1f, 1e-6f) << "and the step's shape of the first start";
     EXPECT_NEAR(l.mesh->vertices[0].y, 0.05f, 1e-6f) << "the working copy is the mesh as it is now";
 }

@@ -1,5 +1,7 @@
 #include <cmath>
+#include <algorithm>
 #include <memory>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -41,6 +43,61 @@ TEST(BoardFilmTest, RingFacesUpAndMapsTheBoardOntoTheTexture) {
     EXPECT_EQ(texture->getPixel(32, 32).a, 0.0f) << "no film under the cake";
     EXPECT_EQ(texture->getPixel(0, 0).a, 0.0f) << "nor outside the board";
     EXPECT_GE(texture->getPixel(32, 58).a, 0.5f) << "film on the ring";
+}
+
+namespace {
+
+// The film texture as its definition reads, pixel by pixel.
+std::vector<Rgba8> filmPixelByPixel(int size, float innerRadius, float outerRadius, const Color& color) {
+    std::vector<Rgba8> pixels(static_cast<size_t>(size * size), Rgba8{0, 0, 0, 0});
+    auto at = [&](int i) { return ((static_cast<float>(i) + 0.5f) / static_cast<float>(size) * 2.0f - 1.0f) * outerRadius; };
+    for (int j = 0; j < size; ++j) {
+        for (int i = 0; i < size; ++i) {
+            const float x = at(i), z = at(j);
+            const float r = std::sqrt(x * x + z * z);
+            if (r < innerRadius - 0.02f || r > outerRadius + 0.02f) continue;
+            const float diagonal = ((static_cast<float>(i + j) + 1.0f) / static_cast<float>(size) * 2.0f - 2.0f) * outerRadius;
+            const float sheen = 0.18f * std::pow(0.5f + 0.5f * std::sin(diagonal * 9.0f), 6.0f);
+            const float rim = r > outerRadius - 0.04f ? 0.15f : 0.0f;
+            pixels[static_cast<size_t>(j * size + i)] =
+                toRgba8(Color(std::min(1.0f, color.r + sheen), std::min(1.0f, color.g + sheen),
+                              std::min(1.0f, color.b + sheen), std::min(1.0f, color.a + sheen * 0.5f + rim)));
+        }
+    }
+    return pixels;
+}
+
+}  // namespace
+
+TEST(BoardFilmTest, FilmTextureIsThePixelByPixelRingExactly) {
+    struct Case {
+        int size;
+        float inner, outer;
+        Color color;
+    } cases[] = {
+        {512, 1.05f, 1.5f, Color(0.80f, 0.90f, 1.0f, 0.55f)},  // the game's film
+        {97, 1.0f, 1.5f, Color(0.8f, 0.9f, 1.0f, 0.5f)},       // odd size: a middle column on the centre
+        {64, 0.0f, 1.0f, Color(1.0f, 0.2f, 0.2f, 0.05f)},      // a disc; faint film counts only on the sheen
+        {40, 1.45f, 1.5f, Color(0.5f)},                         // narrower than the rim band
+        {33, 0.5f, 2.0f, Color(0.3f, 0.3f, 0.3f, 0.9f)},       // rim margin past the texture's edge
+        {16, 1.2f, 1.0f, Color(0.5f)},                          // inner past outer: nothing
+        {24, 0.2f, -1.0f, Color(0.5f)},                         // negative radius: a mirrored board
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.size << " " << c.inner << " " << c.outer);
+        int counted = -1;
+        auto texture = BoardFilm::makeFilmTexture(c.size, c.inner, c.outer, c.color, &counted);
+        const std::vector<Rgba8> expected = filmPixelByPixel(c.size, c.inner, c.outer, c.color);
+        ASSERT_EQ(texture->pixels().size(), expected.size());
+        int mismatches = 0, film = 0;
+        for (size_t p = 0; p < expected.size(); ++p) {
+            const Rgba8 a = texture->pixels()[p], b = expected[p];
+            mismatches += a.r != b.r || a.g != b.g || a.b != b.b || a.a != b.a;
+            film += b.a > 25;
+        }
+        EXPECT_EQ(mismatches, 0);
+        EXPECT_EQ(counted, film);
+    }
 }
 
 namespace {
