@@ -4,6 +4,7 @@
 
 #include "engine/core/GameObject.h"
 #include "engine/core/World.h"
+#include "engine/render/GpuResources.h"
 #include "game/decoration/IcingBuilder.h"
 
 using engine::Mat4;
@@ -47,9 +48,13 @@ void StrandBatch::merge(const std::vector<std::unique_ptr<IcingBuilder>>& strand
 
 void StrandBatch::update() {
     if (done()) return;
-    for (int k = 0; k < STRANDS_PER_FRAME && !done(); ++k)
-        if (engine::MeshRenderer* r = pending_[next_++].get()) add(*r);
-    if (done()) finish();
+    if (next_ < pending_.size()) {
+        for (int k = 0; k < STRANDS_PER_FRAME && next_ < pending_.size(); ++k)
+            if (engine::MeshRenderer* r = pending_[next_++].get()) add(*r);
+        if (next_ < pending_.size()) return;
+        showGroups();
+    }
+    swapInOnceArrived();
 }
 
 void StrandBatch::add(engine::MeshRenderer& strand) {
@@ -67,20 +72,32 @@ void StrandBatch::add(engine::MeshRenderer& strand) {
     merged_.emplace_back(&strand);
 }
 
-void StrandBatch::finish() {
+// The merged renderers go live at once, but the renderer draws their meshes only once all of each has
+// arrived; until then the strands draw themselves.
+void StrandBatch::showGroups() {
     for (const Group& g : groups_) {
         engine::GameObject* object = world()->createObject("Strands", transform());
         object->setLayer(g.layer);
         auto* renderer = object->addComponent<engine::MeshRenderer>();
+        g.mesh->uploadMayWait = true;
         renderer->mesh = g.mesh;
         renderer->setSharedMaterial(g.material);
         renderer->castShadows = g.castShadows;
         renderer->receiveShadows = g.receiveShadows;
         renderer->sortingOrder = g.sortingOrder;
+        arriving_.push_back(g.mesh);
     }
+    groups_.clear();
+}
+
+// In the frame the last merged mesh is drawn for the first time, the strands stop drawing: nothing
+// shows twice or goes missing.
+void StrandBatch::swapInOnceArrived() {
+    for (const auto& mesh : arriving_)
+        if (!engine::GpuMesh::arrived(*mesh)) return;
     for (const auto& r : merged_)
         if (r) r->setEnabled(false);
-    groups_.clear();
+    arriving_.clear();
     merged_.clear();
     pending_.clear();
     next_ = 0;
