@@ -54,7 +54,7 @@ void StrandBatch::update() {
         if (next_ < pending_.size()) return;
         showGroups();
     }
-    swapInOnceArrived();
+    swapInWhatArrived();
 }
 
 void StrandBatch::add(engine::MeshRenderer& strand) {
@@ -64,16 +64,16 @@ void StrandBatch::add(engine::MeshRenderer& strand) {
                            [&](const Group& g) { return g.material == strand.sharedMaterial && g.layer == layer; });
     if (it == groups_.end()) {
         it = groups_.insert(groups_.end(), Group{strand.sharedMaterial, layer, strand.castShadows, strand.receiveShadows,
-                                                 strand.sortingOrder, std::make_shared<engine::Mesh>()});
+                                                 strand.sortingOrder, std::make_shared<engine::Mesh>(), {}});
         it->mesh->name = "strands";
     }
     const Mat4 toGroup = glm::inverse(transform()->localToWorldMatrix()) * strand.transform()->localToWorldMatrix();
     append(*it->mesh, *strand.mesh, toGroup);
-    merged_.emplace_back(&strand);
+    it->strands.emplace_back(&strand);
 }
 
-// The merged renderers go live at once, but the renderer draws their meshes only once all of each has
-// arrived; until then the strands draw themselves.
+// The merged renderers go live at once, but the renderer draws a merged mesh only once all of it has
+// arrived; until then its strands draw themselves.
 void StrandBatch::showGroups() {
     for (const Group& g : groups_) {
         engine::GameObject* object = world()->createObject("Strands", transform());
@@ -85,20 +85,19 @@ void StrandBatch::showGroups() {
         renderer->castShadows = g.castShadows;
         renderer->receiveShadows = g.receiveShadows;
         renderer->sortingOrder = g.sortingOrder;
-        arriving_.push_back(g.mesh);
     }
-    groups_.clear();
 }
 
-// In the frame the last merged mesh is drawn for the first time, the strands stop drawing: nothing
-// shows twice or goes missing.
-void StrandBatch::swapInOnceArrived() {
-    for (const auto& mesh : arriving_)
-        if (!engine::GpuMesh::arrived(*mesh)) return;
-    for (const auto& r : merged_)
-        if (r) r->setEnabled(false);
-    arriving_.clear();
-    merged_.clear();
+// A group's strands stop drawing in the frame its merged mesh is first drawn: nothing shows twice or
+// goes missing.
+void StrandBatch::swapInWhatArrived() {
+    std::erase_if(groups_, [](const Group& g) {
+        if (!engine::GpuMesh::arrived(*g.mesh)) return false;
+        for (const auto& r : g.strands)
+            if (r) r->setEnabled(false);
+        return true;
+    });
+    if (!groups_.empty()) return;
     pending_.clear();
     next_ = 0;
 }
