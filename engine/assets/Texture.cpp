@@ -110,4 +110,24 @@ bool Texture::savePng(const std::filesystem::path& file) const {
     return ok;
 }
 
+void Texture::applyRows(int y0, int y1) {
+    constexpr size_t kRemembered = 64;
+    ++version_;
+    if (rowChanges_.size() == kRemembered) rowChanges_.erase(rowChanges_.begin());
+    rowChanges_.push_back({version_, std::clamp(y0, 0, height_), std::clamp(y1, 0, height_)});
+}
+
+bool Texture::rowsChangedSince(unsigned version, int& y0, int& y1) const {
+    if (version >= version_ || rowChanges_.empty() || rowChanges_.front().version > version + 1) return false;
+    y0 = height_;
+    y1 = 0;
+    for (const RowChange& c : rowChanges_) {
+        if (c.version <= version) continue;
+        y0 = std::min(y0, c.y0);
+        y1 = std::max(y1, c.y1);
+    }
+    if (y1 < y0) y0 = y1 = 0;
+    return true;
+}
+
 }  // namespace engine

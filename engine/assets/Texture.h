@@ -32,7 +32,15 @@ public:
     Color getPixelBilinear(float u, float v) const;  // u, v in [0, 1], clamped
     const std::vector<Rgba8>& pixels() const { return pixels_; }
     std::vector<Rgba8>& pixels() { return pixels_; }
-    void apply() { ++version_; }
+    void apply() {
+        ++version_;
+        rowChanges_.clear();
+    }
+    // An edit that changed only rows y0 .. y1 - 1, so that a copy a few edits behind can take just those.
+    void applyRows(int y0, int y1);
+    // The rows changed since `version` (y0 .. y1 - 1), when all edits since then were applyRows and the
+    // texture still remembers them; false means the copy must take the whole texture.
+    bool rowsChangedSince(unsigned version, int& y0, int& y1) const;
     unsigned version() const { return version_; }
 
     bool linearFilter = true;
@@ -53,6 +61,11 @@ private:
     int width_ = 0, height_ = 0;
     std::vector<Rgba8> pixels_;  // row 0 is the bottom row, as texture coordinates go
     unsigned version_ = 1;
+    struct RowChange {
+        unsigned version;
+        int y0, y1;
+    };
+    std::vector<RowChange> rowChanges_;  // the latest applyRows, oldest first, of consecutive versions
 };
 
 }  // namespace engine

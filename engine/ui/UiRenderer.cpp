@@ -56,10 +56,14 @@ GLuint compile(GLenum type, const std::string& source) {
     return shader;
 }
 
-std::vector<std::uint8_t> premultiplied(const Texture& t) {
-    std::vector<std::uint8_t> out(t.pixels().size() * 4);
+// Rows y0 .. y1 - 1 of the texture, premultiplied.
+std::vector<std::uint8_t> premultiplied(const Texture& t, int y0, int y1) {
+    const auto first = t.pixels().begin() + static_cast<std::ptrdiff_t>(y0) * t.width();
+    const auto last = t.pixels().begin() + static_cast<std::ptrdiff_t>(y1) * t.width();
+    std::vector<std::uint8_t> out(static_cast<size_t>(last - first) * 4);
     size_t i = 0;
-    for (const Rgba8& p : t.pixels()) {
+    for (auto it = first; it != last; ++it) {
+        const Rgba8& p = *it;
         out[i++] = static_cast<std::uint8_t>((p.r * p.a + 127) / 255);
         out[i++] = static_cast<std::uint8_t>((p.g * p.a + 127) / 255);
         out[i++] = static_cast<std::uint8_t>((p.b * p.a + 127) / 255);
@@ -77,6 +81,7 @@ struct UiRenderer::Gpu {
         std::weak_ptr<Texture> owner;
         GLuint id = 0;
         unsigned version = 0;
+        int width = 0, height = 0;
     };
     std::unordered_map<const Texture*, CachedTexture> textures;
 
@@ -128,7 +133,7 @@ struct UiRenderer::Gpu {
     }
 
     // The GL texture of a texture, uploaded (premultiplied, with mipmaps) when new or changed.
-    GLuint textureFor(const std::shared_ptr<Texture>& texture) {
+    GLuint textureFor(const std::shared_ptr<Texture>& texture, std::size_t& sentBytes) {
         if (!texture || texture->width() <= 0 || texture->height() <= 0) return white;
         CachedTexture& c = textures[texture.get()];
         if (c.owner.lock() != texture) {  // new, or a new texture at a freed one's address
@@ -138,10 +143,19 @@ struct UiRenderer::Gpu {
         if (!c.id) glGenTextures(1, &c.id);
         glBindTexture(GL_TEXTURE_2D, c.id);
         if (c.version != texture->version()) {
-            const std::vector<std::uint8_t> pixels = premultiplied(*texture);
+            const int w = texture->width(), h = texture->height();
+            int y0 = 0, y1 = h;
+            // A glyph page that gained a glyph takes only the glyph's rows.
+            const bool rows = c.version != 0 && c.width == w && c.height == h && texture->rowsChangedSince(c.version, y0, y1);
+            const std::vector<std::uint8_t> pixels = premultiplied(*texture, y0, y1);
             glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
-            glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, texture->width(), texture->height(), 0, GL_RGBA, GL_UNSIGNED_BYTE,
-                         pixels.data());
+            if (rows)
+                glTexSubImage2D(GL_TEXTURE_2D, 0, 0, y0, w, y1 - y0, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+            else
+                glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+            sentBytes += pixels.size();
+            c.width = w;
+            c.height = h;
             glGenerateMipmap(GL_TEXTURE_2D);
             const GLint wrap = texture->repeat ? GL_REPEAT : GL_CLAMP_TO_EDGE;
             glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, wrap);
@@ -185,6 +199,7 @@ void UiRenderer::buildFrame(const World& world, const Vec2& screenSize, UiGeomet
 
 void UiRenderer::render(World& world, int width, int height) {
     drawCalls_ = triangles_ = 0;
+    uploadedBytes_ = 0;
     if (width <= 0 || height <= 0) return;
     geometry_.clear();
     buildFrame(world, Vec2(static_cast<float>(width), static_cast<float>(height)), geometry_);
@@ -212,8 +227,9 @@ void UiRenderer::render(World& world, int width, int height) {
                  geometry_.vertices().data(), GL_STREAM_DRAW);
     glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(geometry_.indices().size() * sizeof(std::uint32_t)),
                  geometry_.indices().data(), GL_STREAM_DRAW);
+    uploadedBytes_ = geometry_.vertices().size() * sizeof(UiVertex) + geometry_.indices().size() * sizeof(std::uint32_t);
     for (const UiBatch& batch : geometry_.batches()) {
-        glBindTexture(GL_TEXTURE_2D, gpu_->textureFor(batch.texture));
+        glBindTexture(GL_TEXTURE_2D, gpu_->textureFor(batch.texture, uploadedBytes_));
         glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(batch.indexCount), GL_UNSIGNED_INT,
                        reinterpret_cast<void*>(static_cast<std::uintptr_t>(batch.firstIndex) * sizeof(std::uint32_t)));
         ++drawCalls_;
