@@ -110,23 +110,20 @@ bool Texture::savePng(const std::filesystem::path& file) const {
     return ok;
 }
 
-void Texture::applyRows(int y0, int y1) {
+void Texture::applyRect(PixelRect rect) {
     constexpr size_t kRemembered = 64;
     ++version_;
-    if (rowChanges_.size() == kRemembered) rowChanges_.erase(rowChanges_.begin());
-    rowChanges_.push_back({version_, std::clamp(y0, 0, height_), std::clamp(y1, 0, height_)});
+    if (rectChanges_.size() == kRemembered) rectChanges_.erase(rectChanges_.begin());
+    const int x0 = std::clamp(rect.x, 0, width_), y0 = std::clamp(rect.y, 0, height_);
+    const int x1 = std::clamp(rect.x + rect.width, x0, width_), y1 = std::clamp(rect.y + rect.height, y0, height_);
+    rectChanges_.push_back({version_, {x0, y0, x1 - x0, y1 - y0}});
 }
 
-bool Texture::rowsChangedSince(unsigned version, int& y0, int& y1) const {
-    if (version >= version_ || rowChanges_.empty() || rowChanges_.front().version > version + 1) return false;
-    y0 = height_;
-    y1 = 0;
-    for (const RowChange& c : rowChanges_) {
-        if (c.version <= version) continue;
-        y0 = std::min(y0, c.y0);
-        y1 = std::max(y1, c.y1);
-    }
-    if (y1 < y0) y0 = y1 = 0;
+bool Texture::changedSince(unsigned version, std::vector<PixelRect>& rects) const {
+    if (version >= version_ || rectChanges_.empty() || rectChanges_.front().version > version + 1) return false;
+    rects.clear();
+    for (const RectChange& c : rectChanges_)
+        if (c.version > version && c.rect.width > 0 && c.rect.height > 0) rects.push_back(c.rect);
     return true;
 }
 

@@ -34,13 +34,16 @@ public:
     std::vector<Rgba8>& pixels() { return pixels_; }
     void apply() {
         ++version_;
-        rowChanges_.clear();
+        rectChanges_.clear();
     }
-    // An edit that changed only rows y0 .. y1 - 1, so that a copy a few edits behind can take just those.
-    void applyRows(int y0, int y1);
-    // The rows changed since `version` (y0 .. y1 - 1), when all edits since then were applyRows and the
-    // texture still remembers them; false means the copy must take the whole texture.
-    bool rowsChangedSince(unsigned version, int& y0, int& y1) const;
+    struct PixelRect {
+        int x = 0, y = 0, width = 0, height = 0;
+    };
+    // An edit that changed only `rect`, so that a copy a few edits behind can take just what changed.
+    void applyRect(PixelRect rect);
+    // The rectangles changed since `version`, when all edits since then were applyRect and the texture
+    // still remembers them; false means the copy must take the whole texture.
+    bool changedSince(unsigned version, std::vector<PixelRect>& rects) const;
     unsigned version() const { return version_; }
 
     bool linearFilter = true;
@@ -61,11 +64,11 @@ private:
     int width_ = 0, height_ = 0;
     std::vector<Rgba8> pixels_;  // row 0 is the bottom row, as texture coordinates go
     unsigned version_ = 1;
-    struct RowChange {
+    struct RectChange {
         unsigned version;
-        int y0, y1;
+        PixelRect rect;
     };
-    std::vector<RowChange> rowChanges_;  // the latest applyRows, oldest first, of consecutive versions
+    std::vector<RectChange> rectChanges_;  // the latest applyRect, oldest first, of consecutive versions
 };
 
 }  // namespace engine

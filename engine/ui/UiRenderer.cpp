@@ -56,18 +56,19 @@ GLuint compile(GLenum type, const std::string& source) {
     return shader;
 }
 
-// Rows y0 .. y1 - 1 of the texture, premultiplied.
-std::vector<std::uint8_t> premultiplied(const Texture& t, int y0, int y1) {
-    const auto first = t.pixels().begin() + static_cast<std::ptrdiff_t>(y0) * t.width();
-    const auto last = t.pixels().begin() + static_cast<std::ptrdiff_t>(y1) * t.width();
-    std::vector<std::uint8_t> out(static_cast<size_t>(last - first) * 4);
+// A rectangle of the texture, premultiplied.
+std::vector<std::uint8_t> premultiplied(const Texture& t, const Texture::PixelRect& r) {
+    std::vector<std::uint8_t> out(static_cast<size_t>(r.width) * r.height * 4);
     size_t i = 0;
-    for (auto it = first; it != last; ++it) {
-        const Rgba8& p = *it;
-        out[i++] = static_cast<std::uint8_t>((p.r * p.a + 127) / 255);
-        out[i++] = static_cast<std::uint8_t>((p.g * p.a + 127) / 255);
-        out[i++] = static_cast<std::uint8_t>((p.b * p.a + 127) / 255);
-        out[i++] = p.a;
+    for (int y = r.y; y < r.y + r.height; ++y) {
+        const Rgba8* row = &t.pixels()[static_cast<size_t>(y) * t.width() + r.x];
+        for (int x = 0; x < r.width; ++x) {
+            const Rgba8& p = row[x];
+            out[i++] = static_cast<std::uint8_t>((p.r * p.a + 127) / 255);
+            out[i++] = static_cast<std::uint8_t>((p.g * p.a + 127) / 255);
+            out[i++] = static_cast<std::uint8_t>((p.b * p.a + 127) / 255);
+            out[i++] = p.a;
+        }
     }
     return out;
 }
@@ -144,16 +145,20 @@ struct UiRenderer::Gpu {
         glBindTexture(GL_TEXTURE_2D, c.id);
         if (c.version != texture->version()) {
             const int w = texture->width(), h = texture->height();
-            int y0 = 0, y1 = h;
-            // A glyph page that gained a glyph takes only the glyph's rows.
-            const bool rows = c.version != 0 && c.width == w && c.height == h && texture->rowsChangedSince(c.version, y0, y1);
-            const std::vector<std::uint8_t> pixels = premultiplied(*texture, y0, y1);
+            std::vector<Texture::PixelRect> rects;
             glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
-            if (rows)
-                glTexSubImage2D(GL_TEXTURE_2D, 0, 0, y0, w, y1 - y0, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
-            else
+            // A glyph page that gained glyphs takes only those.
+            if (c.version != 0 && c.width == w && c.height == h && texture->changedSince(c.version, rects)) {
+                for (const Texture::PixelRect& r : rects) {
+                    const std::vector<std::uint8_t> pixels = premultiplied(*texture, r);
+                    glTexSubImage2D(GL_TEXTURE_2D, 0, r.x, r.y, r.width, r.height, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+                    sentBytes += pixels.size();
+                }
+            } else {
+                const std::vector<std::uint8_t> pixels = premultiplied(*texture, {0, 0, w, h});
                 glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
-            sentBytes += pixels.size();
+                sentBytes += pixels.size();
+            }
             c.width = w;
             c.height = h;
             glGenerateMipmap(GL_TEXTURE_2D);

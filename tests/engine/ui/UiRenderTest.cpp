@@ -196,8 +196,8 @@ TEST_F(UiRenderTest, DrawsAPanelWithTextAndButtons) {
     renderer.releaseGpu();
 }
 
-// A glyph new to its page sends only its rows, and the picture is the one a whole page gives.
-TEST_F(UiRenderTest, ANewGlyphSendsOnlyItsRowsOfTheGlyphPage) {
+// A glyph new to its page sends only its own pixels, and the picture is the one a whole page gives.
+TEST_F(UiRenderTest, ANewGlyphSendsOnlyItsOwnPixelsOfTheGlyphPage) {
     GlSurface surface(540, 960);
     ASSERT_TRUE(surface.ready()) << "no GL 3.3 context: " << SDL_GetError();
     Text* text = label(place("Title", nullptr, {0, 0}, {500, 200}), "Ab", 60, Color(0.2f, 0.1f, 0.3f, 1.0f));
@@ -212,8 +212,8 @@ TEST_F(UiRenderTest, ANewGlyphSendsOnlyItsRowsOfTheGlyphPage) {
     frame();
     surface.clear(kBackdrop);
     renderer.render(world, 540, 960);
-    EXPECT_LT(renderer.uploadedBytes(), kPage / 8) << "the new glyph's rows only";
-    const Texture rows = surface.read();
+    EXPECT_LT(renderer.uploadedBytes(), 64u * 1024u) << "the new glyph only";
+    const Texture part = surface.read();
 
     UiRenderer whole;  // a cache of its own: every page whole
     surface.clear(kBackdrop);
@@ -221,7 +221,7 @@ TEST_F(UiRenderTest, ANewGlyphSendsOnlyItsRowsOfTheGlyphPage) {
     const Texture full = surface.read();
     int differing = 0;
     for (int y = 0; y < 960; ++y)
-        for (int x = 0; x < 540; ++x) differing += difference(rows.getPixel(x, y), full.getPixel(x, y)) > 0.01f ? 1 : 0;
+        for (int x = 0; x < 540; ++x) differing += difference(part.getPixel(x, y), full.getPixel(x, y)) > 0.01f ? 1 : 0;
     EXPECT_EQ(differing, 0);
     renderer.releaseGpu();
     whole.releaseGpu();
