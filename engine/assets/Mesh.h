@@ -63,6 +63,11 @@ public:
     std::shared_ptr<Mesh> clone() const;
     void clear();
 
+    // May this mesh reach the GPU over several frames? The renderer then sends it in slices within its
+    // per-frame upload budget and draws the previous copy (none, for a new mesh) until all of it is there.
+    // Only for meshes whose late arrival nobody sees, such as a merged copy of what is already drawn.
+    bool uploadMayWait = false;
+
     // The renderer's buffers for this mesh, opaque to everyone else.
     mutable std::shared_ptr<void> gpuData;
 

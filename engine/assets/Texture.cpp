@@ -110,4 +110,21 @@ bool Texture::savePng(const std::filesystem::path& file) const {
     return ok;
 }
 
+void Texture::applyRect(PixelRect rect) {
+    constexpr size_t kRemembered = 64;
+    ++version_;
+    if (rectChanges_.size() == kRemembered) rectChanges_.erase(rectChanges_.begin());
+    const int x0 = std::clamp(rect.x, 0, width_), y0 = std::clamp(rect.y, 0, height_);
+    const int x1 = std::clamp(rect.x + rect.width, x0, width_), y1 = std::clamp(rect.y + rect.height, y0, height_);
+    rectChanges_.push_back({version_, {x0, y0, x1 - x0, y1 - y0}});
+}
+
+bool Texture::changedSince(unsigned version, std::vector<PixelRect>& rects) const {
+    if (version >= version_ || rectChanges_.empty() || rectChanges_.front().version > version + 1) return false;
+    rects.clear();
+    for (const RectChange& c : rectChanges_)
+        if (c.version > version && c.rect.width > 0 && c.rect.height > 0) rects.push_back(c.rect);
+    return true;
+}
+
 }  // namespace engine

@@ -32,7 +32,18 @@ public:
     Color getPixelBilinear(float u, float v) const;  // u, v in [0, 1], clamped
     const std::vector<Rgba8>& pixels() const { return pixels_; }
     std::vector<Rgba8>& pixels() { return pixels_; }
-    void apply() { ++version_; }
+    void apply() {
+        ++version_;
+        rectChanges_.clear();
+    }
+    struct PixelRect {
+        int x = 0, y = 0, width = 0, height = 0;
+    };
+    // An edit that changed only `rect`, so that a copy a few edits behind can take just what changed.
+    void applyRect(PixelRect rect);
+    // The rectangles changed since `version`, when all edits since then were applyRect and the texture
+    // still remembers them; false means the copy must take the whole texture.
+    bool changedSince(unsigned version, std::vector<PixelRect>& rects) const;
     unsigned version() const { return version_; }
 
     bool linearFilter = true;
@@ -53,6 +64,11 @@ private:
     int width_ = 0, height_ = 0;
     std::vector<Rgba8> pixels_;  // row 0 is the bottom row, as texture coordinates go
     unsigned version_ = 1;
+    struct RectChange {
+        unsigned version;
+        PixelRect rect;
+    };
+    std::vector<RectChange> rectChanges_;  // the latest applyRect, oldest first, of consecutive versions
 };
 
 }  // namespace engine

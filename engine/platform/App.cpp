@@ -260,6 +260,8 @@ bool App::frame(World& world) {
     if (s.window) s.pollEvents();
     for (auto& [id, hook] : std::vector(s.frameStartHooks.list)) hook();
 
+    // Asked before the tick: the frame in which the game settles still carries the work that got it there.
+    const bool settled = s.renderer && s.settledTest && s.settledTest();
     const Clock::time_point workStart = Clock::now();
     world.tick(dt);
     if (s.renderer) {
@@ -267,7 +269,7 @@ bool App::frame(World& world) {
         const int w = static_cast<int>(size.x), h = static_cast<int>(size.y);
         glBindFramebuffer(GL_FRAMEBUFFER, 0);
         s.renderer->render(world, w, h);
-        s.renderCosts.add(s.renderer->stats(), s.settledTest && s.settledTest());
+        s.renderCosts.add(s.renderer->stats(), settled);
         for (auto& [id, pass] : std::vector(s.overlays.list)) pass(w, h);
     }
     s.costs.add(millisecondsSince(workStart));

@@ -25,98 +25,229 @@ bool GpuContext::alive(const std::weak_ptr<const int>& token) {
 
 // ---------------------------------------------------------------------------------------------------
 
-GpuMesh::~GpuMesh() {
-    if (!GpuContext::alive(context_)) return;
-    for (GpuBuffer& b : buffers_)
-        if (b.id) glDeleteBuffers(1, &b.id);
-    if (vao_) glDeleteVertexArrays(1, &vao_);
+namespace {
+
+constexpr MeshChannel kChannelFlags[5] = {MeshPositions, MeshNormals, MeshColors, MeshUVs, MeshIndices};
+
+// What one channel of a mesh holds; a vertex channel that is not one per vertex is left out.
+struct ChannelData {
+    const void* data;
+    std::size_t count, elementBytes;
+    int components;
+    bool usable;
+    std::size_t bytes() const { return usable ? count * elementBytes : 0; }
+};
+
+ChannelData channelOf(const Mesh& mesh, int channel) {
+    const std::size_t n = mesh.vertices.size();
+    switch (channel) {
+        case 0: return {mesh.vertices.data(), mesh.vertices.size(), sizeof(Vec3), 3, n > 0};
+        case 1: return {mesh.normals.data(), mesh.normals.size(), sizeof(Vec3), 3, n > 0 && mesh.normals.size() == n};
+        case 2: return {mesh.colors.data(), mesh.colors.size(), sizeof(Color), 4, n > 0 && mesh.colors.size() == n};
+        case 3: return {mesh.uv.data(), mesh.uv.size(), sizeof(Vec2), 2, n > 0 && mesh.uv.size() == n};
+        default: return {mesh.indices.data(), mesh.indices.size() - mesh.indices.size() % 3, sizeof(std::uint32_t), 1, true};
+    }
 }
 
-GpuMesh& GpuMesh::sync(const Mesh& mesh, RenderStats& stats) {
+GLenum targetOf(int channel) { return channel == 4 ? GL_ELEMENT_ARRAY_BUFFER : GL_ARRAY_BUFFER; }
+
+// Binds the channel's buffer with room for `bytes`, growing it to `capacity` when short.
+void reserve(int channel, GpuBuffer& b, std::size_t bytes, std::size_t capacity) {
+    if (!b.id) glGenBuffers(1, &b.id);
+    glBindBuffer(targetOf(channel), b.id);
+    if (bytes > b.capacity) {
+        b.capacity = std::max(bytes, capacity);
+        glBufferData(targetOf(channel), static_cast<GLsizeiptr>(b.capacity), nullptr, GL_DYNAMIC_DRAW);
+    }
+}
+
+Bounds boundsOf(const std::vector<Vec3>& vertices) {
+    if (vertices.empty()) return Bounds{};
+    Bounds b{vertices[0], vertices[0]};
+    for (const Vec3& v : vertices) {
+        b.min = glm::min(b.min, v);
+        b.max = glm::max(b.max, v);
+    }
+    return b;
+}
+
+std::uint32_t maxIndexOf(const std::uint32_t* indices, std::size_t count) {
+    std::uint32_t m = 0;
+    for (std::size_t i = 0; i < count; ++i) m = std::max(m, indices[i]);
+    return m;
+}
+
+void setPresent(bool& present, int channel, bool usable) {
+    if (usable == present) return;
+    if (usable)
+        glEnableVertexAttribArray(channel);
+    else
+        glDisableVertexAttribArray(channel);
+    present = usable;
+}
+
+}  // namespace
+
+GpuMesh::~GpuMesh() {
+    release(drawn_);
+    if (incoming_) release(incoming_->copy);
+}
+
+void GpuMesh::release(Copy& copy) const {
+    if (GpuContext::alive(context_)) {
+        for (GpuBuffer& b : copy.buffers)
+            if (b.id) glDeleteBuffers(1, &b.id);
+        if (copy.vao) glDeleteVertexArrays(1, &copy.vao);
+    }
+    copy = Copy{};
+}
+
+void GpuMesh::dropIncoming() {
+    if (!incoming_) return;
+    release(incoming_->copy);
+    incoming_.reset();
+}
+
+bool GpuMesh::Copy::holds(const Mesh& mesh) const {
+    for (int i = 0; i < 5; ++i) {
+        const ChannelData c = channelOf(mesh, i);
+        const bool on = i == 4 || present[i];
+        if (c.usable != on) return false;
+        if (c.usable && (versions[i] != mesh.version(kChannelFlags[i]) || buffers[i].count != c.count)) return false;
+    }
+    return true;
+}
+
+GpuMesh& GpuMesh::cacheOf(const Mesh& mesh) {
     auto gpu = std::static_pointer_cast<GpuMesh>(mesh.gpuData);
     if (!gpu || !GpuContext::alive(gpu->context_)) {
         if (gpu) gpu->context_.reset();  // names of a dead context: forget them
         gpu = std::make_shared<GpuMesh>();
         gpu->context_ = GpuContext::token();
-        glGenVertexArrays(1, &gpu->vao_);
+        glGenVertexArrays(1, &gpu->drawn_.vao);
         mesh.gpuData = gpu;
     }
-    GpuMesh& g = *gpu;
-    glBindVertexArray(g.vao_);
+    return *gpu;
+}
 
-    const std::size_t n = mesh.vertices.size();
-    struct Channel {
-        MeshChannel flag;
-        const void* data;
-        std::size_t count, elementBytes;
-        int components;
-    };
-    const Channel channels[4] = {
-        {MeshPositions, mesh.vertices.data(), mesh.vertices.size(), sizeof(Vec3), 3},
-        {MeshNormals, mesh.normals.data(), mesh.normals.size(), sizeof(Vec3), 3},
-        {MeshColors, mesh.colors.data(), mesh.colors.size(), sizeof(Color), 4},
-        {MeshUVs, mesh.uv.data(), mesh.uv.size(), sizeof(Vec2), 2},
-    };
+GpuMesh& GpuMesh::sync(const Mesh& mesh, RenderStats& stats) {
+    GpuMesh& g = cacheOf(mesh);
+    g.dropIncoming();
+    Copy& d = g.drawn_;
+    glBindVertexArray(d.vao);
     for (int i = 0; i < 4; ++i) {
-        const Channel& c = channels[i];
-        const bool usable = c.count == n && n > 0;
-        const unsigned version = mesh.version(c.flag);
+        const ChannelData c = channelOf(mesh, i);
+        const unsigned version = mesh.version(kChannelFlags[i]);
         // A length change re-sends the channel even when nobody marked it.
-        if (usable && (version != g.versions_[i] || c.count != g.buffers_[i].count)) {
-            g.upload(i, c.data, c.count * c.elementBytes, c.count, stats);
+        if (c.usable && (version != d.versions[i] || c.count != d.buffers[i].count)) {
+            g.upload(i, c.data, c.bytes(), c.count, stats);
             glVertexAttribPointer(i, c.components, GL_FLOAT, GL_FALSE, 0, nullptr);
-            if (i == 0) {
-                Bounds b{mesh.vertices[0], mesh.vertices[0]};
-                for (const Vec3& v : mesh.vertices) {
-                    b.min = glm::min(b.min, v);
-                    b.max = glm::max(b.max, v);
-                }
-                g.bounds_ = b;
-            }
+            if (i == 0) d.bounds = boundsOf(mesh.vertices);
         }
-        g.versions_[i] = version;
-        if (!usable) g.buffers_[i].count = 0;  // refilled later, it must travel again
-        if (usable != g.present_[i]) {
-            if (usable)
-                glEnableVertexAttribArray(i);
-            else
-                glDisableVertexAttribArray(i);
-            g.present_[i] = usable;
-        }
+        d.versions[i] = version;
+        if (!c.usable) d.buffers[i].count = 0;  // refilled later, it must travel again
+        setPresent(d.present[i], i, c.usable);
     }
+    const ChannelData c = channelOf(mesh, 4);
     const unsigned indexVersion = mesh.version(MeshIndices);
-    const std::size_t indexCount = mesh.indices.size() - mesh.indices.size() % 3;
-    if (indexVersion != g.versions_[4] || indexCount != g.buffers_[4].count) {
-        g.upload(4, mesh.indices.data(), indexCount * sizeof(std::uint32_t), indexCount, stats);
-        g.maxIndex_ = 0;
-        for (std::size_t i = 0; i < indexCount; ++i) g.maxIndex_ = std::max(g.maxIndex_, mesh.indices[i]);
-        g.versions_[4] = indexVersion;
+    if (indexVersion != d.versions[4] || c.count != d.buffers[4].count) {
+        g.upload(4, c.data, c.bytes(), c.count, stats);
+        d.maxIndex = maxIndexOf(mesh.indices.data(), c.count);
+        d.versions[4] = indexVersion;
     }
     glBindVertexArray(0);
     return g;
 }
 
 void GpuMesh::upload(int channel, const void* data, std::size_t bytes, std::size_t count, RenderStats& stats) {
-    GpuBuffer& b = buffers_[channel];
-    const GLenum target = channel == 4 ? GL_ELEMENT_ARRAY_BUFFER : GL_ARRAY_BUFFER;
-    if (!b.id) glGenBuffers(1, &b.id);
-    glBindBuffer(target, b.id);
-    if (bytes > b.capacity) {
-        // Grow with headroom so a strand that keeps lengthening does not reallocate every frame.
-        b.capacity = std::max(bytes, b.capacity + b.capacity / 2);
-        glBufferData(target, static_cast<GLsizeiptr>(b.capacity), nullptr, GL_DYNAMIC_DRAW);
-    }
-    if (bytes > 0) glBufferSubData(target, 0, static_cast<GLsizeiptr>(bytes), data);
+    GpuBuffer& b = drawn_.buffers[channel];
+    // Grow with headroom so a strand that keeps lengthening does not reallocate every frame.
+    reserve(channel, b, bytes, b.capacity + b.capacity / 2);
+    if (bytes > 0) glBufferSubData(targetOf(channel), 0, static_cast<GLsizeiptr>(bytes), data);
     b.bytes = bytes;
     b.count = count;
     ++stats.bufferUploads;
     stats.uploadedBytes += bytes;
 }
 
+GpuMesh& GpuMesh::drawnCopy(const Mesh& mesh, RenderStats& stats) {
+    auto gpu = std::static_pointer_cast<GpuMesh>(mesh.gpuData);
+    if (gpu && !GpuContext::alive(gpu->context_)) return sync(mesh, stats);
+    GpuMesh& g = cacheOf(mesh);
+    if (g.incoming_ && g.incoming_->complete) {
+        std::swap(g.drawn_, g.incoming_->copy);
+        g.dropIncoming();
+    }
+    return g;
+}
+
+void GpuMesh::beginIncoming(const Mesh& mesh) {
+    if (!incoming_) {
+        incoming_ = std::make_unique<Incoming>();
+        glGenVertexArrays(1, &incoming_->copy.vao);
+    }
+    Incoming& in = *incoming_;
+    Copy& copy = in.copy;
+    in.complete = false;
+    glBindVertexArray(copy.vao);
+    for (int i = 0; i < 5; ++i) {
+        const ChannelData c = channelOf(mesh, i);
+        GpuBuffer& b = copy.buffers[i];
+        b.bytes = c.bytes();
+        b.count = c.usable ? c.count : 0;
+        copy.versions[i] = mesh.version(kChannelFlags[i]);
+        in.sent[i] = 0;
+        if (b.bytes > 0) reserve(i, b, b.bytes, b.bytes);  // made once: no headroom
+        if (i == 4) break;
+        if (c.usable) glVertexAttribPointer(i, c.components, GL_FLOAT, GL_FALSE, 0, nullptr);
+        setPresent(copy.present[i], i, c.usable);
+    }
+    copy.bounds = boundsOf(mesh.vertices);
+    copy.maxIndex = maxIndexOf(mesh.indices.data(), copy.buffers[4].count);
+    glBindVertexArray(0);
+}
+
+void GpuMesh::sendSlice(const Mesh& mesh, std::size_t& budget, RenderStats& stats) {
+    GpuMesh& g = cacheOf(mesh);
+    if (g.drawn_.holds(mesh)) {
+        g.dropIncoming();
+        return;
+    }
+    // A mesh edited on the way starts over; what was drawn before stays until then.
+    if (!g.incoming_ || !g.incoming_->copy.holds(mesh)) g.beginIncoming(mesh);
+    Incoming& in = *g.incoming_;
+    if (in.complete) return;
+    glBindVertexArray(in.copy.vao);  // the index buffer binds into it
+    bool complete = true;
+    for (int i = 0; i < 5; ++i) {
+        const GpuBuffer& b = in.copy.buffers[i];
+        const std::size_t n = std::min(b.bytes - in.sent[i], budget);
+        if (n > 0) {
+            glBindBuffer(targetOf(i), b.id);
+            glBufferSubData(targetOf(i), static_cast<GLintptr>(in.sent[i]), static_cast<GLsizeiptr>(n),
+                            static_cast<const char*>(channelOf(mesh, i).data) + in.sent[i]);
+            in.sent[i] += n;
+            budget -= n;
+            ++stats.bufferUploads;
+            stats.uploadedBytes += n;
+        }
+        if (in.sent[i] < b.bytes) complete = false;
+    }
+    glBindVertexArray(0);
+    in.complete = complete;
+}
+
 bool GpuMesh::drawable() const {
-    const std::size_t vertices = buffers_[0].count;
-    if (!present_[0] || indexCount() == 0) return false;
-    return maxIndex_ < vertices;
+    if (!drawn_.present[0] || indexCount() == 0) return false;
+    return drawn_.maxIndex < drawn_.buffers[0].count;
+}
+
+bool GpuMesh::arrived(const Mesh& mesh) {
+    if (!GpuContext::alive(GpuContext::token())) return true;
+    const auto gpu = std::static_pointer_cast<GpuMesh>(mesh.gpuData);
+    if (!gpu || !GpuContext::alive(gpu->context_)) return false;
+    if (gpu->incoming_ && gpu->incoming_->complete) return gpu->incoming_->copy.holds(mesh);
+    return gpu->drawn_.holds(mesh);
 }
 
 // ---------------------------------------------------------------------------------------------------

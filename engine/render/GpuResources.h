@@ -36,32 +36,60 @@ struct GpuBuffer {
 };
 
 // The GL side of one Mesh, stored in Mesh::gpuData: one buffer per channel and a vertex array.
+// A mesh that may wait (Mesh::uploadMayWait) travels in slices into a second copy, which takes over the
+// drawing in the frame after its last slice, so callers can tell beforehand that it will show.
 class GpuMesh {
 public:
     ~GpuMesh();
-    // Brings the buffers up to date with the mesh, sending only the channels whose version moved
+    // Brings the buffers up to date with the mesh at once, sending only the channels whose version moved
     // (or whose length changed). Returns this mesh's cache, made on first use.
     static GpuMesh& sync(const Mesh& mesh, RenderStats& stats);
+    // For a mesh that may wait: the copy to draw this frame, which is a copy that finished arriving in an
+    // earlier frame, or else what was drawn before (nothing, for a new mesh). Under a new context the mesh
+    // is sent at once, as everything else is then.
+    static GpuMesh& drawnCopy(const Mesh& mesh, RenderStats& stats);
+    // Sends up to `budget` more bytes of a waiting mesh's newest data and takes them off the budget.
+    static void sendSlice(const Mesh& mesh, std::size_t& budget, RenderStats& stats);
+    // Whether all of the mesh's present data is on the GPU and drawn from the next frame on. With no
+    // live context nothing is drawn, so there is nothing to wait for.
+    static bool arrived(const Mesh& mesh);
 
-    unsigned vao() const { return vao_; }
-    int indexCount() const { return static_cast<int>(buffers_[4].count); }
-    bool hasNormals() const { return present_[1]; }
-    bool hasColors() const { return present_[2]; }
-    bool hasUVs() const { return present_[3]; }
+    unsigned vao() const { return drawn_.vao; }
+    int indexCount() const { return static_cast<int>(drawn_.buffers[4].count); }
+    bool hasNormals() const { return drawn_.present[1]; }
+    bool hasColors() const { return drawn_.present[2]; }
+    bool hasUVs() const { return drawn_.present[3]; }
     // Every index names an uploaded vertex: drawing cannot read past a buffer.
     bool drawable() const;
-    const Bounds& localBounds() const { return bounds_; }
+    const Bounds& localBounds() const { return drawn_.bounds; }
 
 private:
+    // One full set of buffers: the mesh as of the versions it holds.
+    struct Copy {
+        unsigned vao = 0;
+        GpuBuffer buffers[5];  // positions, normals, colours, uvs, indices
+        unsigned versions[5] = {0, 0, 0, 0, 0};
+        bool present[4] = {false, false, false, false};
+        std::uint32_t maxIndex = 0;
+        Bounds bounds;
+        bool holds(const Mesh& mesh) const;
+    };
+    // A copy on its way, with the bytes of each channel sent so far.
+    struct Incoming {
+        Copy copy;
+        std::size_t sent[5] = {0, 0, 0, 0, 0};
+        bool complete = false;
+    };
+
+    static GpuMesh& cacheOf(const Mesh& mesh);
     void upload(int channel, const void* data, std::size_t bytes, std::size_t count, RenderStats& stats);
+    void beginIncoming(const Mesh& mesh);
+    void release(Copy& copy) const;
+    void dropIncoming();
 
     std::weak_ptr<const int> context_;
-    unsigned vao_ = 0;
-    GpuBuffer buffers_[5];  // positions, normals, colours, uvs, indices
-    unsigned versions_[5] = {0, 0, 0, 0, 0};
-    bool present_[4] = {false, false, false, false};
-    std::uint32_t maxIndex_ = 0;
-    Bounds bounds_;
+    Copy drawn_;
+    std::unique_ptr<Incoming> incoming_;
 };
 
 // The GL side of one Texture, stored in Texture::gpuData.

@@ -288,9 +288,13 @@ void Renderer::render(const World& world, int width, int height) {
 
     // Buffers are brought up to date once per frame, whatever number of cameras sees them.
     std::vector<DrawItem> items;
+    std::vector<const Mesh*> waiting;
     for (MeshRenderer* r : world.findObjectsOfType<MeshRenderer>()) {
         if (!r->mesh || !r->sharedMaterial) continue;
-        GpuMesh& gpu = GpuMesh::sync(*r->mesh, s.stats);
+        const Mesh& mesh = *r->mesh;
+        const bool mayWait = mesh.uploadMayWait;
+        if (mayWait && std::find(waiting.begin(), waiting.end(), &mesh) == waiting.end()) waiting.push_back(&mesh);
+        GpuMesh& gpu = mayWait ? GpuMesh::drawnCopy(mesh, s.stats) : GpuMesh::sync(mesh, s.stats);
         if (!gpu.drawable()) continue;
         DrawItem item{};
         item.renderer = r;
@@ -329,6 +333,12 @@ void Renderer::render(const World& world, int width, int height) {
     for (const Camera* camera : cameras)
         s.drawCamera(*camera, items, light, smooth ? static_cast<GLint>(s.sceneFbo) : target);
     if (smooth) s.smoothInto(target);
+
+    // What may wait travels last, in what the frame's budget has left; a frame already over it still
+    // sends a little, so that waiting meshes always arrive.
+    std::size_t budget = s.stats.uploadedBytes < kUploadBudgetBytes ? kUploadBudgetBytes - s.stats.uploadedBytes : 0;
+    budget = std::max(budget, kLeastUploadSliceBytes);
+    for (const Mesh* mesh : waiting) GpuMesh::sendSlice(*mesh, budget, s.stats);
 
     // Leave a plain state for the passes that follow (the UI).
     glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(target));

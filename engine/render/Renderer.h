@@ -1,4 +1,5 @@
 #pragma once
+#include <cstddef>
 #include <filesystem>
 #include <memory>
 
@@ -40,6 +41,11 @@ public:
     // driver that refused a multisampled window), the 3D passes are drawn off screen and copied into the
     // target through an edge-smoothing pass before the UI. Off by default.
     void setSmoothEdgesWithoutSamples(bool on);
+
+    // Bytes a frame may send for meshes that can wait (Mesh::uploadMayWait), with what the frame sent
+    // at once counted in; the least a frame sends for them however much else it sent.
+    static constexpr std::size_t kUploadBudgetBytes = 64 * 1024;
+    static constexpr std::size_t kLeastUploadSliceBytes = 1024;
 
     // Fitted to the casters (the cake), so 1024 texels keep its soft shadow sharp enough while a phone
     // spends a quarter of the fill and memory of 2048.

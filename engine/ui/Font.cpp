@@ -109,7 +109,7 @@ struct Font::Impl {
             Rgba8* dst = &page.pixels()[static_cast<size_t>((y0 + g.height - 1 - row) * kPageSize + x0)];
             for (int col = 0; col < g.width; ++col) dst[col] = Rgba8{255, 255, 255, src[col]};
         }
-        page.apply();
+        page.applyRect({x0, y0, g.width, g.height});  // a new glyph travels alone, not its whole page
         g.page = pageIndex;
         g.uv = Rect{at.x / kPageSize, at.y / kPageSize, static_cast<float>(g.width) / kPageSize,
                     static_cast<float>(g.height) / kPageSize};

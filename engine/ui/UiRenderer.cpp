@@ -56,14 +56,19 @@ GLuint compile(GLenum type, const std::string& source) {
     return shader;
 }
 
-std::vector<std::uint8_t> premultiplied(const Texture& t) {
-    std::vector<std::uint8_t> out(t.pixels().size() * 4);
+// A rectangle of the texture, premultiplied.
+std::vector<std::uint8_t> premultiplied(const Texture& t, const Texture::PixelRect& r) {
+    std::vector<std::uint8_t> out(static_cast<size_t>(r.width) * r.height * 4);
     size_t i = 0;
-    for (const Rgba8& p : t.pixels()) {
-        out[i++] = static_cast<std::uint8_t>((p.r * p.a + 127) / 255);
-        out[i++] = static_cast<std::uint8_t>((p.g * p.a + 127) / 255);
-        out[i++] = static_cast<std::uint8_t>((p.b * p.a + 127) / 255);
-        out[i++] = p.a;
+    for (int y = r.y; y < r.y + r.height; ++y) {
+        const Rgba8* row = &t.pixels()[static_cast<size_t>(y) * t.width() + r.x];
+        for (int x = 0; x < r.width; ++x) {
+            const Rgba8& p = row[x];
+            out[i++] = static_cast<std::uint8_t>((p.r * p.a + 127) / 255);
+            out[i++] = static_cast<std::uint8_t>((p.g * p.a + 127) / 255);
+            out[i++] = static_cast<std::uint8_t>((p.b * p.a + 127) / 255);
+            out[i++] = p.a;
+        }
     }
     return out;
 }
@@ -77,6 +82,7 @@ struct UiRenderer::Gpu {
         std::weak_ptr<Texture> owner;
         GLuint id = 0;
         unsigned version = 0;
+        int width = 0, height = 0;
     };
     std::unordered_map<const Texture*, CachedTexture> textures;
 
@@ -128,7 +134,7 @@ struct UiRenderer::Gpu {
     }
 
     // The GL texture of a texture, uploaded (premultiplied, with mipmaps) when new or changed.
-    GLuint textureFor(const std::shared_ptr<Texture>& texture) {
+    GLuint textureFor(const std::shared_ptr<Texture>& texture, std::size_t& sentBytes) {
         if (!texture || texture->width() <= 0 || texture->height() <= 0) return white;
         CachedTexture& c = textures[texture.get()];
         if (c.owner.lock() != texture) {  // new, or a new texture at a freed one's address
@@ -138,10 +144,23 @@ struct UiRenderer::Gpu {
         if (!c.id) glGenTextures(1, &c.id);
         glBindTexture(GL_TEXTURE_2D, c.id);
         if (c.version != texture->version()) {
-            const std::vector<std::uint8_t> pixels = premultiplied(*texture);
+            const int w = texture->width(), h = texture->height();
+            std::vector<Texture::PixelRect> rects;
             glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
-            glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, texture->width(), texture->height(), 0, GL_RGBA, GL_UNSIGNED_BYTE,
-                         pixels.data());
+            // A glyph page that gained glyphs takes only those.
+            if (c.version != 0 && c.width == w && c.height == h && texture->changedSince(c.version, rects)) {
+                for (const Texture::PixelRect& r : rects) {
+                    const std::vector<std::uint8_t> pixels = premultiplied(*texture, r);
+                    glTexSubImage2D(GL_TEXTURE_2D, 0, r.x, r.y, r.width, r.height, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+                    sentBytes += pixels.size();
+                }
+            } else {
+                const std::vector<std::uint8_t> pixels = premultiplied(*texture, {0, 0, w, h});
+                glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+                sentBytes += pixels.size();
+            }
+            c.width = w;
+            c.height = h;
             glGenerateMipmap(GL_TEXTURE_2D);
             const GLint wrap = texture->repeat ? GL_REPEAT : GL_CLAMP_TO_EDGE;
             glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, wrap);
@@ -185,6 +204,7 @@ void UiRenderer::buildFrame(const World& world, const Vec2& screenSize, UiGeomet
 
 void UiRenderer::render(World& world, int width, int height) {
     drawCalls_ = triangles_ = 0;
+    uploadedBytes_ = 0;
     if (width <= 0 || height <= 0) return;
     geometry_.clear();
     buildFrame(world, Vec2(static_cast<float>(width), static_cast<float>(height)), geometry_);
@@ -212,8 +232,9 @@ void UiRenderer::render(World& world, int width, int height) {
                  geometry_.vertices().data(), GL_STREAM_DRAW);
     glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(geometry_.indices().size() * sizeof(std::uint32_t)),
                  geometry_.indices().data(), GL_STREAM_DRAW);
+    uploadedBytes_ = geometry_.vertices().size() * sizeof(UiVertex) + geometry_.indices().size() * sizeof(std::uint32_t);
     for (const UiBatch& batch : geometry_.batches()) {
-        glBindTexture(GL_TEXTURE_2D, gpu_->textureFor(batch.texture));
+        glBindTexture(GL_TEXTURE_2D, gpu_->textureFor(batch.texture, uploadedBytes_));
         glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(batch.indexCount), GL_UNSIGNED_INT,
                        reinterpret_cast<void*>(static_cast<std::uintptr_t>(batch.firstIndex) * sizeof(std::uint32_t)));
         ++drawCalls_;

@@ -1,4 +1,5 @@
 #pragma once
+#include <cstddef>
 #include <memory>
 
 #include "engine/ui/UiGeometry.h"
@@ -27,12 +28,14 @@ public:
 
     int drawCalls() const { return drawCalls_; }    // of the last render
     int triangles() const { return triangles_; }
+    std::size_t uploadedBytes() const { return uploadedBytes_; }  // geometry and texture pixels sent
 
 private:
     struct Gpu;
     std::unique_ptr<Gpu> gpu_;
     UiGeometry geometry_;
     int drawCalls_ = 0, triangles_ = 0;
+    std::size_t uploadedBytes_ = 0;
 };
 
 }  // namespace engine

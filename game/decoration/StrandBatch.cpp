@@ -4,6 +4,7 @@
 
 #include "engine/core/GameObject.h"
 #include "engine/core/World.h"
+#include "engine/render/GpuResources.h"
 #include "game/decoration/IcingBuilder.h"
 
 using engine::Mat4;
@@ -47,9 +48,13 @@ void StrandBatch::merge(const std::vector<std::unique_ptr<IcingBuilder>>& strand
 
 void StrandBatch::update() {
     if (done()) return;
-    for (int k = 0; k < STRANDS_PER_FRAME && !done(); ++k)
-        if (engine::MeshRenderer* r = pending_[next_++].get()) add(*r);
-    if (done()) finish();
+    if (next_ < pending_.size()) {
+        for (int k = 0; k < STRANDS_PER_FRAME && next_ < pending_.size(); ++k)
+            if (engine::MeshRenderer* r = pending_[next_++].get()) add(*r);
+        if (next_ < pending_.size()) return;
+        showGroups();
+    }
+    swapInWhatArrived();
 }
 
 void StrandBatch::add(engine::MeshRenderer& strand) {
@@ -59,29 +64,40 @@ void StrandBatch::add(engine::MeshRenderer& strand) {
                            [&](const Group& g) { return g.material == strand.sharedMaterial && g.layer == layer; });
     if (it == groups_.end()) {
         it = groups_.insert(groups_.end(), Group{strand.sharedMaterial, layer, strand.castShadows, strand.receiveShadows,
-                                                 strand.sortingOrder, std::make_shared<engine::Mesh>()});
+                                                 strand.sortingOrder, std::make_shared<engine::Mesh>(), {}});
         it->mesh->name = "strands";
     }
     const Mat4 toGroup = glm::inverse(transform()->localToWorldMatrix()) * strand.transform()->localToWorldMatrix();
     append(*it->mesh, *strand.mesh, toGroup);
-    merged_.emplace_back(&strand);
+    it->strands.emplace_back(&strand);
 }
 
-void StrandBatch::finish() {
+// The merged renderers go live at once, but the renderer draws a merged mesh only once all of it has
+// arrived; until then its strands draw themselves.
+void StrandBatch::showGroups() {
     for (const Group& g : groups_) {
         engine::GameObject* object = world()->createObject("Strands", transform());
         object->setLayer(g.layer);
         auto* renderer = object->addComponent<engine::MeshRenderer>();
+        g.mesh->uploadMayWait = true;
         renderer->mesh = g.mesh;
         renderer->setSharedMaterial(g.material);
         renderer->castShadows = g.castShadows;
         renderer->receiveShadows = g.receiveShadows;
         renderer->sortingOrder = g.sortingOrder;
     }
-    for (const auto& r : merged_)
-        if (r) r->setEnabled(false);
-    groups_.clear();
-    merged_.clear();
+}
+
+// A group's strands stop drawing in the frame its merged mesh is first drawn: nothing shows twice or
+// goes missing.
+void StrandBatch::swapInWhatArrived() {
+    std::erase_if(groups_, [](const Group& g) {
+        if (!engine::GpuMesh::arrived(*g.mesh)) return false;
+        for (const auto& r : g.strands)
+            if (r) r->setEnabled(false);
+        return true;
+    });
+    if (!groups_.empty()) return;
     pending_.clear();
     next_ = 0;
 }

@@ -156,6 +156,101 @@ TEST_F(RendererTest, OnlyChangedChannelsTravelAndBuffersAreShared) {
     EXPECT_TRUE(near(at(*image, kMid + 14, kMid), kGreen));
 }
 
+// A quad that may wait, made heavy by vertices no triangle uses: it needs several frames' budget.
+std::shared_ptr<Mesh> heavyQuad(float halfSize, float z, std::size_t padding) {
+    auto mesh = quad(halfSize, z);
+    mesh->vertices.resize(4 + padding, Vec3(0.0f, 0.0f, z));
+    mesh->normals.resize(4 + padding, Vec3(0.0f, 0.0f, -1.0f));
+    mesh->markChanged(MeshAll);
+    mesh->uploadMayWait = true;
+    return mesh;
+}
+
+std::size_t bytesOf(const Mesh& m) {
+    return m.vertices.size() * sizeof(Vec3) + m.normals.size() * sizeof(Vec3) + m.indices.size() * sizeof(std::uint32_t);
+}
+
+// Meshes that must show at once do; a mesh that may wait travels within the frame's budget, is not
+// drawn half there, and is drawn from the frame after `arrived` first says so.
+TEST_F(RendererTest, AMeshThatMayWaitArrivesInSlicesWithinTheBudgetAndShowsOnlyWhole) {
+    World world;
+    addCamera(world, kBlack);
+    auto waiting = heavyQuad(1.0f, 5.0f, 20000);
+    addRenderer(world, waiting, material("Unlit", kGreen));
+    addRenderer(world, quad(0.3f, 4.0f), material("Unlit", kYellow));
+    const std::size_t frames = bytesOf(*waiting) / Renderer::kUploadBudgetBytes + 1;
+
+    std::size_t sent = 0;
+    int frame = 0;
+    bool arrived = false;
+    for (; frame < 30 && !arrived; ++frame) {
+        arrived = GpuMesh::arrived(*waiting);
+        const auto image = draw(world);
+        SCOPED_TRACE(frame);
+        EXPECT_TRUE(near(at(*image, kMid, kMid), kYellow)) << "drawn in its first frame";
+        EXPECT_TRUE(near(at(*image, kMid + 8, kMid + 8), arrived ? kGreen : kBlack));
+        EXPECT_LE(renderer().stats().uploadedBytes, Renderer::kUploadBudgetBytes);
+        sent += renderer().stats().uploadedBytes;
+    }
+    EXPECT_TRUE(arrived);
+    EXPECT_EQ(frame, static_cast<int>(frames) + 1) << "the budget spent in full, then one frame to take over";
+    EXPECT_EQ(renderer().stats().uploadedBytes, 0u) << "sent once";
+    EXPECT_LT(sent, bytesOf(*waiting) + 1024) << "each byte sent once";
+}
+
+// An edited waiting mesh keeps showing its last whole copy until the edited one is all there; edited
+// again on the way, it starts over and never shows the copy in between.
+TEST_F(RendererTest, AnEditedMeshThatMayWaitShowsItsOldCopyUntilTheNewOneArrives) {
+    World world;
+    addCamera(world, kBlack);
+    auto mesh = heavyQuad(0.6f, 5.0f, 12000);
+    addRenderer(world, mesh, material("Unlit", kGreen));
+    auto moveTo = [&](float x) {
+        const auto fresh = quad(0.6f, 5.0f);
+        for (int i = 0; i < 4; ++i) mesh->vertices[i] = fresh->vertices[i] + Vec3(x, 0, 0);
+        mesh->markChanged(MeshPositions);
+    };
+    for (int k = 0; k < 10 && !GpuMesh::arrived(*mesh); ++k) draw(world);
+    ASSERT_TRUE(GpuMesh::arrived(*mesh));
+    const int left = kMid + 12, middle = kMid, right = kMid - 12;  // x grows to the picture's left
+    EXPECT_TRUE(near(at(*draw(world), middle, kMid), kGreen));
+
+    moveTo(1.2f);
+    draw(world);
+    moveTo(-1.2f);
+    bool arrived = false;
+    for (int k = 0; k < 10 && !arrived; ++k) {
+        arrived = GpuMesh::arrived(*mesh);
+        const auto image = draw(world);
+        SCOPED_TRACE(k);
+        EXPECT_TRUE(near(at(*image, middle, kMid), arrived ? kBlack : kGreen));
+        EXPECT_TRUE(near(at(*image, left, kMid), kBlack)) << "the copy in between never shows";
+        EXPECT_TRUE(near(at(*image, right, kMid), arrived ? kGreen : kBlack));
+    }
+    EXPECT_TRUE(arrived);
+}
+
+// However much the frame sent at once, waiting meshes get a little every frame and so always arrive.
+TEST_F(RendererTest, AFrameOverItsBudgetStillSendsASliceOfWhatMayWait) {
+    World world;
+    addCamera(world, kBlack);
+    auto busy = heavyQuad(0.2f, 5.0f, 4000);  // edited every frame: 94 KB at once
+    busy->uploadMayWait = false;
+    addRenderer(world, busy, material("Unlit", kYellow));
+    auto waiting = heavyQuad(1.0f, 6.0f, 100);
+    addRenderer(world, waiting, material("Unlit", kGreen));
+    const std::size_t frames = bytesOf(*waiting) / Renderer::kLeastUploadSliceBytes + 1;
+    int frame = 0;
+    for (; frame < 20 && !GpuMesh::arrived(*waiting); ++frame) {
+        busy->markChanged(MeshPositions | MeshNormals);
+        draw(world);
+        const std::size_t atOnce = 2 * 4004 * sizeof(Vec3) + (frame == 0 ? 6 * sizeof(std::uint32_t) : 0);
+        EXPECT_LE(renderer().stats().uploadedBytes, atOnce + Renderer::kLeastUploadSliceBytes) << frame;
+    }
+    EXPECT_EQ(frame, static_cast<int>(frames));
+    EXPECT_TRUE(near(at(*draw(world), kMid + 8, kMid), kGreen));
+}
+
 TEST_F(RendererTest, ArraysResizedWithoutMarkingAreStillSentAndNeverReadPastTheEnd) {
     World world;
     addCamera(world, kBlack);

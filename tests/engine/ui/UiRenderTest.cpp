@@ -196,6 +196,37 @@ TEST_F(UiRenderTest, DrawsAPanelWithTextAndButtons) {
     renderer.releaseGpu();
 }
 
+// A glyph new to its page sends only its own pixels, and the picture is the one a whole page gives.
+TEST_F(UiRenderTest, ANewGlyphSendsOnlyItsOwnPixelsOfTheGlyphPage) {
+    GlSurface surface(540, 960);
+    ASSERT_TRUE(surface.ready()) << "no GL 3.3 context: " << SDL_GetError();
+    Text* text = label(place("Title", nullptr, {0, 0}, {500, 200}), "Ab", 60, Color(0.2f, 0.1f, 0.3f, 1.0f));
+    frame();
+    UiRenderer renderer;
+    surface.clear(kBackdrop);
+    renderer.render(world, 540, 960);
+    constexpr std::size_t kPage = 1024 * 1024 * 4;
+    EXPECT_GT(renderer.uploadedBytes(), kPage) << "the page goes up whole the first time";
+
+    text->text = "AbQ";
+    frame();
+    surface.clear(kBackdrop);
+    renderer.render(world, 540, 960);
+    EXPECT_LT(renderer.uploadedBytes(), 64u * 1024u) << "the new glyph only";
+    const Texture part = surface.read();
+
+    UiRenderer whole;  // a cache of its own: every page whole
+    surface.clear(kBackdrop);
+    whole.render(world, 540, 960);
+    const Texture full = surface.read();
+    int differing = 0;
+    for (int y = 0; y < 960; ++y)
+        for (int x = 0; x < 540; ++x) differing += difference(part.getPixel(x, y), full.getPixel(x, y)) > 0.01f ? 1 : 0;
+    EXPECT_EQ(differing, 0);
+    renderer.releaseGpu();
+    whole.releaseGpu();
+}
+
 TEST_F(UiRenderTest, ScalesToABiggerScreen) {
     GlSurface surface(1080, 1920);
     ASSERT_TRUE(surface.ready());

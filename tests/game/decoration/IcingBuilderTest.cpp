@@ -7,10 +7,12 @@
 #include "engine/core/World.h"
 #include "engine/physics/Physics.h"
 #include "engine/core/GameObject.h"
+#include "engine/render/GlScene.h"
 #include "engine/render/MeshRenderer.h"
 #include "game/decoration/IcingBuilder.h"
 #include "game/decoration/StrandBatch.h"
 
+using engine::Color;
 using engine::Mat4;
 using engine::Vec2;
 using engine::Vec3;
@@ -26,25 +28,34 @@ engine::RaycastHit hitAt(const Vec3& p, const Vec3& n = Vec3(0, 1, 0)) {
     return hit;
 }
 
+// Piping starts with two rings at one point.
+std::unique_ptr<IcingBuilder> startedStrand() {
+    auto b = std::make_unique<IcingBuilder>(0.03f, kWidth);
+    b->AddFiber(hitAt(Vec3(0.0f)), kWidth, Vec2(0, 1), Vec2(0, 0));
+    b->AddFiber(hitAt(Vec3(0.0f)), kWidth, Vec2(0, 1), Vec2(0, 0));
+    return b;
+}
+
+// A strand piped along +x with rings 0.04 apart: the tip follows the nozzle, then new tips start.
+std::unique_ptr<IcingBuilder> pipedStrand(int rings) {
+    auto b = startedStrand();
+    b->UpdateLastFibers(hitAt(Vec3(0.04f, 0, 0)), Vec2(0, 1), Vec2(0, 0));
+    for (int k = 2; k < rings; ++k) b->AddFiber(hitAt(Vec3(0.04f * k, 0, 0)), kWidth, Vec2(0, 1), Vec2(0, 0));
+    return b;
+}
+
 struct IcingBuilderTest : ::testing::Test {
     void SetUp() override {
         engine::Time::reset();
         engine::Time::useVirtualClock(true);
     }
-    // Piping starts with two rings at one point.
-    std::unique_ptr<IcingBuilder> started() {
-        auto b = std::make_unique<IcingBuilder>(0.03f, kWidth);
-        b->AddFiber(hitAt(Vec3(0.0f)), kWidth, Vec2(0, 1), Vec2(0, 0));
-        b->AddFiber(hitAt(Vec3(0.0f)), kWidth, Vec2(0, 1), Vec2(0, 0));
-        return b;
-    }
-    // A strand piped along +x with rings 0.04 apart: the tip follows the nozzle, then new tips start.
-    std::unique_ptr<IcingBuilder> strand(int rings) {
-        auto b = started();
-        b->UpdateLastFibers(hitAt(Vec3(0.04f, 0, 0)), Vec2(0, 1), Vec2(0, 0));
-        for (int k = 2; k < rings; ++k) b->AddFiber(hitAt(Vec3(0.04f * k, 0, 0)), kWidth, Vec2(0, 1), Vec2(0, 0));
-        return b;
-    }
+    std::unique_ptr<IcingBuilder> started() { return startedStrand(); }
+    std::unique_ptr<IcingBuilder> strand(int rings) { return pipedStrand(rings); }
+    engine::World world;
+};
+
+// Drawn for real: the merged meshes need several frames to reach the GPU.
+struct StrandBatchDrawTest : frosting_test::GlTest {
     engine::World world;
 };
 
@@ -205,4 +216,47 @@ TEST_F(IcingBuilderTest, FinishedStrandsMergeIntoOneMeshPerMaterial) {
     const Vec3 third = toWorld * engine::Vec4(merged[0]->mesh->vertices[strands[0]->fiberFrontMesh->vertexCount()], 1);
     EXPECT_NEAR(glm::distance(third, drawnAt[2]), 0.0f, 1e-5f) << "the third strand where it was drawn";
     for (const auto& s : strands) EXPECT_FALSE(s->front->getComponent<engine::MeshRenderer>()->enabled());
+}
+
+// Until a merged mesh is all on the GPU its strands draw themselves; then it takes over in one frame.
+// No frame shows a strand less, or twice.
+TEST_F(StrandBatchDrawTest, MergedStrandsTakeOverWithoutAFrameShowingLessOrMore) {
+    using frosting_test::material;
+    frosting_test::addCamera(world, Color(0, 0, 0, 1));
+    engine::GameObject* layer = world.createObject("layer");
+    layer->transform()->setPosition(Vec3(-0.4f, 0.0f, 0.9f));
+    const auto cream = material("Unlit", Color(1, 1, 1, 1)), berry = material("Unlit", Color(1, 0, 0.5f, 1));
+    std::vector<std::unique_ptr<IcingBuilder>> strands;
+    for (int i = 0; i < 6; ++i) {
+        auto b = pipedStrand(30);
+        b->UpdateFrontMesh(false);
+        b->root->setParent(layer->transform(), true);
+        b->root->setLocalPosition(Vec3(0, 0.07f * i - 0.2f, 0));
+        b->front->getComponent<engine::MeshRenderer>()->setSharedMaterial(i % 2 ? berry : cream);
+        strands.push_back(std::move(b));
+    }
+    const auto before = draw(world);
+    ASSERT_EQ(renderer().stats().drawCalls, 6);
+
+    StrandBatch::merge(strands);
+    int swappedAt = -1;
+    for (int frame = 0; frame < 30 && swappedAt < 0; ++frame) {
+        world.tick(1.0f / 60.0f);
+        const auto image = draw(world);
+        SCOPED_TRACE(frame);
+        const int draws = renderer().stats().drawCalls;
+        // Six strands, three of each colour; one colour's merged mesh may arrive before the other's.
+        ASSERT_TRUE(draws == 6 || draws == 4 || draws == 2) << draws << " draw calls";
+        if (draws == 2) swappedAt = frame;
+        int changed = 0;
+        for (size_t p = 0; p < image->pixels().size(); ++p) {
+            const engine::Rgba8 a = image->pixels()[p], b = before->pixels()[p];
+            changed += std::abs(a.r - b.r) + std::abs(a.g - b.g) + std::abs(a.b - b.b) > 24 ? 1 : 0;
+        }
+        EXPECT_LE(changed, 3) << "pixels that differ from the strands drawn one by one";
+        EXPECT_LE(renderer().stats().uploadedBytes, engine::Renderer::kUploadBudgetBytes);
+    }
+    EXPECT_GT(swappedAt, 2) << "the merged meshes took frames to arrive";
+    for (const auto& s : strands) EXPECT_FALSE(s->front->getComponent<engine::MeshRenderer>()->enabled());
+    EXPECT_TRUE(world.findObjectOfType<StrandBatch>()->done());
 }
