@@ -137,7 +137,10 @@ int GameSession::run() {
 
     r.app = std::make_unique<engine::App>(appOptions(options_));
     engine::App& app = *r.app;
-    app.addOverlayPass([&world, &ui = r.uiRenderer](int width, int height) { ui.render(world, width, height); });
+    app.addOverlayPass([&world, &app, &ui = r.uiRenderer](int width, int height) {
+        ui.render(world, width, height);
+        app.countOverlayUpload(ui.uploadedBytes());
+    });
     app.addCloseHook([&ui = r.uiRenderer] { ui.releaseGpu(); });
     if (r.script) {
         r.script->attach(world);

@@ -72,6 +72,7 @@ struct App::Impl {
     RenderCostRecorder renderCosts;
     std::function<bool()> settledTest;
     Hooks<std::function<void(int, int)>> overlays;
+    std::size_t overlayUploads = 0;  // what this frame's overlay passes sent to the GPU
     Hooks<std::function<void()>> frameStartHooks;
     Hooks<std::function<void()>> closeHooks;
     std::function<void(int)> endHook;
@@ -268,9 +269,13 @@ bool App::frame(World& world) {
         const Vec2 size = s.drawableSize();
         const int w = static_cast<int>(size.x), h = static_cast<int>(size.y);
         glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        s.renderer->reserveUploads(s.overlayUploads);  // the UI sends about what it sent last frame
         s.renderer->render(world, w, h);
-        s.renderCosts.add(s.renderer->stats(), settled);
+        s.overlayUploads = 0;
         for (auto& [id, pass] : std::vector(s.overlays.list)) pass(w, h);
+        RenderStats stats = s.renderer->stats();
+        stats.uploadedBytes += s.overlayUploads;
+        s.renderCosts.add(stats, settled);
     }
     s.costs.add(millisecondsSince(workStart));
     ++s.frames;
@@ -374,6 +379,7 @@ void App::requestQuit() { impl_->quit = true; }
 bool App::quitRequested() const { return impl_->quit; }
 int App::addOverlayPass(std::function<void(int, int)> pass) { return impl_->overlays.add(std::move(pass)); }
 void App::removeOverlayPass(int id) { impl_->overlays.remove(id); }
+void App::countOverlayUpload(std::size_t bytes) { impl_->overlayUploads += bytes; }
 int App::addFrameStartHook(std::function<void()> hook) { return impl_->frameStartHooks.add(std::move(hook)); }
 void App::removeFrameStartHook(int id) { impl_->frameStartHooks.remove(id); }
 int App::addCloseHook(std::function<void()> hook) { return impl_->closeHooks.add(std::move(hook)); }

@@ -1,4 +1,5 @@
 #pragma once
+#include <cstddef>
 #include <functional>
 #include <memory>
 
@@ -43,6 +44,8 @@ public:
     // scissor. Not called in Headless mode. Returns an id for removeOverlayPass.
     int addOverlayPass(std::function<void(int width, int height)> pass);
     void removeOverlayPass(int id);
+    // An overlay pass tells what it sent to the GPU, counted with the frame's uploads in renderCosts.
+    void countOverlayUpload(std::size_t bytes);
     // Called every frame after the events are polled and before the world ticks (scripted input, bots).
     int addFrameStartHook(std::function<void()> hook);
     void removeFrameStartHook(int id);

@@ -99,6 +99,7 @@ void setLinearClampSampling() {
 
 struct Renderer::Impl {
     bool ready = false;
+    std::size_t reservedUploads = 0;
     std::string versionLine;
     std::array<ShaderProgram, 4> programs;  // by ShaderKind
     ShaderProgram shadowProgram;
@@ -266,6 +267,7 @@ Renderer::~Renderer() {
 
 bool Renderer::ready() const { return impl_->ready; }
 const RenderStats& Renderer::stats() const { return impl_->stats; }
+void Renderer::reserveUploads(std::size_t bytes) { impl_->reservedUploads = bytes; }
 void Renderer::finish() const { glFinish(); }
 
 void Renderer::setSmoothEdgesWithoutSamples(bool on) {
@@ -336,7 +338,8 @@ void Renderer::render(const World& world, int width, int height) {
 
     // What may wait travels last, in what the frame's budget has left; a frame already over it still
     // sends a little, so that waiting meshes always arrive.
-    std::size_t budget = s.stats.uploadedBytes < kUploadBudgetBytes ? kUploadBudgetBytes - s.stats.uploadedBytes : 0;
+    const std::size_t spent = s.stats.uploadedBytes + s.reservedUploads;
+    std::size_t budget = spent < kUploadBudgetBytes ? kUploadBudgetBytes - spent : 0;
     budget = std::max(budget, kLeastUploadSliceBytes);
     for (const Mesh* mesh : waiting) GpuMesh::sendSlice(*mesh, budget, s.stats);
 

@@ -46,6 +46,8 @@ public:
     // at once counted in; the least a frame sends for them however much else it sent.
     static constexpr std::size_t kUploadBudgetBytes = 64 * 1024;
     static constexpr std::size_t kLeastUploadSliceBytes = 1024;
+    // Bytes of the budget kept for what the passes after this one send (the UI's last frame).
+    void reserveUploads(std::size_t bytes);
 
     // Fitted to the casters (the cake), so 1024 texels keep its soft shadow sharp enough while a phone
     // spends a quarter of the fill and memory of 2048.

@@ -1,6 +1,7 @@
 #include "engine/ui/UiRenderer.h"
 
 #include <cstddef>
+#include <cstring>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -71,6 +72,13 @@ std::vector<std::uint8_t> premultiplied(const Texture& t, const Texture::PixelRe
         }
     }
     return out;
+}
+
+// Compared as bytes, as the buffers hold them (a vertex has no padding).
+static_assert(sizeof(UiVertex) == 2 * sizeof(Vec2) + sizeof(Color));
+template <typename T>
+bool sameAsSent(const std::vector<T>& now, const std::vector<T>& sent) {
+    return !sent.empty() && now.size() == sent.size() && std::memcmp(now.data(), sent.data(), now.size() * sizeof(T)) == 0;
 }
 
 }  // namespace
@@ -208,7 +216,11 @@ void UiRenderer::render(World& world, int width, int height) {
     if (width <= 0 || height <= 0) return;
     geometry_.clear();
     buildFrame(world, Vec2(static_cast<float>(width), static_cast<float>(height)), geometry_);
-    if (!gpu_) gpu_ = std::make_unique<Gpu>();
+    if (!gpu_) {
+        gpu_ = std::make_unique<Gpu>();
+        sentVertices_.clear();
+        sentIndices_.clear();
+    }
     gpu_->dropReleasedTextures();
     if (geometry_.indices().empty()) return;
 
@@ -228,11 +240,15 @@ void UiRenderer::render(World& world, int width, int height) {
     glActiveTexture(GL_TEXTURE0);
     glBindVertexArray(gpu_->vao);
     glBindBuffer(GL_ARRAY_BUFFER, gpu_->vbo);
-    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(geometry_.vertices().size() * sizeof(UiVertex)),
-                 geometry_.vertices().data(), GL_STREAM_DRAW);
-    glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(geometry_.indices().size() * sizeof(std::uint32_t)),
-                 geometry_.indices().data(), GL_STREAM_DRAW);
-    uploadedBytes_ = geometry_.vertices().size() * sizeof(UiVertex) + geometry_.indices().size() * sizeof(std::uint32_t);
+    if (!sameAsSent(geometry_.vertices(), sentVertices_) || !sameAsSent(geometry_.indices(), sentIndices_)) {
+        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(geometry_.vertices().size() * sizeof(UiVertex)),
+                     geometry_.vertices().data(), GL_STREAM_DRAW);
+        glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(geometry_.indices().size() * sizeof(std::uint32_t)),
+                     geometry_.indices().data(), GL_STREAM_DRAW);
+        sentVertices_.assign(geometry_.vertices().begin(), geometry_.vertices().end());
+        sentIndices_.assign(geometry_.indices().begin(), geometry_.indices().end());
+        uploadedBytes_ = geometry_.vertices().size() * sizeof(UiVertex) + geometry_.indices().size() * sizeof(std::uint32_t);
+    }
     for (const UiBatch& batch : geometry_.batches()) {
         glBindTexture(GL_TEXTURE_2D, gpu_->textureFor(batch.texture, uploadedBytes_));
         glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(batch.indexCount), GL_UNSIGNED_INT,

@@ -1,6 +1,8 @@
 #pragma once
 #include <cstddef>
+#include <cstdint>
 #include <memory>
+#include <vector>
 
 #include "engine/ui/UiGeometry.h"
 
@@ -34,6 +36,9 @@ private:
     struct Gpu;
     std::unique_ptr<Gpu> gpu_;
     UiGeometry geometry_;
+    // What the buffers hold: a frame that draws the same triangles sends nothing.
+    std::vector<UiVertex> sentVertices_;
+    std::vector<std::uint32_t> sentIndices_;
     int drawCalls_ = 0, triangles_ = 0;
     std::size_t uploadedBytes_ = 0;
 };

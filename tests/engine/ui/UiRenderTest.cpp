@@ -227,6 +227,33 @@ TEST_F(UiRenderTest, ANewGlyphSendsOnlyItsOwnPixelsOfTheGlyphPage) {
     whole.releaseGpu();
 }
 
+// A frame that draws what the last one drew sends nothing, and still draws it.
+TEST_F(UiRenderTest, AnUnchangedFrameSendsNothing) {
+    GlSurface surface(540, 960);
+    ASSERT_TRUE(surface.ready()) << "no GL 3.3 context: " << SDL_GetError();
+    Text* text = label(place("Title", nullptr, {0, 0}, {500, 200}), "Ab", 60, Color(0.2f, 0.1f, 0.3f, 1.0f));
+    frame();
+    UiRenderer renderer;
+    surface.clear(kBackdrop);
+    renderer.render(world, 540, 960);
+    const Texture first = surface.read();
+
+    surface.clear(kBackdrop);
+    renderer.render(world, 540, 960);
+    EXPECT_EQ(renderer.uploadedBytes(), 0u);
+    const Texture again = surface.read();
+    int differing = 0;
+    for (int y = 0; y < 960; ++y)
+        for (int x = 0; x < 540; ++x) differing += difference(first.getPixel(x, y), again.getPixel(x, y)) > 0.01f ? 1 : 0;
+    EXPECT_EQ(differing, 0);
+
+    text->color = Color(0.9f, 0.1f, 0.3f, 1.0f);
+    frame();
+    renderer.render(world, 540, 960);
+    EXPECT_GT(renderer.uploadedBytes(), 0u) << "a changed colour goes up";
+    renderer.releaseGpu();
+}
+
 TEST_F(UiRenderTest, ScalesToABiggerScreen) {
     GlSurface surface(1080, 1920);
     ASSERT_TRUE(surface.ready());
