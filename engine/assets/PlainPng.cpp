@@ -1,0 +1,209 @@
+#include "engine/assets/PlainPng.h"
+
+#include <zlib.h>
+
+#include <algorithm>
+#include <array>
+#include <cstdlib>
+#include <cstring>
+
+namespace engine {
+namespace {
+
+constexpr std::uint8_t kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
+constexpr int kTruecolour = 2, kPalette = 3, kTruecolourAlpha = 6;
+
+std::uint32_t be32(const std::uint8_t* p) {
+    return (std::uint32_t(p[0]) << 24) | (std::uint32_t(p[1]) << 16) | (std::uint32_t(p[2]) << 8) | p[3];
+}
+
+bool isType(const std::uint8_t* p, const char* type) { return std::memcmp(p, type, 4) == 0; }
+
+struct Chunks {
+    std::uint32_t width = 0, height = 0;
+    int colourType = 0;
+    std::array<Rgba8, 256> palette{};  // unset entries stay opaque black
+    int paletteSize = 0;
+    std::vector<std::pair<const std::uint8_t*, std::uint32_t>> data;  // the IDAT chunks in order
+};
+
+// Walks the chunks: IHDR first, PLTE and tRNS before the image data, IEND last. Anything the fast
+// path doesn't take (other kinds, colour keys, unknown critical chunks, odd sizes) is a false.
+bool readChunks(const std::uint8_t* p, std::size_t size, Chunks& out) {
+    if (size < 8 || std::memcmp(p, kSignature, 8) != 0) return false;
+    std::size_t at = 8;
+    bool first = true;
+    while (true) {
+        if (size - at < 12) return false;
+        const std::uint32_t length = be32(p + at);
+        const std::uint8_t* type = p + at + 4;
+        const std::uint8_t* body = p + at + 8;
+        if (length > size - at - 12) return false;
+        at += 12 + static_cast<std::size_t>(length);
+        if (first != isType(type, "IHDR")) return false;
+        if (first) {
+            first = false;
+            if (length != 13) return false;
+            out.width = be32(body);
+            out.height = be32(body + 4);
+            out.colourType = body[9];
+            const bool plainKind = out.colourType == kTruecolour || out.colourType == kPalette ||
+                                   out.colourType == kTruecolourAlpha;
+            // 8 bits, deflate, the one filter method, no interlacing.
+            if (body[8] != 8 || !plainKind || body[10] != 0 || body[11] != 0 || body[12] != 0) return false;
+        } else if (isType(type, "PLTE")) {
+            if (!out.data.empty() || out.paletteSize || length % 3 != 0 || length > 256 * 3) return false;
+            out.paletteSize = static_cast<int>(length / 3);
+            for (int i = 0; i < out.paletteSize; ++i)
+                out.palette[static_cast<size_t>(i)] = Rgba8{body[3 * i], body[3 * i + 1], body[3 * i + 2], 255};
+        } else if (isType(type, "tRNS")) {
+            if (out.colourType != kPalette || !out.data.empty() || length > static_cast<std::uint32_t>(out.paletteSize))
+                return false;
+            for (std::uint32_t i = 0; i < length; ++i) out.palette[i].a = body[i];
+        } else if (isType(type, "IDAT")) {
+            if (out.colourType == kPalette && out.paletteSize == 0) return false;
+            if (length) out.data.push_back({body, length});
+        } else if (isType(type, "IEND")) {
+            return !out.data.empty();
+        } else if ((type[0] & 0x20) == 0) {
+            return false;  // a critical chunk we don't know
+        }
+    }
+}
+
+// The two bytes before the deflate data: deflate with at most a 32 KB window, no preset dictionary.
+bool plainZlibHeader(const Chunks& chunks) {
+    std::uint8_t header[2];
+    std::size_t got = 0;
+    for (const auto& [bytes, length] : chunks.data)
+        for (std::uint32_t i = 0; i < length && got < 2; ++i) header[got++] = bytes[i];
+    if (got < 2) return false;
+    return (header[0] & 0x0f) == 8 && (header[0] >> 4) <= 7 && (header[1] & 0x20) == 0 &&
+           ((header[0] << 8) | header[1]) % 31 == 0;
+}
+
+// Inflates the image data into `raw`, which holds exactly the filtered rows. More data after them is
+// read to the end of the stream (so a damaged tail is still caught), up to as much again. Like the
+// general decoder, the trailing checksum is not checked: it would cost more than the inflating.
+bool inflateRows(const Chunks& chunks, std::vector<std::uint8_t>& raw) {
+    if (!plainZlibHeader(chunks)) return false;
+    z_stream zs{};
+    if (inflateInit2(&zs, -15) != Z_OK) return false;
+    std::uint8_t spill[4096];
+    std::size_t spilled = 0, skip = 2;
+    zs.next_out = raw.data();
+    zs.avail_out = static_cast<uInt>(raw.size());
+    bool full = false;
+    int rc = Z_OK;
+    for (const auto& [bytes, length] : chunks.data) {
+        const std::uint32_t header = static_cast<std::uint32_t>(std::min<std::size_t>(skip, length));
+        skip -= header;
+        zs.next_in = const_cast<Bytef*>(bytes) + header;
+        zs.avail_in = length - header;
+        while (zs.avail_in > 0 && rc == Z_OK) {
+            if (zs.avail_out == 0) {
+                if (full) spilled += sizeof spill;
+                if (spilled > raw.size()) rc = Z_DATA_ERROR;
+                full = true;
+                zs.next_out = spill;
+                zs.avail_out = sizeof spill;
+            }
+            if (rc == Z_OK) rc = inflate(&zs, Z_NO_FLUSH);
+        }
+        if (rc != Z_OK) break;
+    }
+    const bool filled = full || zs.avail_out == 0;
+    inflateEnd(&zs);
+    return rc == Z_STREAM_END && filled;
+}
+
+std::uint8_t paeth(int a, int b, int c) {
+    const int p = a + b - c;
+    const int pa = std::abs(p - a), pb = std::abs(p - b), pc = std::abs(p - c);
+    if (pa <= pb && pa <= pc) return static_cast<std::uint8_t>(a);
+    return static_cast<std::uint8_t>(pb <= pc ? b : c);
+}
+
+// Undoes one row's filter in place; `prev` is the row above, already undone (zeros above the first).
+bool unfilter(std::uint8_t filter, std::uint8_t* row, const std::uint8_t* prev, std::size_t n, std::size_t bpp) {
+    switch (filter) {
+        case 0: return true;
+        case 1:
+            for (std::size_t i = bpp; i < n; ++i) row[i] = static_cast<std::uint8_t>(row[i] + row[i - bpp]);
+            return true;
+        case 2:
+            for (std::size_t i = 0; i < n; ++i) row[i] = static_cast<std::uint8_t>(row[i] + prev[i]);
+            return true;
+        case 3:
+            for (std::size_t i = 0; i < n; ++i) {
+                const int left = i >= bpp ? row[i - bpp] : 0;
+                row[i] = static_cast<std::uint8_t>(row[i] + ((left + prev[i]) >> 1));
+            }
+            return true;
+        case 4:
+            for (std::size_t i = 0; i < n; ++i) {
+                const int left = i >= bpp ? row[i - bpp] : 0, upLeft = i >= bpp ? prev[i - bpp] : 0;
+                row[i] = static_cast<std::uint8_t>(row[i] + paeth(left, prev[i], upLeft));
+            }
+            return true;
+        default: return false;
+    }
+}
+
+void toRgba(const Chunks& chunks, const std::uint8_t* row, std::size_t width, Rgba8* out) {
+    switch (chunks.colourType) {
+        case kTruecolourAlpha: std::memcpy(out, row, width * 4); break;
+        case kTruecolour:
+            for (std::size_t x = 0; x < width; ++x) out[x] = Rgba8{row[3 * x], row[3 * x + 1], row[3 * x + 2], 255};
+            break;
+        default: {
+            const Rgba8* palette = chunks.palette.data();
+            std::size_t x = 0;
+            for (; x + 4 <= width; x += 4) {
+                out[x] = palette[row[x]];
+                out[x + 1] = palette[row[x + 1]];
+                out[x + 2] = palette[row[x + 2]];
+                out[x + 3] = palette[row[x + 3]];
+            }
+            for (; x < width; ++x) out[x] = palette[row[x]];
+            break;
+        }
+    }
+}
+
+}  // namespace
+
+bool decodePlainPng(const std::uint8_t* data, std::size_t size, int maxSide, int& width, int& height,
+                    std::vector<Rgba8>& pixels) {
+    Chunks chunks;
+    if (!data || !readChunks(data, size, chunks)) return false;
+    if (chunks.width == 0 || chunks.height == 0 || chunks.width > static_cast<std::uint32_t>(maxSide) ||
+        chunks.height > static_cast<std::uint32_t>(maxSide))
+        return false;
+    const std::size_t w = chunks.width, h = chunks.height;
+    const std::size_t bpp = chunks.colourType == kPalette ? 1 : chunks.colourType == kTruecolour ? 3 : 4;
+    const std::size_t rowBytes = w * bpp;
+    std::vector<std::uint8_t> raw((rowBytes + 1) * h);
+    if (!inflateRows(chunks, raw)) return false;
+
+    std::vector<Rgba8> out(w * h);
+    const std::vector<std::uint8_t> zeros(rowBytes, 0);
+    const std::uint8_t* prev = zeros.data();
+    for (std::size_t y = 0; y < h; ++y) {
+        std::uint8_t* line = raw.data() + y * (rowBytes + 1);
+        if (!unfilter(line[0], line + 1, prev, rowBytes, bpp)) return false;
+        Rgba8* dest = out.data() + (h - 1 - y) * w;
+        // Flat designs repeat whole rows: copy the one above instead of converting again.
+        if (y > 0 && std::memcmp(line + 1, prev, rowBytes) == 0)
+            std::memcpy(dest, dest + w, w * sizeof(Rgba8));
+        else
+            toRgba(chunks, line + 1, w, dest);
+        prev = line + 1;
+    }
+    width = static_cast<int>(w);
+    height = static_cast<int>(h);
+    pixels = std::move(out);
+    return true;
+}
+
+}  // namespace engine
