@@ -5,6 +5,7 @@
 #include <limits>
 #include <nlohmann/json.hpp>
 
+#include "engine/assets/PlainJson.h"
 #include "engine/core/FloatText.h"
 #include "engine/core/GameObject.h"
 
@@ -103,6 +104,8 @@ bool parse(std::string_view text, Json& out, std::string& error) {
         error = "too many small values for the size of the file";
         return false;
     }
+    // Most files take the quick reader; nlohmann reads the rest and words every error.
+    if (parsePlainJson(text, out)) return true;
     try {
         out = Json::parse(text.begin(), text.end());
     } catch (const Json::exception& e) {

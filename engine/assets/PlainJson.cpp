@@ -1,0 +1,189 @@
+#include "engine/assets/PlainJson.h"
+
+#include <charconv>
+#include <cmath>
+#include <cstdint>
+#include <nlohmann/json.hpp>
+#include <string>
+
+namespace engine::json {
+namespace {
+
+bool isDigit(char c) { return c >= '0' && c <= '9'; }
+
+class Reader {
+public:
+    explicit Reader(std::string_view text) : p_(text.data()), end_(text.data() + text.size()) {}
+
+    bool document(Json& out) {
+        skipSpace();
+        if (!value(out, 0)) return false;
+        skipSpace();
+        return p_ == end_;
+    }
+
+private:
+    void skipSpace() {
+        while (p_ != end_ && (*p_ == ' ' || *p_ == '\n' || *p_ == '\r' || *p_ == '\t')) ++p_;
+    }
+
+    bool next(char c) {
+        skipSpace();
+        if (p_ == end_ || *p_ != c) return false;
+        ++p_;
+        return true;
+    }
+
+    bool literal(std::string_view word) {
+        if (static_cast<size_t>(end_ - p_) < word.size() || std::string_view(p_, word.size()) != word) return false;
+        p_ += word.size();
+        return true;
+    }
+
+    bool value(Json& out, int depth) {
+        if (p_ == end_) return false;
+        switch (*p_) {
+            case '{': return object(out, depth + 1);
+            case '[': return array(out, depth + 1);
+            case '"': {
+                std::string s;
+                if (!string(s)) return false;
+                out = std::move(s);
+                return true;
+            }
+            case 't': out = true; return literal("true");
+            case 'f': out = false; return literal("false");
+            case 'n': out = nullptr; return literal("null");
+            default: return number(out);
+        }
+    }
+
+    bool object(Json& out, int depth) {
+        if (depth > kMaxDepth) return false;
+        ++p_;
+        out = Json::object();
+        if (next('}')) return true;
+        std::string key;
+        do {
+            skipSpace();
+            if (!string(key) || !next(':')) return false;
+            skipSpace();
+            if (!value(out[key], depth)) return false;
+        } while (next(','));
+        return next('}');
+    }
+
+    bool array(Json& out, int depth) {
+        if (depth > kMaxDepth) return false;
+        ++p_;
+        out = Json::array();
+        if (next(']')) return true;
+        auto& items = out.get_ref<Json::array_t&>();
+        do {
+            skipSpace();
+            items.emplace_back();
+            if (!value(items.back(), depth)) return false;
+        } while (next(','));
+        return next(']');
+    }
+
+    // Printable ASCII and the one-letter escapes; anything else goes to nlohmann.
+    bool string(std::string& out) {
+        if (p_ == end_ || *p_ != '"') return false;
+        ++p_;
+        out.clear();
+        const char* run = p_;
+        while (p_ != end_) {
+            const char c = *p_;
+            if (c == '"') {
+                out.append(run, p_);
+                ++p_;
+                return true;
+            }
+            if (static_cast<unsigned char>(c) < 0x20 || static_cast<unsigned char>(c) >= 0x7f) return false;
+            if (c != '\\') {
+                ++p_;
+                continue;
+            }
+            out.append(run, p_);
+            if (++p_ == end_) return false;
+            switch (*p_) {
+                case '"': out += '"'; break;
+                case '\\': out += '\\'; break;
+                case '/': out += '/'; break;
+                case 'b': out += '\b'; break;
+                case 'f': out += '\f'; break;
+                case 'n': out += '\n'; break;
+                case 'r': out += '\r'; break;
+                case 't': out += '\t'; break;
+                default: return false;
+            }
+            run = ++p_;
+        }
+        return false;
+    }
+
+    // -?(0|[1-9][0-9]*)(.[0-9]+)?([eE][+-]?[0-9]+)?, as nlohmann reads it: a negative integer as
+    // signed, another integer as unsigned, the rest as double.
+    bool number(Json& out) {
+        const char* start = p_;
+        const bool negative = p_ != end_ && *p_ == '-';
+        if (negative) ++p_;
+        if (p_ == end_ || !isDigit(*p_)) return false;
+        if (*p_ == '0')
+            ++p_;
+        else
+            while (p_ != end_ && isDigit(*p_)) ++p_;
+        bool integer = true;
+        if (p_ != end_ && *p_ == '.') {
+            integer = false;
+            if (++p_ == end_ || !isDigit(*p_)) return false;
+            while (p_ != end_ && isDigit(*p_)) ++p_;
+        }
+        if (p_ != end_ && (*p_ == 'e' || *p_ == 'E')) {
+            integer = false;
+            if (++p_ != end_ && (*p_ == '+' || *p_ == '-')) ++p_;
+            if (p_ == end_ || !isDigit(*p_)) return false;
+            while (p_ != end_ && isDigit(*p_)) ++p_;
+        }
+        if (integer && negative) {
+            std::int64_t v = 0;
+            const auto r = std::from_chars(start, p_, v);
+            if (r.ec != std::errc() || r.ptr != p_) return false;
+            out = v;
+        } else if (integer) {
+            std::uint64_t v = 0;
+            const auto r = std::from_chars(start, p_, v);
+            if (r.ec != std::errc() || r.ptr != p_) return false;
+            out = v;
+        } else {
+            double v = 0;
+            const auto r = std::from_chars(start, p_, v);
+            if (r.ec != std::errc() || r.ptr != p_ || !std::isfinite(v)) return false;
+            // A tiny value that rounds to zero is left to nlohmann and strtod.
+            if (v == 0.0 && !zeroDigits(start, p_)) return false;
+            out = v;
+        }
+        return true;
+    }
+
+    static bool zeroDigits(const char* from, const char* to) {
+        for (; from != to && *from != 'e' && *from != 'E'; ++from)
+            if (*from >= '1' && *from <= '9') return false;
+        return true;
+    }
+
+    const char* p_;
+    const char* end_;
+};
+
+}  // namespace
+
+bool parsePlainJson(std::string_view text, Json& out) {
+    Json parsed;
+    if (!Reader(text).document(parsed)) return false;
+    out = std::move(parsed);
+    return true;
+}
+
+}  // namespace engine::json
