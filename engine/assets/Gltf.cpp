@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <fstream>
 #include <limits>
@@ -81,6 +82,19 @@ bool allWithinRange(const float* v, size_t n) {
     return ok;
 }
 
+// Appends `count` elements stored as bytes in the file's buffer (copied, so their alignment doesn't matter).
+template <class T>
+void appendBytes(std::vector<T>& dest, const unsigned char* bytes, size_t count) {
+    if (reinterpret_cast<std::uintptr_t>(bytes) % alignof(T) == 0) {
+        const T* first = reinterpret_cast<const T*>(bytes);
+        dest.insert(dest.end(), first, first + count);  // no zero fill before the copy
+    } else {
+        const size_t at = dest.size();
+        dest.resize(at + count);
+        std::memcpy(dest.data() + at, bytes, count * sizeof(T));
+    }
+}
+
 class Importer {
 public:
     Importer(const tinygltf::Model& model, std::string& error) : model_(model), error_(error) {}
@@ -125,8 +139,7 @@ public:
         for (int c : allowedComponents) allowed = allowed || c == V::length();
         if (packedFloats && allowed && locate(*a, index, base, stride) && base && stride == sizeof(V)) {
             const size_t at = dest.size();
-            dest.resize(at + a->count);
-            std::memcpy(dest.data() + at, base, a->count * sizeof(V));
+            appendBytes(dest, base, a->count);
             if (!allWithinRange(reinterpret_cast<const float*>(dest.data() + at), a->count * V::length()))
                 return fail("accessor " + std::to_string(index) + " holds a value that isn't finite or lies beyond 1e6");
             count = a->count;
@@ -147,6 +160,24 @@ public:
 
     // Appends the indices, each moved up by `first`, checking each against the vertex count.
     bool indices(int index, size_t vertexCount, std::uint32_t first, std::vector<std::uint32_t>& dest) {
+        // Packed 32-bit indices (what exporters write): copied whole, then moved up and checked in one pass.
+        const tinygltf::Accessor* a = accessor(index);
+        if (!a) return false;
+        const unsigned char* base = nullptr;
+        size_t stride = 0;
+        if (a->type == TINYGLTF_TYPE_SCALAR && a->componentType == TINYGLTF_COMPONENT_TYPE_UNSIGNED_INT &&
+            dest.size() + a->count <= kMaxIndices && locate(*a, index, base, stride) && base && stride == 4) {
+            const size_t at = dest.size();
+            appendBytes(dest, base, a->count);
+            std::uint32_t largest = 0;
+            for (size_t i = at; i < dest.size(); ++i) {
+                largest = std::max(largest, dest[i]);
+                dest[i] += first;
+            }
+            if (largest < vertexCount) return true;
+            dest.resize(at);
+        }
+        if (!error_.empty()) return false;
         std::vector<std::uint32_t> idx;
         if (!indices(index, vertexCount, idx)) return false;
         if (dest.size() + idx.size() > kMaxIndices) return fail("too many indices");
@@ -168,12 +199,6 @@ public:
         size_t stride = 0;
         if (!locate(*a, index, base, stride)) return false;
         out.resize(a->count);
-        if (base && ct == TINYGLTF_COMPONENT_TYPE_UNSIGNED_INT && stride == 4 && a->count > 0) {
-            std::memcpy(out.data(), base, a->count * 4);
-            std::uint32_t largest = 0;
-            for (std::uint32_t v : out) largest = std::max(largest, v);
-            if (largest < vertexCount) return true;
-        }
         for (size_t i = 0; i < a->count; ++i) {
             std::uint32_t v = 0;
             if (base) {
