@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <nlohmann/json.hpp>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace engine::json {
 namespace {
@@ -63,14 +65,25 @@ private:
         ++p_;
         out = Json::object();
         if (next('}')) return true;
-        std::string key;
+        // Members gather in a list of this depth's own, and go into the object at once: an object
+        // growing member by member would copy its members' trees (their keys are const), and the
+        // lists are reused from one object to the next.
+        if (members_.empty()) members_.resize(kMaxDepth + 1);  // once, so that `members` stays put
+        std::vector<std::pair<std::string, Json>>& members = members_[static_cast<size_t>(depth)];
+        members.clear();
         do {
             skipSpace();
-            if (!string(key) || !next(':')) return false;
+            members.emplace_back();
+            if (!string(members.back().first) || !next(':')) return false;
             skipSpace();
-            if (!value(out[key], depth)) return false;
+            if (!value(members.back().second, depth)) return false;
         } while (next(','));
-        return next('}');
+        if (!next('}')) return false;
+        auto& object = out.get_ref<Json::object_t&>();
+        object.reserve(members.size());
+        for (auto& [key, value] : members) object[key] = std::move(value);  // a repeated key: first place, last value
+        members.clear();
+        return true;
     }
 
     bool array(Json& out, int depth) {
@@ -175,6 +188,7 @@ private:
 
     const char* p_;
     const char* end_;
+    std::vector<std::vector<std::pair<std::string, Json>>> members_;  // by depth
 };
 
 }  // namespace
