@@ -22,6 +22,7 @@ bool isType(const std::uint8_t* p, const char* type) { return std::memcmp(p, typ
 struct Chunks {
     std::uint32_t width = 0, height = 0;
     int colourType = 0;
+    int bitDepth = 8;
     std::array<Rgba8, 256> palette{};  // unset entries stay opaque black
     int paletteSize = 0;
     std::vector<std::pair<const std::uint8_t*, std::uint32_t>> data;  // the IDAT chunks in order
@@ -46,11 +47,13 @@ bool readChunks(const std::uint8_t* p, std::size_t size, Chunks& out) {
             if (length != 13) return false;
             out.width = be32(body);
             out.height = be32(body + 4);
+            out.bitDepth = body[8];
             out.colourType = body[9];
-            const bool plainKind = out.colourType == kTruecolour || out.colourType == kPalette ||
-                                   out.colourType == kTruecolourAlpha;
-            // 8 bits, deflate, the one filter method, no interlacing.
-            if (body[8] != 8 || !plainKind || body[10] != 0 || body[11] != 0 || body[12] != 0) return false;
+            // 8 bits (1, 2 or 4 for a palette), deflate, the one filter method, no interlacing.
+            const bool plainKind = out.colourType == kPalette
+                                       ? out.bitDepth == 1 || out.bitDepth == 2 || out.bitDepth == 4 || out.bitDepth == 8
+                                       : (out.colourType == kTruecolour || out.colourType == kTruecolourAlpha) && out.bitDepth == 8;
+            if (!plainKind || body[10] != 0 || body[11] != 0 || body[12] != 0) return false;
         } else if (isType(type, "PLTE")) {
             if (!out.data.empty() || out.paletteSize || length % 3 != 0 || length > 256 * 3) return false;
             out.paletteSize = static_cast<int>(length / 3);
@@ -150,13 +153,52 @@ bool unfilter(std::uint8_t filter, std::uint8_t* row, const std::uint8_t* prev, 
     }
 }
 
-void toRgba(const Chunks& chunks, const std::uint8_t* row, std::size_t width, Rgba8* out) {
+// Palette indices of fewer than 8 bits: every byte value's pixels, worked out once per image.
+class PackedIndices {
+public:
+    explicit PackedIndices(const Chunks& chunks) : bits_(chunks.bitDepth), perByte_(8 / chunks.bitDepth) {
+        if (bits_ == 8) return;
+        table_.resize(256 * perByte_);
+        const unsigned mask = (1u << bits_) - 1;
+        for (unsigned byte = 0; byte < 256; ++byte)
+            for (size_t k = 0; k < perByte_; ++k)  // the first pixel in the highest bits
+                table_[byte * perByte_ + k] = chunks.palette[(byte >> (8 - bits_ * (k + 1))) & mask];
+    }
+
+    void expand(const std::uint8_t* row, std::size_t width, Rgba8* out) const {
+        switch (perByte_) {
+            case 8: return expand<8>(row, width, out);
+            case 4: return expand<4>(row, width, out);
+            default: return expand<2>(row, width, out);
+        }
+    }
+
+    bool packed() const { return bits_ < 8; }
+
+private:
+    // A fixed number of pixels a byte, so that each byte's copy is a few moves.
+    template <std::size_t PerByte>
+    void expand(const std::uint8_t* row, std::size_t width, Rgba8* out) const {
+        const std::size_t whole = width / PerByte;
+        const Rgba8* table = table_.data();
+        for (std::size_t i = 0; i < whole; ++i) std::memcpy(out + i * PerByte, table + row[i] * PerByte, PerByte * sizeof(Rgba8));
+        const std::size_t rest = width - whole * PerByte;
+        if (rest) std::memcpy(out + whole * PerByte, table + row[whole] * PerByte, rest * sizeof(Rgba8));
+    }
+
+    int bits_;
+    std::size_t perByte_;
+    std::vector<Rgba8> table_;
+};
+
+void toRgba(const Chunks& chunks, const PackedIndices& packed, const std::uint8_t* row, std::size_t width, Rgba8* out) {
     switch (chunks.colourType) {
         case kTruecolourAlpha: std::memcpy(out, row, width * 4); break;
         case kTruecolour:
             for (std::size_t x = 0; x < width; ++x) out[x] = Rgba8{row[3 * x], row[3 * x + 1], row[3 * x + 2], 255};
             break;
         default: {
+            if (packed.packed()) return packed.expand(row, width, out);
             const Rgba8* palette = chunks.palette.data();
             std::size_t x = 0;
             for (; x + 4 <= width; x += 4) {
@@ -182,13 +224,14 @@ bool decodePlainPng(const std::uint8_t* data, std::size_t size, int maxSide, int
         return false;
     const std::size_t w = chunks.width, h = chunks.height;
     const std::size_t bpp = chunks.colourType == kPalette ? 1 : chunks.colourType == kTruecolour ? 3 : 4;
-    const std::size_t rowBytes = w * bpp;
+    const std::size_t rowBytes = chunks.bitDepth < 8 ? (w * static_cast<std::size_t>(chunks.bitDepth) + 7) / 8 : w * bpp;
     std::vector<std::uint8_t> raw((rowBytes + 1) * h);
     if (!inflateRows(chunks, raw)) return false;
 
     std::vector<Rgba8> out(w * h);
     const std::vector<std::uint8_t> zeros(rowBytes, 0);
     const std::uint8_t* prev = zeros.data();
+    const PackedIndices packed(chunks);
     for (std::size_t y = 0; y < h; ++y) {
         std::uint8_t* line = raw.data() + y * (rowBytes + 1);
         if (!unfilter(line[0], line + 1, prev, rowBytes, bpp)) return false;
@@ -197,7 +240,7 @@ bool decodePlainPng(const std::uint8_t* data, std::size_t size, int maxSide, int
         if (y > 0 && std::memcmp(line + 1, prev, rowBytes) == 0)
             std::memcpy(dest, dest + w, w * sizeof(Rgba8));
         else
-            toRgba(chunks, line + 1, w, dest);
+            toRgba(chunks, packed, line + 1, w, dest);
         prev = line + 1;
     }
     width = static_cast<int>(w);

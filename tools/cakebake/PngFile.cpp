@@ -58,14 +58,14 @@ std::string pack(const std::vector<std::uint8_t>& raw) {
     return std::string(reinterpret_cast<const char*>(packed.data()), packedSize);
 }
 
-std::string file(int w, int h, std::uint8_t colourType, const std::string& palette, const std::string& alpha,
-                 const std::string& packed) {
+std::string file(int w, int h, std::uint8_t bits, std::uint8_t colourType, const std::string& palette,
+                 const std::string& alpha, const std::string& packed) {
     std::string png("\x89PNG\r\n\x1a\n", 8);
     std::string header;
     put32(header, static_cast<std::uint32_t>(w));
     put32(header, static_cast<std::uint32_t>(h));
-    // 8 bits, the colour type, deflate, adaptive filters, no interlace
-    header += std::string{'\x08', static_cast<char>(colourType), '\x00', '\x00', '\x00'};
+    // bits a channel, the colour type, deflate, adaptive filters, no interlace
+    header += std::string{static_cast<char>(bits), static_cast<char>(colourType), '\x00', '\x00', '\x00'};
     chunk(png, "IHDR", header);
     if (!palette.empty()) chunk(png, "PLTE", palette);
     if (!alpha.empty()) chunk(png, "tRNS", alpha);
@@ -74,14 +74,19 @@ std::string file(int w, int h, std::uint8_t colourType, const std::string& palet
     return png;
 }
 
-// Few colours (the designs, flat UI art): a palette image, a byte a pixel, unfiltered, so that the
-// game inflates a quarter of the bytes and has no filter to undo.
+// Few colours (the designs, flat UI art): a palette image, unfiltered, with as few bits a pixel as
+// the colours need, so that the game inflates a fraction of the bytes and has no filter to undo.
 std::string palettePng(int w, int h, const std::vector<std::uint8_t>& indices, const std::vector<engine::Rgba8>& colours) {
-    std::vector<std::uint8_t> raw((static_cast<size_t>(w) + 1) * static_cast<size_t>(h));
+    const int bits = colours.size() <= 2 ? 1 : colours.size() <= 4 ? 2 : colours.size() <= 16 ? 4 : 8;
+    const size_t rowBytes = (static_cast<size_t>(w) * static_cast<size_t>(bits) + 7) / 8;
+    std::vector<std::uint8_t> raw((rowBytes + 1) * static_cast<size_t>(h), 0);
     for (int row = 0; row < h; ++row) {
-        std::uint8_t* out = raw.data() + static_cast<size_t>(row) * (static_cast<size_t>(w) + 1);
-        out[0] = 0;
-        std::copy_n(indices.data() + static_cast<size_t>(row) * static_cast<size_t>(w), w, out + 1);
+        std::uint8_t* out = raw.data() + static_cast<size_t>(row) * (rowBytes + 1) + 1;  // after the filter byte, 0
+        const std::uint8_t* in = indices.data() + static_cast<size_t>(row) * static_cast<size_t>(w);
+        for (int x = 0; x < w; ++x) {
+            const size_t bit = static_cast<size_t>(x) * static_cast<size_t>(bits);  // the first pixel in the highest bits
+            out[bit / 8] = static_cast<std::uint8_t>(out[bit / 8] | (in[x] << (8 - bits - static_cast<int>(bit % 8))));
+        }
     }
     std::string palette, alpha;
     size_t lastTranslucent = 0;
@@ -92,7 +97,7 @@ std::string palettePng(int w, int h, const std::vector<std::uint8_t>& indices, c
     }
     alpha.resize(lastTranslucent);
     const std::string packed = pack(raw);
-    return packed.empty() ? std::string() : file(w, h, 3, palette, alpha, packed);
+    return packed.empty() ? std::string() : file(w, h, static_cast<std::uint8_t>(bits), 3, palette, alpha, packed);
 }
 
 std::string rgbaPng(const engine::Texture& texture) {
@@ -117,7 +122,7 @@ std::string rgbaPng(const engine::Texture& texture) {
         for (size_t i = stride; i >= 5; --i) out[i] = static_cast<std::uint8_t>(out[i] - out[i - 4]);
     }
     const std::string packed = pack(raw);
-    return packed.empty() ? std::string() : file(w, h, 6, {}, {}, packed);
+    return packed.empty() ? std::string() : file(w, h, 8, 6, {}, {}, packed);
 }
 
 }  // namespace

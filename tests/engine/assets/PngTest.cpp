@@ -37,9 +37,9 @@ struct PngSpec {
     bool unknownCritical = false;
 };
 
-int bytesPerPixel(const PngSpec& s) {
+size_t rowBytes(const PngSpec& s) {
     const int channels = s.colourType == 6 ? 4 : s.colourType == 2 ? 3 : 1;
-    return channels * s.bitDepth / 8;
+    return (static_cast<size_t>(s.width) * static_cast<size_t>(channels * s.bitDepth) + 7) / 8;
 }
 
 // The file around the filtered rows `raw`.
@@ -73,13 +73,14 @@ std::string assemble(const PngSpec& s, const std::string& raw) {
 // Random filtered rows (any bytes are a valid filtered image), every filter type in turn.
 std::string makePng(const PngSpec& s) {
     std::mt19937 rng(7);
-    const size_t rowBytes = static_cast<size_t>(s.width) * static_cast<size_t>(bytesPerPixel(s));
     std::string raw;
+    // Packed indices fill the whole palette, one index a byte stays inside it.
+    const bool byteIndices = s.paletteSize && s.bitDepth == 8;
     for (int y = 0; y < s.height; ++y) {
         // Unfiltered palette rows, so that every index stays inside the palette.
         raw += static_cast<char>(y == s.badFilterRow ? 7 : s.paletteSize ? 0 : y % 5);
-        for (size_t i = 0; i < rowBytes; ++i)
-            raw += static_cast<char>(s.paletteSize ? rng() % static_cast<unsigned>(s.paletteSize) : rng() & 0xFF);
+        for (size_t i = 0; i < rowBytes(s); ++i)
+            raw += static_cast<char>(byteIndices ? rng() % static_cast<unsigned>(s.paletteSize) : rng() & 0xFF);
     }
     return assemble(s, raw);
 }
@@ -115,6 +116,9 @@ TEST(PlainPng, DecodesWhatStbDecodesPixelForPixel) {
         {"RGB", {.colourType = 2}},
         {"palette", {.colourType = 3, .paletteSize = 5}},
         {"palette with alpha for some entries", {.colourType = 3, .paletteSize = 9, .translucent = 4}},
+        {"1-bit palette", {.colourType = 3, .bitDepth = 1, .paletteSize = 2}},
+        {"2-bit palette with alpha", {.colourType = 3, .bitDepth = 2, .paletteSize = 4, .translucent = 2}},
+        {"4-bit palette", {.colourType = 3, .bitDepth = 4, .paletteSize = 16}},
         {"image data in several chunks", {.colourType = 6, .idatPieces = 4}},
         {"one pixel", {.width = 1, .height = 1, .colourType = 6}},
     };

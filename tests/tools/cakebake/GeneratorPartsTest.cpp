@@ -94,14 +94,15 @@ TEST(TargetArt, TexelsAskForTheirColourWhereTheGameLooksThemUp) {
     EXPECT_EQ(channelTarget(1), engine::Color(0, 1, 0, 0));
 }
 
-// Many colours make an RGBA file, few (a design, with a translucent colour) a palette file; both read
-// back exactly.
+// Many colours make an RGBA file, few (a design, with a translucent colour) a palette file of as few
+// bits as they need; all read back exactly.
 TEST(PngFile, ReadsBackPixelForPixelThroughTheEnginesLoader) {
     struct Case {
         int colours;  // 0: a gradient, every pixel its own colour
-        char colourType;
+        char colourType, bits;
     };
-    for (const Case c : {Case{0, 6}, Case{3, 3}, Case{256, 3}, Case{257, 6}}) {
+    for (const Case c : {Case{0, 6, 8}, Case{2, 3, 1}, Case{3, 3, 2}, Case{16, 3, 4}, Case{17, 3, 8}, Case{256, 3, 8},
+                         Case{257, 6, 8}}) {
         engine::Texture t(37, 19, engine::Color(0.0f));
         for (int y = 0; y < t.height(); ++y)
             for (int x = 0; x < t.width(); ++x) {
@@ -114,6 +115,7 @@ TEST(PngFile, ReadsBackPixelForPixelThroughTheEnginesLoader) {
             }
         const std::string png = encodePng(t);
         ASSERT_GT(png.size(), 25u) << c.colours;
+        EXPECT_EQ(png[24], c.bits) << c.colours << " colours";
         EXPECT_EQ(png[25], c.colourType) << c.colours << " colours";
         EXPECT_EQ(png, encodePng(t)) << "same pixels, same bytes";
         const auto back = engine::Texture::decodePng(reinterpret_cast<const std::uint8_t*>(png.data()), png.size());
