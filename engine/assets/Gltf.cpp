@@ -76,10 +76,25 @@ bool writeWholeFile(std::string* err, const std::string&, const std::vector<unsi
 
 // NaN, infinity or values whose squares and cross products overflow would poison normals, bounds, ray
 // casts and rendering further on; scenes here are a few units across.
+// On the bits: with the sign cleared, a float's bits order as its size, NaN and infinity above all
+// others. Four lanes at a time, which the compiler turns into vector code.
 bool allWithinRange(const float* v, size_t n) {
-    bool ok = true;
-    for (size_t i = 0; i < n; ++i) ok &= std::abs(v[i]) <= kMaxCoordinate;
-    return ok;
+    static_assert(sizeof(float) == sizeof(std::uint32_t));
+    std::uint32_t limit;
+    std::memcpy(&limit, &kMaxCoordinate, 4);
+    std::uint32_t lanes[4] = {0, 0, 0, 0};
+    size_t i = 0;
+    for (; i + 4 <= n; i += 4) {
+        std::uint32_t bits[4];
+        std::memcpy(bits, v + i, sizeof bits);
+        for (int k = 0; k < 4; ++k) lanes[k] = std::max(lanes[k], bits[k] & 0x7fffffffu);
+    }
+    for (; i < n; ++i) {
+        std::uint32_t bits;
+        std::memcpy(&bits, v + i, 4);
+        lanes[0] = std::max(lanes[0], bits & 0x7fffffffu);
+    }
+    return std::max(std::max(lanes[0], lanes[1]), std::max(lanes[2], lanes[3])) <= limit;
 }
 
 // Appends `count` elements stored as bytes in the file's buffer (copied, so their alignment doesn't matter).
