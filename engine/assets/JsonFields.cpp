@@ -1,6 +1,8 @@
 #include "engine/assets/JsonFields.h"
 
 #include <algorithm>
+#include <array>
+#include <cstdint>
 #include <cstdlib>
 #include <limits>
 #include <nlohmann/json.hpp>
@@ -18,38 +20,53 @@ struct TextShape {
     std::size_t parsedBytes = 0;  // a rough price of the parsed tree
 };
 
-// nlohmann's parser is iterative, but deep values are still slow to free and dangerous to walk
-// recursively, and small values cost far more parsed than as text ("{}" is two bytes and over a
-// hundred in memory): measure both before building anything.
+// What each character means to the price count outside strings.
+enum CharKind : std::uint8_t { kScalar, kSeparator, kQuote, kOpenList, kOpenObject, kClose };
+
+constexpr std::array<CharKind, 256> charKinds() {
+    std::array<CharKind, 256> kinds{};
+    for (unsigned char c : {',', ':', ' ', '\n', '\r', '\t'}) kinds[c] = kSeparator;
+    kinds['"'] = kQuote;
+    kinds['['] = kOpenList;
+    kinds['{'] = kOpenObject;
+    kinds[']'] = kClose;
+    kinds['}'] = kClose;
+    return kinds;
+}
+
+// Parsers are iterative, but deep values are still slow to free and dangerous to walk recursively,
+// and small values cost far more parsed than as text ("{}" is two bytes and over a hundred in
+// memory): measure both before building anything.
 TextShape shapeOf(std::string_view text) {
     // Rough sizes of nlohmann values on a 64-bit build: an object with its map, an array with its
     // vector, any other value, and the overhead of a string or a key.
     constexpr std::size_t kObject = 128, kArray = 48, kValue = 16, kString = 32;
+    static constexpr std::array<CharKind, 256> kinds = charKinds();
     TextShape shape;
     int depth = 0;
-    bool inString = false;
     bool inScalar = false;
     for (size_t i = 0; i < text.size(); ++i) {
-        const char c = text[i];
-        if (inString) {
-            if (c == '\\')
-                ++i;
-            else if (c == '"')
-                inString = false;
+        const CharKind kind = kinds[static_cast<unsigned char>(text[i])];
+        if (kind == kScalar) {
+            if (!inScalar) shape.parsedBytes += kValue;
+            inScalar = true;
             continue;
         }
-        const bool scalarChar = c != ',' && c != ':' && c != ' ' && c != '\n' && c != '\r' && c != '\t' &&
-                                c != '[' && c != ']' && c != '{' && c != '}' && c != '"';
-        if (scalarChar && !inScalar) shape.parsedBytes += kValue;
-        inScalar = scalarChar;
-        if (c == '"') {
-            inString = true;
-            shape.parsedBytes += kString + kValue;
-        } else if (c == '[' || c == '{') {
-            shape.parsedBytes += c == '{' ? kObject : kArray;
-            shape.depth = std::max(shape.depth, ++depth);
-        } else if (c == ']' || c == '}') {
-            --depth;
+        inScalar = false;
+        switch (kind) {
+            case kQuote:
+                shape.parsedBytes += kString + kValue;
+                // Skip the string: an escape takes the character after it along.
+                for (++i; i < text.size() && text[i] != '"'; ++i)
+                    if (text[i] == '\\') ++i;
+                break;
+            case kOpenList:
+            case kOpenObject:
+                shape.parsedBytes += kind == kOpenObject ? kObject : kArray;
+                shape.depth = std::max(shape.depth, ++depth);
+                break;
+            case kClose: --depth; break;
+            default: break;
         }
     }
     shape.parsedBytes += text.size();  // the characters of strings and keys, at most
