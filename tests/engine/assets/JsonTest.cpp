@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <nlohmann/json.hpp>
+#include <random>
 #include <string>
 
 #include "engine/assets/JsonFields.h"
@@ -61,4 +62,37 @@ TEST(PlainJson, TakesTheFilesOurToolsWrite) {
     ASSERT_TRUE(engine::json::parsePlainJson(text, quick));
     EXPECT_EQ(exact(quick), exact(Json::parse(text)));
     EXPECT_EQ(exact(quick), text) << "keys stay in file order";
+}
+
+// Damaged copies of a file: the quick reader takes exactly what nlohmann takes, or declines.
+TEST(PlainJson, DamagedFilesAreTakenExactlyOrDeclined) {
+    const std::string original = R"({"name":"Cream 1","id":7,"active":false,"transform":{"position":[0.5,-1e-3,2E2]},)"
+                                 R"("fields":{"list":[1,-2,3,{"a":"b\"c"},[],{}],"none":null,"yes":true}})";
+    const std::string alphabet = "{}[],:\"\\-+.eE0123456789 abcnrtu\x01\xc3";
+    std::mt19937 rng(11);
+    int taken = 0;
+    for (int round = 0; round < 3000; ++round) {
+        std::string text = original;
+        for (int edits = 1 + static_cast<int>(rng() % 3); edits > 0; --edits) {
+            const size_t at = rng() % text.size();
+            switch (rng() % 3) {
+                case 0: text[at] = alphabet[rng() % alphabet.size()]; break;
+                case 1: text.erase(at, 1); break;
+                default: text.insert(at, 1, alphabet[rng() % alphabet.size()]); break;
+            }
+        }
+        Json expected;
+        bool valid = true;
+        try {
+            expected = Json::parse(text);
+        } catch (const Json::exception&) {
+            valid = false;
+        }
+        Json quick;
+        if (!engine::json::parsePlainJson(text, quick)) continue;
+        ++taken;
+        ASSERT_TRUE(valid) << "took malformed text: " << text;
+        ASSERT_EQ(exact(quick), exact(expected)) << text;
+    }
+    EXPECT_GT(taken, 100);
 }

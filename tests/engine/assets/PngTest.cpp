@@ -180,3 +180,42 @@ TEST(PlainPng, PaletteIndicesBeyondThePaletteReadAsOpaqueBlack) {
         EXPECT_EQ(pixels[i].a, 255) << i;
     }
 }
+
+// Damaged copies of each kind: the quick path decodes exactly what stb decodes, or declines.
+TEST(PlainPng, DamagedFilesDecodeExactlyOrAreDeclined) {
+    const PngSpec kinds[] = {{.colourType = 6}, {.colourType = 3, .paletteSize = 7, .translucent = 3},
+                             {.colourType = 3, .bitDepth = 2, .paletteSize = 4}};
+    std::mt19937 rng(5);
+    int decoded = 0;
+    for (const PngSpec& kind : kinds) {
+        const std::string original = makePng(kind);
+        for (int round = 0; round < 1500; ++round) {
+            std::string png = original;
+            for (int edits = 1 + static_cast<int>(rng() % 2); edits > 0 && !png.empty(); --edits) {
+                const size_t at = rng() % png.size();
+                if (rng() % 4 == 0)
+                    png.resize(at);
+                else
+                    png[at] = static_cast<char>(rng() & 0xFF);
+            }
+            int w = 0, h = 0;
+            std::vector<Rgba8> pixels;
+            if (!decodePlainPng(bytes(png), png.size(), 4096, w, h, pixels)) continue;
+            ++decoded;
+            ASSERT_EQ(pixels.size(), static_cast<size_t>(w) * static_cast<size_t>(h));
+            const std::vector<Rgba8> expected = stbPixels(png);
+            ASSERT_EQ(expected.size(), pixels.size()) << "stb refuses what the quick path took, round " << round;
+            if (kind.colourType != 3) {
+                ASSERT_TRUE(same(pixels, expected)) << "round " << round;
+                continue;
+            }
+            // Indices beyond a damaged palette are our own opaque black; stb reads whatever its table held.
+            for (size_t i = 0; i < pixels.size(); ++i) {
+                const Rgba8 p = pixels[i], q = expected[i];
+                if (p.r == 0 && p.g == 0 && p.b == 0 && p.a == 255) continue;
+                ASSERT_TRUE(p.r == q.r && p.g == q.g && p.b == q.b && p.a == q.a) << "round " << round << ", pixel " << i;
+            }
+        }
+    }
+    EXPECT_GT(decoded, 50);
+}
