@@ -132,6 +132,18 @@ bool parse(std::string_view text, Json& out, std::string& error) {
     return true;
 }
 
+void release(Json& tree) {
+    if (tree.is_array()) {
+        auto& items = tree.get_ref<Json::array_t&>();
+        for (Json& item : items) release(item);
+        items.clear();
+    } else if (tree.is_object()) {
+        auto& members = tree.get_ref<Json::object_t&>();
+        for (auto& member : members) release(member.second);
+        members.clear();
+    }
+}
+
 std::string dump(const Json& value) { return value.dump(2, ' ', false, Json::error_handler_t::replace); }
 
 double tidy(float v) {

@@ -25,6 +25,23 @@ constexpr size_t kParsedBytesSlack = 1u << 20;
 bool parse(std::string_view text, Json& out, std::string& error);
 std::string dump(const Json& value);  // two-space indent
 
+// Frees a tree leaves first. nlohmann frees a list or record by first moving all it holds onto a heap
+// stack of its own, which for a large file costs more than reading it; emptied, each goes at once.
+// Trees from parse() only (their depth is bounded).
+void release(Json& tree);
+
+// Releases a parsed tree when the reader is done with it, on every way out.
+class ReleaseAtExit {
+public:
+    explicit ReleaseAtExit(Json& tree) : tree_(tree) {}
+    ~ReleaseAtExit() { release(tree_); }
+    ReleaseAtExit(const ReleaseAtExit&) = delete;
+    ReleaseAtExit& operator=(const ReleaseAtExit&) = delete;
+
+private:
+    Json& tree_;
+};
+
 // A float written with the fewest digits that read back to the same float.
 double tidy(float v);
 

@@ -92,12 +92,26 @@ private:
         out = Json::array();
         if (next(']')) return true;
         auto& items = out.get_ref<Json::array_t&>();
+        items.reserve(flatLength());
         do {
             skipSpace();
             items.emplace_back();
             if (!value(items.back(), depth)) return false;
         } while (next(','));
         return next(']');
+    }
+
+    // The number of elements of a list of numbers and words (a colour, a list of vertex numbers),
+    // counted ahead so that the list is allocated once; 0 when it holds strings, lists or records.
+    size_t flatLength() const {
+        size_t commas = 0;
+        for (const char* q = p_; q != end_; ++q) {
+            const char c = *q;
+            if (c == ']') return commas + 1;
+            if (c == ',') ++commas;
+            if (c == '[' || c == '{' || c == '"') return 0;
+        }
+        return 0;
     }
 
     // Printable ASCII and the one-letter escapes; anything else goes to nlohmann.
@@ -169,14 +183,43 @@ private:
             const auto r = std::from_chars(start, p_, v);
             if (r.ec != std::errc() || r.ptr != p_) return false;
             out = v;
+        } else if (double v = 0; plainDecimal(start, p_, v)) {
+            out = v;
         } else {
-            double v = 0;
             const auto r = std::from_chars(start, p_, v);
             if (r.ec != std::errc() || r.ptr != p_ || !std::isfinite(v)) return false;
             // A tiny value that rounds to zero is left to nlohmann and strtod.
             if (v == 0.0 && !zeroDigits(start, p_)) return false;
             out = v;
         }
+        return true;
+    }
+
+    // A decimal without exponent of at most 19 digits whose digits make an integer up to 2^53: that
+    // integer and the power of ten are exact doubles, so one division rounds as a full conversion
+    // does. Most numbers in our files ("0.15", "1.0") are such; the rest go to from_chars.
+    static bool plainDecimal(const char* from, const char* to, double& out) {
+        static constexpr double kPowersOfTen[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                                  1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
+                                                  1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+        const bool negative = *from == '-';
+        if (negative) ++from;
+        std::uint64_t digits = 0;
+        int count = 0, decimals = 0;
+        bool point = false;
+        for (; from != to; ++from) {
+            if (*from == '.') {
+                point = true;
+                continue;
+            }
+            if (!isDigit(*from)) return false;  // an exponent
+            digits = digits * 10 + static_cast<std::uint64_t>(*from - '0');
+            ++count;
+            decimals += point;
+        }
+        if (count > 19 || digits > (std::uint64_t(1) << 53) || decimals > 22) return false;
+        const double v = static_cast<double>(digits) / kPowersOfTen[decimals];
+        out = negative ? -v : v;
         return true;
     }
 

@@ -96,3 +96,27 @@ TEST(PlainJson, DamagedFilesAreTakenExactlyOrDeclined) {
     }
     EXPECT_GT(taken, 100);
 }
+
+// Numbers of every length and scale read to the same double nlohmann's strtod gives.
+TEST(PlainJson, DecimalsReadToTheSameDoubles) {
+    std::mt19937_64 rng(3);
+    std::string list = "[0.1,0.15,-0.0,9007199254740993.0,9007199254740992.5,0.30000000000000004,1.7976931348623157e308";
+    for (int i = 0; i < 20000; ++i) {
+        const int digits = 1 + static_cast<int>(rng() % 24);
+        std::string number = rng() % 2 ? "-" : "";
+        std::string body;
+        for (int d = 0; d < digits; ++d) body += static_cast<char>('0' + rng() % 10);
+        while (body.size() > 1 && body[0] == '0') body.erase(0, 1);
+        const size_t point = 1 + rng() % body.size();
+        number += body.substr(0, point) + "." + (point < body.size() ? body.substr(point) : "0");
+        if (rng() % 8 == 0) number += "e" + std::to_string(static_cast<int>(rng() % 40) - 20);
+        list += "," + number;
+    }
+    list += "]";
+    Json quick;
+    ASSERT_TRUE(engine::json::parsePlainJson(list, quick));
+    const Json expected = Json::parse(list);
+    ASSERT_EQ(quick.size(), expected.size());
+    for (size_t i = 0; i < quick.size(); ++i)
+        ASSERT_EQ(exact(quick[i]), exact(expected[i])) << "element " << i;
+}
