@@ -87,9 +87,17 @@ const char* kindOf(const Json& j) {
     }
 }
 
+// Numbers read straight from the value: the long lists of a level are read twice on each load.
 bool toFloat(const Json& j, float& out) {
-    if (!j.is_number()) return false;
-    const double d = j.get<double>();
+    double d = 0;
+    if (const auto* f = j.get_ptr<const Json::number_float_t*>())
+        d = *f;
+    else if (const auto* u = j.get_ptr<const Json::number_unsigned_t*>())
+        d = static_cast<double>(*u);
+    else if (const auto* i = j.get_ptr<const Json::number_integer_t*>())
+        d = static_cast<double>(*i);
+    else
+        return false;
     if (!(d >= -std::numeric_limits<float>::max() && d <= std::numeric_limits<float>::max())) return false;
     out = static_cast<float>(d);
     return true;
@@ -234,12 +242,14 @@ void FieldReader::value(std::string_view name, int& v) {
     const Json* j = take(name);
     if (!j) return;
     if (!j->is_number_integer()) return fail(name, std::string("expected an integer, found ") + kindOf(*j));
-    const bool fits = j->is_number_unsigned()
-                          ? j->get<unsigned long long>() <= static_cast<unsigned long long>(std::numeric_limits<int>::max())
-                          : (j->get<long long>() >= std::numeric_limits<int>::min() &&
-                             j->get<long long>() <= std::numeric_limits<int>::max());
-    if (!fits) return fail(name, "integer out of range");
-    const long long n = j->get<long long>();
+    if (const auto* u = j->get_ptr<const Json::number_unsigned_t*>()) {
+        if (*u > static_cast<Json::number_unsigned_t>(std::numeric_limits<int>::max()))
+            return fail(name, "integer out of range");
+        v = static_cast<int>(*u);
+        return;
+    }
+    const Json::number_integer_t n = *j->get_ptr<const Json::number_integer_t*>();
+    if (n < std::numeric_limits<int>::min() || n > std::numeric_limits<int>::max()) return fail(name, "integer out of range");
     v = static_cast<int>(n);
 }
 
