@@ -186,18 +186,23 @@ private:
         } else if (double v = 0; plainDecimal(start, p_, v)) {
             out = v;
         } else {
+#if defined(__cpp_lib_to_chars)
             const auto r = std::from_chars(start, p_, v);
             if (r.ec != std::errc() || r.ptr != p_ || !std::isfinite(v)) return false;
             // A tiny value that rounds to zero is left to nlohmann and strtod.
             if (v == 0.0 && !zeroDigits(start, p_)) return false;
             out = v;
+#else
+            return false;  // the browser's library reads no floating point text: nlohmann does
+#endif
         }
         return true;
     }
 
-    // A decimal without exponent of at most 19 digits whose digits make an integer up to 2^53: that
-    // integer and the power of ten are exact doubles, so one division rounds as a full conversion
-    // does. Most numbers in our files ("0.15", "1.0") are such; the rest go to from_chars.
+    // A number of at most 19 digits that make an integer up to 2^53, scaled by a power of ten up to
+    // 10^22 either way: the integer and the power are exact doubles, so one multiplication or
+    // division rounds as a full conversion does. Nearly every number in our files ("0.15", "1.0",
+    // "5.96e-09") is such; the rest go to from_chars.
     static bool plainDecimal(const char* from, const char* to, double& out) {
         static constexpr double kPowersOfTen[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
                                                   1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
@@ -205,20 +210,31 @@ private:
         const bool negative = *from == '-';
         if (negative) ++from;
         std::uint64_t digits = 0;
-        int count = 0, decimals = 0;
+        int count = 0, power = 0;
         bool point = false;
-        for (; from != to; ++from) {
+        for (; from != to && *from != 'e' && *from != 'E'; ++from) {
             if (*from == '.') {
                 point = true;
                 continue;
             }
-            if (!isDigit(*from)) return false;  // an exponent
             digits = digits * 10 + static_cast<std::uint64_t>(*from - '0');
             ++count;
-            decimals += point;
+            power -= point;
         }
-        if (count > 19 || digits > (std::uint64_t(1) << 53) || decimals > 22) return false;
-        const double v = static_cast<double>(digits) / kPowersOfTen[decimals];
+        if (from != to) {  // the exponent, its grammar already checked
+            ++from;
+            const bool down = *from == '-';
+            if (*from == '-' || *from == '+') ++from;
+            int exponent = 0;
+            for (; from != to; ++from) {
+                if (exponent > 1000) return false;
+                exponent = exponent * 10 + (*from - '0');
+            }
+            power += down ? -exponent : exponent;
+        }
+        if (count > 19 || digits > (std::uint64_t(1) << 53) || power < -22 || power > 22) return false;
+        const double scale = kPowersOfTen[power < 0 ? -power : power];
+        const double v = power < 0 ? static_cast<double>(digits) / scale : static_cast<double>(digits) * scale;
         out = negative ? -v : v;
         return true;
     }
