@@ -211,18 +211,35 @@ const Json* FieldReader::take(std::string_view name) {
         if (f.next >= f.node->size()) return nullptr;
         return &(*f.node)[f.next++];
     }
-    auto it = f.node->find(name);
-    if (it == f.node->end()) return nullptr;
-    if (strict_) f.taken.emplace_back(name);
-    return &*it;
+    if (!f.node->is_object()) return nullptr;
+    const auto& members = f.node->get_ref<const Json::object_t&>();
+    auto it = members.begin();
+    while (it != members.end() && std::string_view(it->first) != name) ++it;
+    if (it == members.end()) return nullptr;
+    if (strict_) markTaken(f, static_cast<size_t>(it - members.begin()));
+    return &it->second;
+}
+
+void FieldReader::markTaken(Frame& frame, size_t place) {
+    if (place < 64) {
+        frame.taken |= std::uint64_t(1) << place;
+        return;
+    }
+    if (frame.takenBeyond64.size() <= place - 64) frame.takenBeyond64.resize(place - 63);
+    frame.takenBeyond64[place - 64] = true;
+}
+
+bool FieldReader::wasTaken(const Frame& frame, size_t place) {
+    if (place < 64) return (frame.taken >> place) & 1;
+    return place - 64 < frame.takenBeyond64.size() && frame.takenBeyond64[place - 64];
 }
 
 void FieldReader::checkTaken(const Frame& frame) {
     if (!strict_ || !error_.empty() || !frame.node->is_object()) return;
-    for (auto it = frame.node->begin(); it != frame.node->end(); ++it) {
-        if (std::find(frame.taken.begin(), frame.taken.end(), it.key()) == frame.taken.end())
-            return fail(it.key(), "unknown field");
-    }
+    const auto& members = frame.node->get_ref<const Json::object_t&>();
+    size_t place = 0;
+    for (auto it = members.begin(); it != members.end(); ++it, ++place)
+        if (!wasTaken(frame, place)) return fail(it->first, "unknown field");
 }
 
 void FieldReader::finish() {

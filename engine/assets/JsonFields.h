@@ -1,5 +1,6 @@
 #pragma once
 // Internal to engine/assets: the JSON readers and writers of the Reflector field visitor.
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <nlohmann/json_fwd.hpp>
@@ -93,9 +94,14 @@ private:
         const Json* node;
         size_t next = 0;
         std::string name;
-        std::vector<std::string> taken;  // names asked for, when the node is an object
+        // Members asked for, by their place in the node, when it is an object: a record is read as
+        // often as a level holds vertex groups, so no names are kept.
+        std::uint64_t taken = 0;
+        std::vector<bool> takenBeyond64;
     };
     void checkTaken(const Frame& frame);
+    static void markTaken(Frame& frame, size_t place);
+    static bool wasTaken(const Frame& frame, size_t place);
     const Json* take(std::string_view name);  // null when absent or after an error
     void fail(std::string_view name, std::string_view what);
     bool readFloats(std::string_view name, const Json& j, float* out, size_t n);

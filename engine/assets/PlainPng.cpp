@@ -228,20 +228,23 @@ bool decodePlainPng(const std::uint8_t* data, std::size_t size, int maxSide, int
     std::vector<std::uint8_t> raw((rowBytes + 1) * h);
     if (!inflateRows(chunks, raw)) return false;
 
-    std::vector<Rgba8> out(w * h);
+    // Filters are undone top-down (each row needs the one above it undone), then rows are converted
+    // bottom-up and appended, so that the pixels are written once, with no fill before.
     const std::vector<std::uint8_t> zeros(rowBytes, 0);
     const std::uint8_t* prev = zeros.data();
-    const PackedIndices packed(chunks);
     for (std::size_t y = 0; y < h; ++y) {
         std::uint8_t* line = raw.data() + y * (rowBytes + 1);
         if (!unfilter(line[0], line + 1, prev, rowBytes, bpp)) return false;
-        Rgba8* dest = out.data() + (h - 1 - y) * w;
-        // Flat designs repeat whole rows: copy the one above instead of converting again.
-        if (y > 0 && std::memcmp(line + 1, prev, rowBytes) == 0)
-            std::memcpy(dest, dest + w, w * sizeof(Rgba8));
-        else
-            toRgba(chunks, packed, line + 1, w, dest);
         prev = line + 1;
+    }
+    const PackedIndices packed(chunks);
+    std::vector<Rgba8> row(w), out;
+    out.reserve(w * h);
+    for (std::size_t y = h; y-- > 0;) {
+        const std::uint8_t* line = raw.data() + y * (rowBytes + 1) + 1;
+        // Flat designs repeat whole rows: the row converted last is this one again.
+        if (y == h - 1 || std::memcmp(line, line + rowBytes + 1, rowBytes) != 0) toRgba(chunks, packed, line, w, row.data());
+        out.insert(out.end(), row.begin(), row.end());
     }
     width = static_cast<int>(w);
     height = static_cast<int>(h);
