@@ -23,6 +23,7 @@ web_library(PkgConfig::BULLET LIBS BulletDynamics BulletCollision LinearMath INC
 web_library(PkgConfig::FREETYPE LIBS freetype INCLUDES freetype2)
 web_library(PkgConfig::FONTCONFIG)
 web_library(PkgConfig::LIBZIP LIBS zip z INCLUDES .)
+web_library(ZLIB::ZLIB LIBS z INCLUDES .)
 web_library(fmt::fmt INCLUDES . DEFINES FMT_HEADER_ONLY)
 web_library(nlohmann_json::nlohmann_json INCLUDES .)
 web_library(glm::glm INCLUDES .)

@@ -33,6 +33,7 @@ std::shared_ptr<DataAsset> DataAsset::parse(std::string_view text, const AssetRe
         return std::shared_ptr<DataAsset>();
     };
     json::Json doc;
+    const json::ReleaseAtExit release(doc);
     std::string error;
     if (!json::parse(text, doc, error)) return fail(error);
     if (!doc.is_object() || !doc.contains("type") || !doc["type"].is_string())

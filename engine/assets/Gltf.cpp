@@ -1,6 +1,8 @@
 #include "engine/assets/Gltf.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <fstream>
 #include <limits>
@@ -72,6 +74,42 @@ bool writeWholeFile(std::string* err, const std::string&, const std::vector<unsi
     return false;
 }
 
+// NaN, infinity or values whose squares and cross products overflow would poison normals, bounds, ray
+// casts and rendering further on; scenes here are a few units across.
+// On the bits: with the sign cleared, a float's bits order as its size, NaN and infinity above all
+// others. Four lanes at a time, which the compiler turns into vector code.
+bool allWithinRange(const float* v, size_t n) {
+    static_assert(sizeof(float) == sizeof(std::uint32_t));
+    std::uint32_t limit;
+    std::memcpy(&limit, &kMaxCoordinate, 4);
+    std::uint32_t lanes[4] = {0, 0, 0, 0};
+    size_t i = 0;
+    for (; i + 4 <= n; i += 4) {
+        std::uint32_t bits[4];
+        std::memcpy(bits, v + i, sizeof bits);
+        for (int k = 0; k < 4; ++k) lanes[k] = std::max(lanes[k], bits[k] & 0x7fffffffu);
+    }
+    for (; i < n; ++i) {
+        std::uint32_t bits;
+        std::memcpy(&bits, v + i, 4);
+        lanes[0] = std::max(lanes[0], bits & 0x7fffffffu);
+    }
+    return std::max(std::max(lanes[0], lanes[1]), std::max(lanes[2], lanes[3])) <= limit;
+}
+
+// Appends `count` elements stored as bytes in the file's buffer (copied, so their alignment doesn't matter).
+template <class T>
+void appendBytes(std::vector<T>& dest, const unsigned char* bytes, size_t count) {
+    if (reinterpret_cast<std::uintptr_t>(bytes) % alignof(T) == 0) {
+        const T* first = reinterpret_cast<const T*>(bytes);
+        dest.insert(dest.end(), first, first + count);  // no zero fill before the copy
+    } else {
+        const size_t at = dest.size();
+        dest.resize(at + count);
+        std::memcpy(dest.data() + at, bytes, count * sizeof(T));
+    }
+}
+
 class Importer {
 public:
     Importer(const tinygltf::Model& model, std::string& error) : model_(model), error_(error) {}
@@ -95,12 +133,72 @@ public:
         for (size_t e = 0; e < a->count; ++e)
             for (int c = 0; c < components; ++c) {
                 const float v = component(base + e * stride + static_cast<size_t>(c * size), a->componentType, a->normalized);
-                // NaN, infinity or values whose squares and cross products overflow would poison normals,
-                // bounds, ray casts and rendering further on; scenes here are a few units across.
-                if (!(std::abs(v) <= kMaxCoordinate))
+                if (!allWithinRange(&v, 1))
                     return fail("accessor " + std::to_string(index) + " holds a value that isn't finite or lies beyond 1e6");
                 out[e * components + c] = v;
             }
+        return true;
+    }
+
+    // Appends an accessor's elements to `dest` as V, components beyond V's dropped and missing ones
+    // `fill`. Tightly packed floats of V's size (what exporters write) are copied whole.
+    template <class V>
+    bool append(int index, const std::vector<int>& allowedComponents, std::vector<V>& dest, float fill, size_t& count) {
+        const tinygltf::Accessor* a = accessor(index);
+        if (!a) return false;
+        const unsigned char* base = nullptr;
+        size_t stride = 0;
+        const bool packedFloats = a->componentType == TINYGLTF_COMPONENT_TYPE_FLOAT && a->count <= kMaxVertices &&
+                                  tinygltf::GetNumComponentsInType(static_cast<uint32_t>(a->type)) == V::length();
+        bool allowed = false;
+        for (int c : allowedComponents) allowed = allowed || c == V::length();
+        if (packedFloats && allowed && locate(*a, index, base, stride) && base && stride == sizeof(V)) {
+            const size_t at = dest.size();
+            appendBytes(dest, base, a->count);
+            if (!allWithinRange(reinterpret_cast<const float*>(dest.data() + at), a->count * V::length()))
+                return fail("accessor " + std::to_string(index) + " holds a value that isn't finite or lies beyond 1e6");
+            count = a->count;
+            return true;
+        }
+        if (!error_.empty()) return false;
+        std::vector<float> f;
+        int components = 0;
+        if (!floats(index, allowedComponents, f, components)) return false;
+        count = f.size() / static_cast<size_t>(components);
+        for (size_t e = 0; e + static_cast<size_t>(components) <= f.size(); e += static_cast<size_t>(components)) {
+            V v(fill);
+            for (int c = 0; c < components && c < V::length(); ++c) v[c] = f[e + static_cast<size_t>(c)];
+            dest.push_back(v);
+        }
+        return true;
+    }
+
+    // Appends the indices, each moved up by `first`, checking each against the vertex count.
+    bool indices(int index, size_t vertexCount, std::uint32_t first, std::vector<std::uint32_t>& dest) {
+        // Packed 32-bit indices (what exporters write): copied whole, then moved up and checked in one pass.
+        const tinygltf::Accessor* a = accessor(index);
+        if (!a) return false;
+        const unsigned char* base = nullptr;
+        size_t stride = 0;
+        if (a->type == TINYGLTF_TYPE_SCALAR && a->componentType == TINYGLTF_COMPONENT_TYPE_UNSIGNED_INT &&
+            dest.size() + a->count <= kMaxIndices && locate(*a, index, base, stride) && base && stride == 4) {
+            const size_t at = dest.size();
+            appendBytes(dest, base, a->count);
+            std::uint32_t largest = 0;
+            for (size_t i = at; i < dest.size(); ++i) {
+                largest = std::max(largest, dest[i]);
+                dest[i] += first;
+            }
+            if (largest < vertexCount) return true;
+            dest.resize(at);
+        }
+        if (!error_.empty()) return false;
+        std::vector<std::uint32_t> idx;
+        if (!indices(index, vertexCount, idx)) return false;
+        if (dest.size() + idx.size() > kMaxIndices) return fail("too many indices");
+        const size_t at = dest.size();
+        dest.resize(at + idx.size());
+        for (size_t i = 0; i < idx.size(); ++i) dest[at + i] = first + idx[i];
         return true;
     }
 
@@ -232,15 +330,6 @@ std::vector<std::string> targetNames(const tinygltf::Mesh& mesh) {
     return names;
 }
 
-template <class V>
-void appendVectors(std::vector<V>& out, const std::vector<float>& f, int components, float fill) {
-    for (size_t e = 0; e + static_cast<size_t>(components) <= f.size(); e += static_cast<size_t>(components)) {
-        V v(fill);
-        for (int c = 0; c < components && c < V::length(); ++c) v[c] = f[e + static_cast<size_t>(c)];
-        out.push_back(v);
-    }
-}
-
 bool buildMesh(const tinygltf::Model& model, Mesh& mesh, std::string& error) {
     Importer in(model, error);
     if (model.meshes.empty()) return in.fail("the file has no mesh");
@@ -258,13 +347,10 @@ bool buildMesh(const tinygltf::Model& model, Mesh& mesh, std::string& error) {
         }
         auto pos = p.attributes.find("POSITION");
         if (pos == p.attributes.end()) return in.fail("a primitive has no POSITION");
-        std::vector<float> f;
-        int comps = 0;
-        if (!in.floats(pos->second, {3}, f, comps)) return false;
         const size_t base = mesh.vertices.size();
-        const size_t count = f.size() / 3;
+        size_t count = 0;
+        if (!in.append(pos->second, {3}, mesh.vertices, 0.0f, count)) return false;
         if (base + count > kMaxVertices) return in.fail("more than " + std::to_string(kMaxVertices) + " vertices");
-        appendVectors(mesh.vertices, f, 3, 0.0f);
         ranges.push_back({base, count});
 
         auto channel = [&](const char* name, const std::vector<int>& allowed, auto& dest, float fill, bool& any,
@@ -274,13 +360,10 @@ bool buildMesh(const tinygltf::Model& model, Mesh& mesh, std::string& error) {
                 had.push_back(false);
                 return true;
             }
-            std::vector<float> values;
-            int c = 0;
-            if (!in.floats(it->second, allowed, values, c)) return false;
-            if (values.size() / static_cast<size_t>(c) != count)
-                return in.fail(std::string(name) + " doesn't have one entry per vertex");
             dest.resize(base, typename std::decay_t<decltype(dest)>::value_type(fill));
-            appendVectors(dest, values, c, fill);
+            size_t n = 0;
+            if (!in.append(it->second, allowed, dest, fill, n)) return false;
+            if (n != count) return in.fail(std::string(name) + " doesn't have one entry per vertex");
             any = true;
             had.push_back(true);
             return true;
@@ -290,10 +373,7 @@ bool buildMesh(const tinygltf::Model& model, Mesh& mesh, std::string& error) {
         if (!channel("TEXCOORD_0", {2}, mesh.uv, 0.0f, anyUV, hadUV)) return false;
 
         if (p.indices >= 0) {
-            std::vector<std::uint32_t> idx;
-            if (!in.indices(p.indices, count, idx)) return false;
-            if (mesh.indices.size() + idx.size() > kMaxIndices) return in.fail("too many indices");
-            for (std::uint32_t i : idx) mesh.indices.push_back(static_cast<std::uint32_t>(base) + i);
+            if (!in.indices(p.indices, count, static_cast<std::uint32_t>(base), mesh.indices)) return false;
         } else {
             if (mesh.indices.size() + count > kMaxIndices) return in.fail("too many indices");
             for (size_t i = 0; i + 2 < count; i += 3)
@@ -315,13 +395,10 @@ bool buildMesh(const tinygltf::Model& model, Mesh& mesh, std::string& error) {
                                              {"NORMAL", &target.deltaNormals}}) {
                 auto it = attrs.find(name);
                 if (it == attrs.end()) continue;
-                std::vector<float> values;
-                int c = 0;
-                if (!in.floats(it->second, {3}, values, c)) return false;
-                if (values.size() / 3 != count)
-                    return in.fail(std::string("morph target ") + name + " doesn't have one entry per vertex");
                 dest->resize(base, Vec3(0.0f));
-                appendVectors(*dest, values, 3, 0.0f);
+                size_t n = 0;
+                if (!in.append(it->second, {3}, *dest, 0.0f, n)) return false;
+                if (n != count) return in.fail(std::string("morph target ") + name + " doesn't have one entry per vertex");
             }
         }
     }

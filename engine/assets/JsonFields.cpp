@@ -1,10 +1,13 @@
 #include "engine/assets/JsonFields.h"
 
 #include <algorithm>
+#include <array>
+#include <cstdint>
 #include <cstdlib>
 #include <limits>
 #include <nlohmann/json.hpp>
 
+#include "engine/assets/PlainJson.h"
 #include "engine/core/FloatText.h"
 #include "engine/core/GameObject.h"
 
@@ -17,38 +20,53 @@ struct TextShape {
     std::size_t parsedBytes = 0;  // a rough price of the parsed tree
 };
 
-// nlohmann's parser is iterative, but deep values are still slow to free and dangerous to walk
-// recursively, and small values cost far more parsed than as text ("{}" is two bytes and over a
-// hundred in memory): measure both before building anything.
+// What each character means to the price count outside strings.
+enum CharKind : std::uint8_t { kScalar, kSeparator, kQuote, kOpenList, kOpenObject, kClose };
+
+constexpr std::array<CharKind, 256> charKinds() {
+    std::array<CharKind, 256> kinds{};
+    for (unsigned char c : {',', ':', ' ', '\n', '\r', '\t'}) kinds[c] = kSeparator;
+    kinds['"'] = kQuote;
+    kinds['['] = kOpenList;
+    kinds['{'] = kOpenObject;
+    kinds[']'] = kClose;
+    kinds['}'] = kClose;
+    return kinds;
+}
+
+// Parsers are iterative, but deep values are still slow to free and dangerous to walk recursively,
+// and small values cost far more parsed than as text ("{}" is two bytes and over a hundred in
+// memory): measure both before building anything.
 TextShape shapeOf(std::string_view text) {
     // Rough sizes of nlohmann values on a 64-bit build: an object with its map, an array with its
     // vector, any other value, and the overhead of a string or a key.
     constexpr std::size_t kObject = 128, kArray = 48, kValue = 16, kString = 32;
+    static constexpr std::array<CharKind, 256> kinds = charKinds();
     TextShape shape;
     int depth = 0;
-    bool inString = false;
     bool inScalar = false;
     for (size_t i = 0; i < text.size(); ++i) {
-        const char c = text[i];
-        if (inString) {
-            if (c == '\\')
-                ++i;
-            else if (c == '"')
-                inString = false;
+        const CharKind kind = kinds[static_cast<unsigned char>(text[i])];
+        if (kind == kScalar) {
+            if (!inScalar) shape.parsedBytes += kValue;
+            inScalar = true;
             continue;
         }
-        const bool scalarChar = c != ',' && c != ':' && c != ' ' && c != '\n' && c != '\r' && c != '\t' &&
-                                c != '[' && c != ']' && c != '{' && c != '}' && c != '"';
-        if (scalarChar && !inScalar) shape.parsedBytes += kValue;
-        inScalar = scalarChar;
-        if (c == '"') {
-            inString = true;
-            shape.parsedBytes += kString + kValue;
-        } else if (c == '[' || c == '{') {
-            shape.parsedBytes += c == '{' ? kObject : kArray;
-            shape.depth = std::max(shape.depth, ++depth);
-        } else if (c == ']' || c == '}') {
-            --depth;
+        inScalar = false;
+        switch (kind) {
+            case kQuote:
+                shape.parsedBytes += kString + kValue;
+                // Skip the string: an escape takes the character after it along.
+                for (++i; i < text.size() && text[i] != '"'; ++i)
+                    if (text[i] == '\\') ++i;
+                break;
+            case kOpenList:
+            case kOpenObject:
+                shape.parsedBytes += kind == kOpenObject ? kObject : kArray;
+                shape.depth = std::max(shape.depth, ++depth);
+                break;
+            case kClose: --depth; break;
+            default: break;
         }
     }
     shape.parsedBytes += text.size();  // the characters of strings and keys, at most
@@ -69,9 +87,17 @@ const char* kindOf(const Json& j) {
     }
 }
 
+// Numbers read straight from the value: the long lists of a level are read twice on each load.
 bool toFloat(const Json& j, float& out) {
-    if (!j.is_number()) return false;
-    const double d = j.get<double>();
+    double d = 0;
+    if (const auto* f = j.get_ptr<const Json::number_float_t*>())
+        d = *f;
+    else if (const auto* u = j.get_ptr<const Json::number_unsigned_t*>())
+        d = static_cast<double>(*u);
+    else if (const auto* i = j.get_ptr<const Json::number_integer_t*>())
+        d = static_cast<double>(*i);
+    else
+        return false;
     if (!(d >= -std::numeric_limits<float>::max() && d <= std::numeric_limits<float>::max())) return false;
     out = static_cast<float>(d);
     return true;
@@ -103,6 +129,8 @@ bool parse(std::string_view text, Json& out, std::string& error) {
         error = "too many small values for the size of the file";
         return false;
     }
+    // Most files take the quick reader; nlohmann reads the rest and words every error.
+    if (parsePlainJson(text, out)) return true;
     try {
         out = Json::parse(text.begin(), text.end());
     } catch (const Json::exception& e) {
@@ -110,6 +138,18 @@ bool parse(std::string_view text, Json& out, std::string& error) {
         return false;
     }
     return true;
+}
+
+void release(Json& tree) {
+    if (tree.is_array()) {
+        auto& items = tree.get_ref<Json::array_t&>();
+        for (Json& item : items) release(item);
+        items.clear();
+    } else if (tree.is_object()) {
+        auto& members = tree.get_ref<Json::object_t&>();
+        for (auto& member : members) release(member.second);
+        members.clear();
+    }
 }
 
 std::string dump(const Json& value) { return value.dump(2, ' ', false, Json::error_handler_t::replace); }
@@ -171,18 +211,35 @@ const Json* FieldReader::take(std::string_view name) {
         if (f.next >= f.node->size()) return nullptr;
         return &(*f.node)[f.next++];
     }
-    auto it = f.node->find(name);
-    if (it == f.node->end()) return nullptr;
-    if (strict_) f.taken.emplace_back(name);
-    return &*it;
+    if (!f.node->is_object()) return nullptr;
+    const auto& members = f.node->get_ref<const Json::object_t&>();
+    auto it = members.begin();
+    while (it != members.end() && std::string_view(it->first) != name) ++it;
+    if (it == members.end()) return nullptr;
+    if (strict_) markTaken(f, static_cast<size_t>(it - members.begin()));
+    return &it->second;
+}
+
+void FieldReader::markTaken(Frame& frame, size_t place) {
+    if (place < 64) {
+        frame.taken |= std::uint64_t(1) << place;
+        return;
+    }
+    if (frame.takenBeyond64.size() <= place - 64) frame.takenBeyond64.resize(place - 63);
+    frame.takenBeyond64[place - 64] = true;
+}
+
+bool FieldReader::wasTaken(const Frame& frame, size_t place) {
+    if (place < 64) return (frame.taken >> place) & 1;
+    return place - 64 < frame.takenBeyond64.size() && frame.takenBeyond64[place - 64];
 }
 
 void FieldReader::checkTaken(const Frame& frame) {
     if (!strict_ || !error_.empty() || !frame.node->is_object()) return;
-    for (auto it = frame.node->begin(); it != frame.node->end(); ++it) {
-        if (std::find(frame.taken.begin(), frame.taken.end(), it.key()) == frame.taken.end())
-            return fail(it.key(), "unknown field");
-    }
+    const auto& members = frame.node->get_ref<const Json::object_t&>();
+    size_t place = 0;
+    for (auto it = members.begin(); it != members.end(); ++it, ++place)
+        if (!wasTaken(frame, place)) return fail(it->first, "unknown field");
 }
 
 void FieldReader::finish() {
@@ -202,12 +259,14 @@ void FieldReader::value(std::string_view name, int& v) {
     const Json* j = take(name);
     if (!j) return;
     if (!j->is_number_integer()) return fail(name, std::string("expected an integer, found ") + kindOf(*j));
-    const bool fits = j->is_number_unsigned()
-                          ? j->get<unsigned long long>() <= static_cast<unsigned long long>(std::numeric_limits<int>::max())
-                          : (j->get<long long>() >= std::numeric_limits<int>::min() &&
-                             j->get<long long>() <= std::numeric_limits<int>::max());
-    if (!fits) return fail(name, "integer out of range");
-    const long long n = j->get<long long>();
+    if (const auto* u = j->get_ptr<const Json::number_unsigned_t*>()) {
+        if (*u > static_cast<Json::number_unsigned_t>(std::numeric_limits<int>::max()))
+            return fail(name, "integer out of range");
+        v = static_cast<int>(*u);
+        return;
+    }
+    const Json::number_integer_t n = *j->get_ptr<const Json::number_integer_t*>();
+    if (n < std::numeric_limits<int>::min() || n > std::numeric_limits<int>::max()) return fail(name, "integer out of range");
     v = static_cast<int>(n);
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 // Internal to engine/assets: the JSON readers and writers of the Reflector field visitor.
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <nlohmann/json_fwd.hpp>
@@ -24,6 +25,23 @@ constexpr size_t kParsedBytesSlack = 1u << 20;
 // Parses text after checking its size and nesting; null result and `error` set on failure.
 bool parse(std::string_view text, Json& out, std::string& error);
 std::string dump(const Json& value);  // two-space indent
+
+// Frees a tree leaves first. nlohmann frees a list or record by first moving all it holds onto a heap
+// stack of its own, which for a large file costs more than reading it; emptied, each goes at once.
+// Trees from parse() only (their depth is bounded).
+void release(Json& tree);
+
+// Releases a parsed tree when the reader is done with it, on every way out.
+class ReleaseAtExit {
+public:
+    explicit ReleaseAtExit(Json& tree) : tree_(tree) {}
+    ~ReleaseAtExit() { release(tree_); }
+    ReleaseAtExit(const ReleaseAtExit&) = delete;
+    ReleaseAtExit& operator=(const ReleaseAtExit&) = delete;
+
+private:
+    Json& tree_;
+};
 
 // A float written with the fewest digits that read back to the same float.
 double tidy(float v);
@@ -76,9 +94,14 @@ private:
         const Json* node;
         size_t next = 0;
         std::string name;
-        std::vector<std::string> taken;  // names asked for, when the node is an object
+        // Members asked for, by their place in the node, when it is an object: a record is read as
+        // often as a level holds vertex groups, so no names are kept.
+        std::uint64_t taken = 0;
+        std::vector<bool> takenBeyond64;
     };
     void checkTaken(const Frame& frame);
+    static void markTaken(Frame& frame, size_t place);
+    static bool wasTaken(const Frame& frame, size_t place);
     const Json* take(std::string_view name);  // null when absent or after an error
     void fail(std::string_view name, std::string_view what);
     bool readFloats(std::string_view name, const Json& j, float* out, size_t n);

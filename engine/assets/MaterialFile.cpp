@@ -15,6 +15,7 @@ std::shared_ptr<Material> Material::parse(std::string_view text, const AssetReso
         return std::shared_ptr<Material>();
     };
     json::Json doc;
+    const json::ReleaseAtExit release(doc);
     std::string error;
     if (!json::parse(text, doc, error)) return fail(error);
     if (!doc.is_object()) return fail("the file must hold a JSON object");

@@ -82,7 +82,8 @@ class TreeParser {
 public:
     TreeParser(Template::Data& data, std::string& error) : data_(data), error_(error) {}
 
-    bool node(const Json& j, int parent, const std::string& parentPath) {
+    // Takes the components' fields out of `j` rather than copying them.
+    bool node(Json& j, int parent, const std::string& parentPath) {
         if (data_.nodes.size() >= kMaxObjects)
             return fail(parentPath, "more than " + std::to_string(kMaxObjects) + " objects");
         if (!j.is_object()) return fail(parentPath, "an object must be a JSON object");
@@ -104,9 +105,9 @@ public:
         }
         if (j.contains("transform") && !readTransform(j["transform"], path, n)) return false;
         if (j.contains("components")) {
-            const Json& list = j["components"];
+            Json& list = j["components"];
             if (!list.is_array()) return fail(path, "\"components\" must be a list");
-            for (const Json& c : list)
+            for (Json& c : list)
                 if (!component(c, path, n)) return false;
         }
         const int index = static_cast<int>(data_.nodes.size());
@@ -118,9 +119,9 @@ public:
         paths_.push_back(path);
 
         if (j.contains("children")) {
-            const Json& kids = j["children"];
+            Json& kids = j["children"];
             if (!kids.is_array()) return fail(path, "\"children\" must be a list");
-            for (const Json& k : kids)
+            for (Json& k : kids)
                 if (!node(k, index, path)) return false;
         }
         return true;
@@ -172,7 +173,7 @@ private:
         return true;
     }
 
-    bool component(const Json& j, const std::string& where, NodeData& n) {
+    bool component(Json& j, const std::string& where, NodeData& n) {
         if (!j.is_object() || !j.contains("type") || !j["type"].is_string())
             return fail(where, "a component needs a \"type\" string");
         ComponentData c;
@@ -186,7 +187,7 @@ private:
         }
         if (j.contains("fields")) {
             if (!j["fields"].is_object()) return fail(where, c.type + ": \"fields\" must be an object");
-            c.fields = j["fields"];
+            c.fields = std::move(j["fields"]);
         }
         n.components.push_back(std::move(c));
         return true;
@@ -244,6 +245,7 @@ std::shared_ptr<Template> Template::parse(std::string_view text, const AssetReso
         return std::shared_ptr<Template>();
     };
     Json doc;
+    const json::ReleaseAtExit release(doc);
     std::string error;
     if (!json::parse(text, doc, error)) return fail(error);
     if (!doc.is_object()) return fail("the file must hold a JSON object");

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "engine/assets/PlainPng.h"
 #include "engine/core/Log.h"
 
 #define STB_IMAGE_IMPLEMENTATION
@@ -75,13 +76,14 @@ std::shared_ptr<Texture> Texture::decodePng(const std::uint8_t* data, size_t siz
                    std::to_string(kMaxDecodedSide) + " on a side; refused");
         return nullptr;
     }
+    auto t = std::make_shared<Texture>();
+    if (decodePlainPng(data, size, kMaxDecodedSide, t->width_, t->height_, t->pixels_)) return t;
     stbi_set_flip_vertically_on_load(1);
     unsigned char* rgba = stbi_load_from_memory(data, static_cast<int>(size), &w, &h, &channels, 4);
     if (!rgba) {
         Log::error(std::string("PNG couldn't be decoded: ") + stbi_failure_reason());
         return nullptr;
     }
-    auto t = std::make_shared<Texture>();
     t->width_ = w;
     t->height_ = h;
     t->pixels_.resize(static_cast<size_t>(w) * h);

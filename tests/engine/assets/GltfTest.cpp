@@ -129,6 +129,9 @@ TEST(Gltf, BrokenFilesGiveAnErrorAndNoMesh) {
         return j.dump();
     };
     const auto glb = Gltf::encode(*morphingMesh(), true);
+    auto pastTheEnd = *morphingMesh();
+    pastTheEnd.indices[4] = 4;  // 32-bit indices, one past the four vertices
+    const auto badIndexGlb = Gltf::encode(pastTheEnd, true);
     const std::vector<std::pair<const char*, std::string>> cases = {
         // The second primitive keeps two of its vertices, so its index 2 points past them.
         {"index out of range", edit([](json& j) { j["accessors"][4]["count"] = 2; })},
@@ -149,6 +152,7 @@ TEST(Gltf, BrokenFilesGiveAnErrorAndNoMesh) {
         {"infinite position", handWritten(std::numeric_limits<float>::infinity()).dump()},
         // Finite, but its cross products overflow: the computed normals would be NaN.
         {"position far out", handWritten(1e20f).dump()},
+        {"32-bit index out of range", std::string(badIndexGlb.begin(), badIndexGlb.end())},
         {"truncated glb", std::string(glb.begin(), glb.begin() + static_cast<long>(glb.size() / 2))},
         {"not glTF", "hello"},
         {"empty", ""},

@@ -188,6 +188,7 @@ TEST_F(TemplateTest, BrokenTemplatesGiveOneErrorLineAndNoTemplate) {
          "Decor.tiers[1].height: expected a float"},
         {"short vector", withFields(R"({"offset": [1, 2]})"), "Decor.offset: expected a list of 3"},
         {"integer too big", withFields(R"({"count": 3000000000})"), "out of range"},
+        {"integer too small", withFields(R"({"count": -3000000000})"), "out of range"},
         {"float too big", withFields(R"({"weight": 1e300})"), "expected a float"},
         {"record not an object", withFields(R"({"top": 5})"), "Decor.top: expected a record"},
         {"reference to nothing", withFields(R"({"partner": {"$ref": 42}})"), "reference to nothing"},

@@ -94,25 +94,41 @@ TEST(TargetArt, TexelsAskForTheirColourWhereTheGameLooksThemUp) {
     EXPECT_EQ(channelTarget(1), engine::Color(0, 1, 0, 0));
 }
 
+// Many colours make an RGBA file, few (a design, with a translucent colour) a palette file of as few
+// bits as they need; all read back exactly.
 TEST(PngFile, ReadsBackPixelForPixelThroughTheEnginesLoader) {
-    engine::Texture t(37, 19, engine::Color(0.0f));
-    for (int y = 0; y < t.height(); ++y)
-        for (int x = 0; x < t.width(); ++x)
-            t.setPixel(x, y, engine::Color(static_cast<float>(x) / 36.0f, static_cast<float>(y) / 18.0f,
-                                           static_cast<float>((x * y) % 7) / 6.0f, x % 2 ? 1.0f : 0.5f));
-    const std::string png = encodePng(t);
-    ASSERT_FALSE(png.empty());
-    EXPECT_EQ(png, encodePng(t)) << "same pixels, same bytes";
-    const auto back = engine::Texture::decodePng(reinterpret_cast<const std::uint8_t*>(png.data()), png.size());
-    ASSERT_TRUE(back);
-    ASSERT_EQ(back->width(), t.width());
-    ASSERT_EQ(back->height(), t.height());
-    int differing = 0;
-    for (size_t i = 0; i < t.pixels().size(); ++i) {
-        const engine::Rgba8 a = t.pixels()[i], b = back->pixels()[i];
-        differing += a.r != b.r || a.g != b.g || a.b != b.b || a.a != b.a;
+    struct Case {
+        int colours;  // 0: a gradient, every pixel its own colour
+        char colourType, bits;
+    };
+    for (const Case c : {Case{0, 6, 8}, Case{2, 3, 1}, Case{3, 3, 2}, Case{16, 3, 4}, Case{17, 3, 8}, Case{256, 3, 8},
+                         Case{257, 6, 8}}) {
+        engine::Texture t(37, 19, engine::Color(0.0f));
+        for (int y = 0; y < t.height(); ++y)
+            for (int x = 0; x < t.width(); ++x) {
+                const int k = c.colours ? (x + y * t.width()) % c.colours : 0;
+                t.setPixel(x, y,
+                           c.colours ? engine::Color(static_cast<float>(k % 7) / 6.0f, static_cast<float>(k / 7 % 7) / 6.0f,
+                                                     static_cast<float>(k / 49) / 6.0f, k == 1 ? 0.5f : 1.0f)
+                                     : engine::Color(static_cast<float>(x) / 36.0f, static_cast<float>(y) / 18.0f,
+                                                     static_cast<float>((x * y) % 7) / 6.0f, x % 2 ? 1.0f : 0.5f));
+            }
+        const std::string png = encodePng(t);
+        ASSERT_GT(png.size(), 25u) << c.colours;
+        EXPECT_EQ(png[24], c.bits) << c.colours << " colours";
+        EXPECT_EQ(png[25], c.colourType) << c.colours << " colours";
+        EXPECT_EQ(png, encodePng(t)) << "same pixels, same bytes";
+        const auto back = engine::Texture::decodePng(reinterpret_cast<const std::uint8_t*>(png.data()), png.size());
+        ASSERT_TRUE(back) << c.colours;
+        ASSERT_EQ(back->width(), t.width());
+        ASSERT_EQ(back->height(), t.height());
+        int differing = 0;
+        for (size_t i = 0; i < t.pixels().size(); ++i) {
+            const engine::Rgba8 a = t.pixels()[i], b = back->pixels()[i];
+            differing += a.r != b.r || a.g != b.g || a.b != b.b || a.a != b.a;
+        }
+        EXPECT_EQ(differing, 0) << c.colours << " colours; row 0 stays the bottom row";
     }
-    EXPECT_EQ(differing, 0) << "row 0 stays the bottom row";
 }
 
 TEST(ControllerJson, DropRigControllersReadBackWithEveryStateTransitionAndEvent) {
