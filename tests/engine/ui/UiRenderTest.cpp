@@ -78,6 +78,13 @@ float difference(const Color& a, const Color& b) {
     return std::max(std::max(d.r, d.g), d.b);
 }
 
+int differingPixels(const Texture& a, const Texture& b) {
+    int differing = 0;
+    for (int y = 0; y < a.height(); ++y)
+        for (int x = 0; x < a.width(); ++x) differing += difference(a.getPixel(x, y), b.getPixel(x, y)) > 0.01f ? 1 : 0;
+    return differing;
+}
+
 }  // namespace
 
 class UiRenderTest : public UiTest {
@@ -219,10 +226,7 @@ TEST_F(UiRenderTest, ANewGlyphSendsOnlyItsOwnPixelsOfTheGlyphPage) {
     surface.clear(kBackdrop);
     whole.render(world, 540, 960);
     const Texture full = surface.read();
-    int differing = 0;
-    for (int y = 0; y < 960; ++y)
-        for (int x = 0; x < 540; ++x) differing += difference(part.getPixel(x, y), full.getPixel(x, y)) > 0.01f ? 1 : 0;
-    EXPECT_EQ(differing, 0);
+    EXPECT_EQ(differingPixels(part, full), 0);
     renderer.releaseGpu();
     whole.releaseGpu();
 }
@@ -242,10 +246,7 @@ TEST_F(UiRenderTest, AnUnchangedFrameSendsNothing) {
     renderer.render(world, 540, 960);
     EXPECT_EQ(renderer.uploadedBytes(), 0u);
     const Texture again = surface.read();
-    int differing = 0;
-    for (int y = 0; y < 960; ++y)
-        for (int x = 0; x < 540; ++x) differing += difference(first.getPixel(x, y), again.getPixel(x, y)) > 0.01f ? 1 : 0;
-    EXPECT_EQ(differing, 0);
+    EXPECT_EQ(differingPixels(first, again), 0);
 
     text->color = Color(0.9f, 0.1f, 0.3f, 1.0f);
     frame();
