@@ -15,6 +15,16 @@ namespace {
 // the order of keys.
 std::string exact(const Json& j) { return j.dump(-1, ' ', false, Json::error_handler_t::replace); }
 
+// What nlohmann makes of the text: the tree, or false when it refuses it.
+bool nlohmannParses(const std::string& text, Json& out) {
+    try {
+        out = Json::parse(text);
+        return true;
+    } catch (const Json::exception&) {
+        return false;
+    }
+}
+
 }  // namespace
 
 // The quick reader builds exactly nlohmann's tree, or declines; whatever it declines, json::parse
@@ -34,12 +44,7 @@ TEST(PlainJson, AgreesWithNlohmannOrDeclines) {
     };
     for (const std::string& text : texts) {
         Json expected;
-        bool valid = true;
-        try {
-            expected = Json::parse(text);
-        } catch (const Json::exception&) {
-            valid = false;
-        }
+        const bool valid = nlohmannParses(text, expected);
         Json quick;
         if (engine::json::parsePlainJson(text, quick)) {
             ASSERT_TRUE(valid) << "took malformed text: " << text;
@@ -82,12 +87,7 @@ TEST(PlainJson, DamagedFilesAreTakenExactlyOrDeclined) {
             }
         }
         Json expected;
-        bool valid = true;
-        try {
-            expected = Json::parse(text);
-        } catch (const Json::exception&) {
-            valid = false;
-        }
+        const bool valid = nlohmannParses(text, expected);
         Json quick;
         if (!engine::json::parsePlainJson(text, quick)) continue;
         ++taken;

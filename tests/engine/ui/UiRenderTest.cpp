@@ -203,8 +203,9 @@ TEST_F(UiRenderTest, DrawsAPanelWithTextAndButtons) {
     renderer.releaseGpu();
 }
 
-// A glyph new to its page sends only its own pixels, and the picture is the one a whole page gives.
-TEST_F(UiRenderTest, ANewGlyphSendsOnlyItsOwnPixelsOfTheGlyphPage) {
+// A glyph new to its page sends only its own pixels, and the picture is the one a whole page gives; a
+// frame that draws what the last one drew sends nothing and still draws it.
+TEST_F(UiRenderTest, AFrameSendsOnlyWhatChanged) {
     GlSurface surface(540, 960);
     ASSERT_TRUE(surface.ready()) << "no GL 3.3 context: " << SDL_GetError();
     Text* text = label(place("Title", nullptr, {0, 0}, {500, 200}), "Ab", 60, Color(0.2f, 0.1f, 0.3f, 1.0f));
@@ -227,32 +228,17 @@ TEST_F(UiRenderTest, ANewGlyphSendsOnlyItsOwnPixelsOfTheGlyphPage) {
     whole.render(world, 540, 960);
     const Texture full = surface.read();
     EXPECT_EQ(differingPixels(part, full), 0);
-    renderer.releaseGpu();
-    whole.releaseGpu();
-}
-
-// A frame that draws what the last one drew sends nothing, and still draws it.
-TEST_F(UiRenderTest, AnUnchangedFrameSendsNothing) {
-    GlSurface surface(540, 960);
-    ASSERT_TRUE(surface.ready()) << "no GL 3.3 context: " << SDL_GetError();
-    Text* text = label(place("Title", nullptr, {0, 0}, {500, 200}), "Ab", 60, Color(0.2f, 0.1f, 0.3f, 1.0f));
-    frame();
-    UiRenderer renderer;
-    surface.clear(kBackdrop);
-    renderer.render(world, 540, 960);
-    const Texture first = surface.read();
 
     surface.clear(kBackdrop);
     renderer.render(world, 540, 960);
-    EXPECT_EQ(renderer.uploadedBytes(), 0u);
-    const Texture again = surface.read();
-    EXPECT_EQ(differingPixels(first, again), 0);
-
+    EXPECT_EQ(renderer.uploadedBytes(), 0u) << "the same triangles again";
+    EXPECT_EQ(differingPixels(surface.read(), part), 0);
     text->color = Color(0.9f, 0.1f, 0.3f, 1.0f);
     frame();
     renderer.render(world, 540, 960);
     EXPECT_GT(renderer.uploadedBytes(), 0u) << "a changed colour goes up";
     renderer.releaseGpu();
+    whole.releaseGpu();
 }
 
 TEST_F(UiRenderTest, ScalesToABiggerScreen) {
