@@ -29,6 +29,15 @@ cmake_lib() {
     web_cmake -S "$dir" -B "$WEB_LIBS/build-$name" "$@" >"$WEB_LIBS/build-$name.log" 2>&1
 }
 
+# A cmake library configured, built and installed into the prefix whole.
+cmake_install_lib() {
+    local name=$1
+    cmake_lib "$@"
+    cmake --build "$WEB_LIBS/build-$name" -j "$JOBS" >/dev/null
+    cmake --install "$WEB_LIBS/build-$name" >/dev/null
+    mark "$name"
+}
+
 if ! built zlib; then
     dir=$(source_dir zlib zlib)
     mkdir -p "$WEB_LIBS/build-zlib" "$WEB_PREFIX/lib" "$WEB_PREFIX/include"
@@ -45,10 +54,7 @@ fi
 
 if ! built sdl2; then
     dir=$(source_dir libsdl2 libsdl2)
-    cmake_lib sdl2 "$dir" -DSDL_SHARED=OFF -DSDL_STATIC=ON -DSDL_TEST=OFF -DSDL_PTHREADS=OFF -DSDL_THREADS=OFF
-    cmake --build "$WEB_LIBS/build-sdl2" -j "$JOBS" >/dev/null
-    cmake --install "$WEB_LIBS/build-sdl2" >/dev/null
-    mark sdl2
+    cmake_install_lib sdl2 "$dir" -DSDL_SHARED=OFF -DSDL_STATIC=ON -DSDL_TEST=OFF -DSDL_PTHREADS=OFF -DSDL_THREADS=OFF
 fi
 
 if ! built bullet; then
@@ -79,23 +85,17 @@ fi
 
 if ! built libzip; then
     dir=$(source_dir libzip libzip)
-    cmake_lib libzip "$dir" -DBUILD_SHARED_LIBS=OFF -DENABLE_BZIP2=OFF -DENABLE_LZMA=OFF -DENABLE_ZSTD=OFF \
+    cmake_install_lib libzip "$dir" -DBUILD_SHARED_LIBS=OFF -DENABLE_BZIP2=OFF -DENABLE_LZMA=OFF -DENABLE_ZSTD=OFF \
         -DENABLE_GNUTLS=OFF -DENABLE_OPENSSL=OFF -DENABLE_MBEDTLS=OFF -DENABLE_COMMONCRYPTO=OFF \
         -DENABLE_WINDOWS_CRYPTO=OFF -DBUILD_TOOLS=OFF -DBUILD_REGRESS=OFF -DBUILD_EXAMPLES=OFF -DBUILD_DOC=OFF \
         -DZLIB_LIBRARY="$WEB_PREFIX/lib/libz.a" -DZLIB_INCLUDE_DIR="$WEB_PREFIX/include"
-    cmake --build "$WEB_LIBS/build-libzip" -j "$JOBS" >/dev/null
-    cmake --install "$WEB_LIBS/build-libzip" >/dev/null
-    mark libzip
 fi
 
 if ! built freetype; then
     dir=$(source_dir freetype freetype)
-    cmake_lib freetype "$dir" -DBUILD_SHARED_LIBS=OFF -DFT_DISABLE_HARFBUZZ=ON -DFT_DISABLE_PNG=ON \
+    cmake_install_lib freetype "$dir" -DBUILD_SHARED_LIBS=OFF -DFT_DISABLE_HARFBUZZ=ON -DFT_DISABLE_PNG=ON \
         -DFT_DISABLE_BROTLI=ON -DFT_DISABLE_BZIP2=ON -DFT_REQUIRE_ZLIB=ON \
         -DZLIB_LIBRARY="$WEB_PREFIX/lib/libz.a" -DZLIB_INCLUDE_DIR="$WEB_PREFIX/include"
-    cmake --build "$WEB_LIBS/build-freetype" -j "$JOBS" >/dev/null
-    cmake --install "$WEB_LIBS/build-freetype" >/dev/null
-    mark freetype
 fi
 # Header-only libraries serve as Debian ships them; copied so that /usr/include stays out of the build.
 mkdir -p "$WEB_PREFIX/include"
