@@ -84,7 +84,7 @@ TEST_F(GameProgressTest, ANewBestStarIsPraisedAndSoundedOnce) {
         tick();
         const bool news = *s.praised != '\0';
         EXPECT_EQ(praise->showing(), news);
-        if (news) EXPECT_EQ(praise->text(), s.praised);
+        if (news) { EXPECT_EQ(praise->text(), s.praised); }
         EXPECT_EQ(FeedbackSounds::playCount(FeedbackSounds::Cue::StarReached), chimes + (news ? 1 : 0));
     }
 }

@@ -9,7 +9,7 @@ namespace {
 
 using engine::Color;
 
-const Color kGreen(0, 1, 0, 1), kRed(1, 0, 0, 1), kBlue(0, 0, 1, 1), kYellow(1, 1, 0, 1);
+const Color kGreen(0, 1, 0, 1), kRed(1, 0, 0, 1), kBlue(0, 0, 1, 1);
 
 void expectColor(const Color& actual, const Color& expected, float tolerance = 0.03f) {
     for (int i = 0; i < 4; ++i) EXPECT_NEAR(actual[i], expected[i], tolerance) << "channel " << i;
