@@ -344,6 +344,27 @@ TEST_F(DlcDownloadTest, AVersionFileThatIsNoVersionCountsAsAFailedRequest) {
     EXPECT_EQ(fine.version, "8\n");
 }
 
+// What the packer writes for a release name with a blank is a version the game takes.
+TEST_F(DlcDownloadTest, APackedReleaseNameIsTakenAsTheVersion) {
+    TempFolder packed;
+    DlcPackOptions options;
+    options.output = packed.path();
+    options.firstLevel = dlctest::FIRST_LEVEL;
+    options.levelCount = dlctest::LEVELS;
+    options.placeholders = true;
+    options.version = "2027-01 release";
+    std::string error;
+    ASSERT_TRUE(buildDlcPack(options, error)) << error;
+    ContentServer own(packed.path());
+    dlctest::openStore(data.path());
+    DlcRun run(data.path(), own.base(), ConfigureForGame);
+    ASSERT_TRUE(run.runToEnd());
+    EXPECT_EQ(own.requestsFor("version.txt"), 1);
+    EXPECT_TRUE(DlcManager::Status().complete);
+    EXPECT_EQ(DlcManager::Status().version, "2027-01 release");
+    EXPECT_FALSE(run.manager->AllDlcDescription()->ProgressDescription().HasConnectionError);
+}
+
 // An archive that opens but whose template is damaged is forgotten when it is loaded, and the run of the
 // same start fetches it again although the version has not changed.
 TEST_F(DlcDownloadTest, AStoredArchiveThatDoesNotBuildIsFetchedAgain) {
