@@ -71,6 +71,9 @@ protected:
 
 private:
     void dropOutOfRangeProgress();
+    // A level on the device for a slot whose own level can't come now: the endless choice when it is on
+    // the device, otherwise a random one that is. Null with no level on the device at all.
+    const LevelDefinition* onDeviceStandIn() const;
     bool startDownloaded(int ai, int li, const LevelDefinition& d);
     bool startWith(int ai, int li, const LevelDefinition& d, const std::shared_ptr<engine::Template>& levelTemplate);
 
