@@ -53,6 +53,17 @@ void LevelLoader::loadProgress() {
     dropOutOfRangeProgress();
 }
 
+void LevelLoader::EraseProgress() {
+    randomAreaIndex->Forget(0);
+    randomLevelIndex->Forget(0);
+    for (AreaDefinition& area : areaDefinitions) {
+        area.lastUnlockedLevelIndex->Forget(0);
+        for (auto& star : area.stars) star.Forget(0);
+    }
+    for (auto& entry : randomlevelcollection) entry.Forget(-1);
+    LastRandomIndex->Forget(0);
+}
+
 // Saved progress is outside input (an edited or half-restored file): a value no game could have
 // written is taken as absent, so that sums, slots and numbers stay in range.
 void LevelLoader::dropOutOfRangeProgress() {

@@ -31,6 +31,8 @@ public:
     // Reads the stored progress into the catalogue, as at start; after the store was erased, that is a
     // fresh game, and nothing held from before can be written back.
     void loadProgress();
+    // Erases the stored progress and holds that of a fresh game, in the values already made.
+    void EraseProgress();
 
     int GetStarFor(const LevelDefinition& definition) const;
     void SetStarFor(const LevelDefinition& definition, int star);

@@ -144,7 +144,7 @@ TEST_F(SelectionTest, MoreLevelsQuestionShowsForACompleteAreaUntilAnswered) {
     EXPECT_FALSE(q->gameObject()->activeSelf());
 }
 
-TEST_F(SelectionTest, ResetErasesTheStoreAndReloadsTheScene) {
+TEST_F(SelectionTest, ResetErasesTheProgressAndReloadsTheScene) {
     world->registerScene(1, "Game", [](engine::World& w) { w.createObject("Rebuilt"); });
     world->loadSceneNow(1);
     store().setInt("stars_0_0", 3);
