@@ -4,11 +4,11 @@
 #include "engine/core/World.h"
 #include "engine/store/PreferenceStore.h"
 #include "engine/store/StoreWriteGroup.h"
+#include "engine/ui/Button.h"
 #include "game/cake/RotationSpeedManager.h"
 #include "game/decoration/HapticSoundSource.h"
-#include "game/flow/FirstTimeGuide.h"
-#include "engine/ui/Button.h"
 #include "game/flow/AreaLoader.h"
+#include "game/flow/FirstTimeGuide.h"
 #include "game/flow/LevelLoader.h"
 
 namespace {

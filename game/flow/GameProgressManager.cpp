@@ -31,6 +31,13 @@ void trigger(const engine::Ref<engine::Animator>& a, const char* name) {
     if (auto* animator = a.get()) animator->setTrigger(name);
 }
 
+void lower(const engine::Ref<engine::Animator>& a) {
+    if (auto* animator = a.get()) {
+        animator->resetTrigger("go");
+        animator->setTrigger("reset");
+    }
+}
+
 }  // namespace
 
 GameProgressManager* GameProgressManager::instance() { return current.get(); }
@@ -102,13 +109,10 @@ void GameProgressManager::SetStarCount(int v) {
     }
     // A fall lowers the markers above the new count, so they never show more than the match earns;
     // 0 lowers all three, as at a new level.
-    const engine::Ref<engine::Animator>* markers[] = {&star1, &star2, &star3};
-    const int top = v == 0 ? 3 : std::min(o, 3);
-    for (int i = std::max(v, 0); v >= 0 && i < top; ++i) {
-        if (auto* a = markers[i]->get()) {
-            a->resetTrigger("go");
-            a->setTrigger("reset");
-        }
+    if (v >= 0) {
+        const engine::Ref<engine::Animator>* markers[] = {&star1, &star2, &star3};
+        const int top = v == 0 ? 3 : std::min(o, 3);
+        for (int i = v; i < top; ++i) lower(*markers[i]);
     }
     _starCount = v;
 }

@@ -258,7 +258,9 @@ bool LevelLoader::IsAvailableNow(int aI, int lI) const {
 }
 
 const LevelDefinition* LevelLoader::onDeviceStandIn() const {
-    auto at = [this](int a, int l) { return &areaDefinitions[static_cast<size_t>(a)].levelDefinitions[static_cast<size_t>(l)]; };
+    auto at = [this](int a, int l) {
+        return &areaDefinitions[static_cast<size_t>(a)].levelDefinitions[static_cast<size_t>(l)];
+    };
     const int ra = randomAreaIndex->value(), rl = randomLevelIndex->value();
     if (ra >= 0 && ra < static_cast<int>(areaDefinitions.size()) && rl >= 0 &&
         rl < areaDefinitions[static_cast<size_t>(ra)].levelCount() && IsAvailableNow(ra, rl))
