@@ -36,7 +36,8 @@ AllDlcDescription::AllDlcDescription(int dlcLevelStart, int totalNumberOfDlcLeve
       WillWeDownloadCrcData("DLC_CRC_LIST_NEED_FLAG", true),
       IsVersionDlTimeError("DLC_VERSION_DOWNLOAD_TIME_ERROR_FLAG", false),
       InTheMiddleOfAPatch("DLC_IN_THE_MIDDLE_OF_A_PATCH_FLAG", false),
-      lastUpdateCheckTime("LAST_UPDATE_CHECK_TIME", oneYearAgo()) {
+      lastUpdateCheckTime("LAST_UPDATE_CHECK_TIME", oneYearAgo()),
+      StoredSharedCrc("DLC_SHARED_STORED_CRC", "") {
     allDesc.reserve(static_cast<size_t>(std::max(0, totalNumberOfDlcLevels)));
     for (int i = 0; i < totalNumberOfDlcLevels; ++i) allDesc.emplace_back(dlcLevelStart + i);
 }

@@ -67,6 +67,10 @@ public:
 
 private:
     Corvane::HardData<DateTime> lastUpdateCheckTime;
+
+public:
+    // The CRC-32 (decimal) of the shared archive as last written whole; empty while none is.
+    Corvane::HardData<std::string> StoredSharedCrc;
 };
 
 }  // namespace Quenmark::DLC

@@ -1,5 +1,8 @@
 #include "game/dlc/DlcDownloadStoreLoadControl.h"
 
+#include <filesystem>
+#include <string>
+
 #include "engine/assets/AssetArchive.h"
 #include "engine/assets/Resources.h"
 #include "engine/net/WebRequests.h"
@@ -139,6 +142,16 @@ engine::Routine DlcDownloadStoreLoadControl::DowloadShared() {
     AllProgressDescription& progress = description->ProgressDescription();
     const bool log = DlcManager::DlcLogEnabled();
 
+    // The copy on the device is this version's when it was written whole with the checksum this version's
+    // list gives: fetching, checking and writing it again would only cost a frame and a flash write.
+    std::error_code ec;
+    const DescriptionOfOriginalCrcData* list = DlcManager::CrcData();
+    if (list && std::filesystem::is_regular_file(sharedDiskUrl(), ec) &&
+        description->StoredSharedCrc.value() == std::to_string(list->GetOriginalCrcForSharedDlc())) {
+        Logger::info(log, "<color='green'>the stored shared bundle is current and verified.</color>");
+        co_return;
+    }
+
     std::vector<std::uint8_t> bytes;
     {
         engine::WebRequest request(DlcManager::BaseSrvUrlWithEndSlash() + "shared.gpkg");
@@ -164,7 +177,7 @@ engine::Routine DlcDownloadStoreLoadControl::DowloadShared() {
 
     if (!DlcManager::IsCrcCheckImportant()) {
         Logger::info(log, "<color='green'>we do not need to check for crc, lets just write stuff for shared dlc</color>");
-        co_await WriteShared(std::move(bytes));
+        co_await WriteShared(std::move(bytes), checksum);
         co_return;
     }
     if (const DescriptionOfOriginalCrcData* crcData = DlcManager::CrcData()) {
@@ -173,7 +186,7 @@ engine::Routine DlcDownloadStoreLoadControl::DowloadShared() {
                                  " and the original file's crc: " + std::to_string(expected));
         if (checksum == expected) {
             Logger::info(log, "<color='green'>crc matched for shared dlc, so lets write stuffs.</color>");
-            co_await WriteShared(std::move(bytes));
+            co_await WriteShared(std::move(bytes), checksum);
             co_return;
         }
         Logger::info(log, "<color='red'>crc did not match for shared dlc</color>");
@@ -183,10 +196,13 @@ engine::Routine DlcDownloadStoreLoadControl::DowloadShared() {
     DlcJobDone(false);
 }
 
-engine::Routine DlcDownloadStoreLoadControl::WriteShared(std::vector<std::uint8_t> content) {
+engine::Routine DlcDownloadStoreLoadControl::WriteShared(std::vector<std::uint8_t> content, std::uint32_t checksum) {
     const bool log = DlcManager::DlcLogEnabled();
     Logger::info(log, "<color='green'>will write the stuffs for shared dlc. </color>");
     const std::filesystem::path diskUrl = sharedDiskUrl();
+    AllDlcDescription* description = DlcManager::AllDlcDescription();
+    // Forgotten first, so a write cut short never passes for a stored copy.
+    if (description) description->StoredSharedCrc.setValue("");
     std::string error;
     bool written = DlcUtil::EnsureFolderOf(diskUrl, error);
     co_await engine::seconds(0.7f);
@@ -196,6 +212,7 @@ engine::Routine DlcDownloadStoreLoadControl::WriteShared(std::vector<std::uint8_
         DlcJobDone(false);
         co_return;
     }
+    if (description) description->StoredSharedCrc.setValue(std::to_string(checksum));
     Logger::info(log, "<color='green'>just written the shared dlc stuff </color>");
     Logger::info(log, "<color='green'>shared level bundle data has been written into the disk.</color>");
     co_await engine::seconds(0.7f);

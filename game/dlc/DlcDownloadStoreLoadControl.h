@@ -26,7 +26,7 @@ private:
     engine::Routine DownloadParticularDlc(DLC_Descriptor& descriptor);
     engine::Routine DoWriteStuffs(DLC_Descriptor& descriptor, std::vector<std::uint8_t> content);
     engine::Routine DowloadShared();
-    engine::Routine WriteShared(std::vector<std::uint8_t> content);
+    engine::Routine WriteShared(std::vector<std::uint8_t> content, std::uint32_t checksum);
     void DlcJobDone(bool allComplete);
 };
 

@@ -171,12 +171,14 @@ TEST_F(DescriptionTest, ASecondNewVersionDuringAPatchKeepsItsLevels) {
 
 }  // namespace
 
-TEST(VersionText, OneShortPrintableTokenWithAtMostALineBreak) {
+// The packer's check too (tests/tools/dlcpack): what one refuses the other never writes.
+TEST(VersionText, OneShortPrintableLineWithAtMostALineBreak) {
     const std::pair<std::string, bool> cases[] = {
-        {"7", true},           {"7\n", true},          {"v-d378c578\r\n", true}, {std::string(64, 'a'), true},
-        {"", false},           {"\n", false},          {"7\n\n", false},        {"1 2", false},
-        {"<!DOCTYPE html>\n<html></html>", false},   {std::string(65, 'a'), false}, {"7\t", false},
-        {std::string("7\0", 2), false},
+        {"7", true},           {"7\n", true},           {"v-d378c578\r\n", true}, {std::string(64, 'a'), true},
+        {"1 2", true},         {"2027-01 release", true}, {" 7 ", true},
+        {"", false},           {"\n", false},            {"   \n", false},        {"7\n\n", false},
+        {"1\n2", false},       {"<!DOCTYPE html>\n<html></html>", false},    {"<html>", false},
+        {std::string(65, 'a'), false}, {"7\t", false},   {std::string("7\0", 2), false},
     };
     for (const auto& [text, ok] : cases) EXPECT_EQ(Quenmark::DLC::VersionControl::IsVersionText(text), ok) << text;
 }

@@ -163,13 +163,13 @@ std::shared_ptr<engine::Template> templateOf(engine::World& world, const char* r
 }
 
 // A level of `phases` scripted cream phases under a phase manager (the level's theme component).
-inline std::shared_ptr<engine::Template> levelTemplate(engine::World& world, int phases) {
+inline std::shared_ptr<engine::Template> levelTemplate(engine::World& world, int phases, float promptLocation) {
     return templateOf(world, "Cake", [&](engine::GameObject* root) {
         auto* manager = root->addComponent<PhaseManager>();
         for (int i = 0; i < phases; ++i) {
             engine::GameObject* p = world.createObject("Phase " + std::to_string(i + 1), root->transform());
             auto* phase = p->addComponent<ScriptedPhase>();
-            phase->nextPhasePromptLocation = 0.5f;
+            phase->nextPhasePromptLocation = promptLocation;
             manager->gamePhaseSequence.emplace_back(phase);
         }
     });
@@ -232,6 +232,7 @@ struct Game {
 
 struct GameOptions {
     int phases = 1;
+    float promptLocation = 0.5f;  // of every phase; the game's default is 1
     bool testMode = false;
     int ringSize = 40;
 };
@@ -243,7 +244,7 @@ protected:
         Game g;
         auto common = templateOf(*world, "Level", [](engine::GameObject* root) { root->addComponent<LevelPrefabManager>(); });
         auto tile = tileTemplate(*world);
-        auto cake = levelTemplate(*world, o.phases);
+        auto cake = levelTemplate(*world, o.phases, o.promptLocation);
 
         world->beginConstruction();
         g.loader = world->createObject("LevelLoader")->addComponent<LevelLoader>();
