@@ -2,13 +2,25 @@
 // before the success window.
 #include "FlowFixture.h"
 
+#include "engine/anim/Animator.h"
 #include "engine/core/Input.h"
+#include "engine/core/Log.h"
+#include "engine/core/Time.h"
 #include "engine/platform/Vibration.h"
 #include "engine/sdk/SocialAnalytics.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/Text.h"
+#include "game/cake/PhaseManager.h"
 #include "game/decoration/FeedbackSounds.h"
 #include "game/decoration/HapticSoundSource.h"
-#include "game/flow/PopLine.h"
+#include "game/flow/GameProgressManager.h"
+#include "game/flow/InLevelCanvasManager.h"
+#include "game/flow/LevelLoader.h"
+#include "game/flow/LevelPrefabManager.h"
 #include "game/flow/PlayRecord.h"
+#include "game/flow/PopLine.h"
+#include "game/flow/SuccessBoxController.h"
 
 namespace flowtest {
 namespace {

@@ -2,15 +2,31 @@
 // back to levels.
 #include "FlowFixture.h"
 
+#include <fstream>
 #include <map>
 
+#include "engine/assets/Resources.h"
+#include "engine/core/Log.h"
 #include "engine/core/Screen.h"
+#include "engine/core/Time.h"
 #include "engine/sdk/HouseAdMediation.h"
 #include "engine/sdk/Platform.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/Text.h"
 #include "game/ads/AdController.h"
+#include "game/ads/TimedAd.h"
+#include "game/cake/PhaseManager.h"
 #include "game/dlc/DlcManager.h"
 #include "game/dlc/DlcScreens.h"
 #include "game/dlc/DlcUIView.h"
+#include "game/flow/AreaLoader.h"
+#include "game/flow/AutoAreaLoader.h"
+#include "game/flow/InLevelCanvasManager.h"
+#include "game/flow/LevelLoader.h"
+#include "game/flow/LevelPrefabManager.h"
+#include "game/flow/LevelUIItemLoader.h"
+#include "game/flow/MainGameManager.h"
+#include "game/flow/SuccessBoxController.h"
 
 namespace flowtest {
 namespace {

@@ -2,6 +2,19 @@
 // reset button.
 #include "FlowFixture.h"
 
+#include <fmt/format.h>
+
+#include "engine/core/Log.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/Text.h"
+#include "game/flow/AreaCompleteFunctionality.h"
+#include "game/flow/AreaLoader.h"
+#include "game/flow/AutoAreaLoader.h"
+#include "game/flow/InLevelCanvasManager.h"
+#include "game/flow/LevelLoader.h"
+#include "game/flow/LevelPrefabManager.h"
+#include "game/flow/LevelUIItemLoader.h"
+
 namespace flowtest {
 namespace {
 

@@ -1,8 +1,12 @@
 // Theme-coloured images: the palette of the running level's theme and the fade between themes.
 #include "FlowFixture.h"
 
+#include "engine/ui/Image.h"
+#include "game/cake/PhaseManager.h"
 #include "game/flow/ColorKeeper.h"
 #include "game/flow/ColorLoaderImage.h"
+#include "game/flow/LevelLoader.h"
+#include "game/flow/LevelPrefabManager.h"
 
 namespace flowtest {
 namespace {
