@@ -101,6 +101,64 @@ TEST(HostileDisk, DiskFillingDuringPlayHoldsWholeGroups) {
     EXPECT_EQ(again->getString("later"), "x");
 }
 
+// A failing card: the next few writes fail (EIO or ENOSPC), then the card works again. What was held
+// lands with the first write after that, and a close during the failures keeps trying a while.
+TEST(HostileDisk, WritesFailingSeveralTimesInARowAreAllSaved) {
+    struct Case {
+        int failures;
+        int code;
+        bool closeWhileFailing;
+    };
+    for (const Case c : {Case{1, SQLITE_IOERR_WRITE, false}, Case{2, SQLITE_IOERR_WRITE, false},
+                         Case{7, SQLITE_IOERR_WRITE, false}, Case{3, SQLITE_FULL, false},
+                         Case{4, SQLITE_IOERR_WRITE, true}}) {
+        SCOPED_TRACE(std::to_string(c.failures) + " failures, code " + std::to_string(c.code));
+        TempFolder folder;
+        const fs::path file = folder / "prefs.sqlite";
+        saveProgress(file);
+        FaultyDisk disk;
+        std::unique_ptr<PreferenceStore> store = PreferenceStore::open(file);
+        Log::Capture log;
+        disk.failWrites(c.failures, c.code);
+        const int levels = c.closeWhileFailing ? 1 : 30;
+        for (int i = 0; i < levels; ++i) {
+            StoreWriteGroup group(*store);
+            store->setInt("stars_1_" + std::to_string(i), 3);
+            store->setInt("UNLOCKED_PROGRSS_1", i);
+        }
+        if (!c.closeWhileFailing) {
+            EXPECT_EQ(disk.writesLeftToFail(), 0);
+            EXPECT_TRUE(store->saving());
+        }
+        EXPECT_EQ(store->saveBeforeClosing(), 0u);
+        EXPECT_EQ(log.count(LogLevel::Error), 1) << log.entries().back().message;  // the line saying it holds
+        store.reset();
+
+        std::unique_ptr<PreferenceStore> again = PreferenceStore::open(file);
+        EXPECT_EQ(again->getInt("stars_0_0"), 3);
+        for (int i = 0; i < levels; ++i) EXPECT_EQ(again->getInt("stars_1_" + std::to_string(i)), 3) << i;
+        EXPECT_EQ(again->getInt("UNLOCKED_PROGRSS_1"), levels - 1);
+    }
+}
+
+// A card that never recovers: the loss is told, once, and counted.
+TEST(HostileDisk, ChangesThatCannotBeSavedAtCloseAreCountedNotClaimed) {
+    TempFolder folder;
+    const fs::path file = folder / "prefs.sqlite";
+    saveProgress(file);
+    FaultyDisk disk;
+    std::unique_ptr<PreferenceStore> store = PreferenceStore::open(file);
+    Log::Capture log;
+    disk.setFull(true);
+    store->setInt("stars_0_1", 2);
+    store->setInt("stars_0_2", 1);
+    EXPECT_EQ(store->saveBeforeClosing(), 2u);
+    EXPECT_TRUE(log.contains("2 changes could not be saved"));
+    EXPECT_EQ(store->getInt("stars_0_2"), 1);  // still read back for the rest of the run
+    store.reset();
+    EXPECT_EQ(log.count(LogLevel::Error), 2);
+}
+
 // Another process holding the file exclusively for a while at start: the store waits for it.
 TEST(HostileDisk, LockedFileAtStartIsWaitedFor) {
     TempFolder folder;
