@@ -122,6 +122,19 @@ struct Failure {
     int code = SQLITE_OK;
 };
 
+// The store and its log files must be plain files (or not there yet): opening a FIFO waits for a
+// writer forever, and a device or a folder is nothing SQLite should write into. The path names what
+// is in the way, empty when nothing is.
+fs::path notAPlainFile(const fs::path& file) {
+    for (const char* side : {"", "-wal", "-shm", "-journal"}) {
+        const fs::path path = withSuffix(file, side);
+        std::error_code ec;
+        const fs::file_status status = fs::status(path, ec);  // stat, which never opens the file
+        if (fs::exists(status) && !fs::is_regular_file(status)) return path;
+    }
+    return {};
+}
+
 bool isBusy(int code) { return code == SQLITE_BUSY || code == SQLITE_LOCKED; }
 bool looksDamaged(int code) { return code == SQLITE_NOTADB || code == SQLITE_CORRUPT; }
 
@@ -344,6 +357,13 @@ std::unique_ptr<PreferenceStore> PreferenceStore::open(const std::filesystem::pa
     if (file.has_parent_path()) fs::create_directories(file.parent_path(), ec);
 
     Failure error;
+    if (const fs::path inTheWay = notAPlainFile(file); !inTheWay.empty()) {
+        Log::error("Preference store " + quoted(file) + " cannot be used (" + quoted(inTheWay) +
+                   " is not a regular file); preferences are kept in memory only");
+        std::unique_ptr<PreferenceStore> store = openInMemory();
+        store->onlyInMemory_ = true;
+        return store;
+    }
     std::unique_ptr<Connection> connection;
     for (int attempt = 0; attempt < kOpenAttempts && !connection; ++attempt) {
         error = {};

@@ -1,12 +1,15 @@
 // A store that cannot be written, or is held by another process, is not a damaged store: nothing is
 // moved aside, what it holds is read, and changes reach the file once it works again.
+#include <fcntl.h>
 #include <signal.h>
 #include <sqlite3.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <filesystem>
+#include <future>
 #include <thread>
 
 #include <gtest/gtest.h>
@@ -203,6 +206,34 @@ TEST(HostileDisk, LockedFileAtStartIsWaitedFor) {
     EXPECT_TRUE(store->saving());
     EXPECT_EQ(store->getInt("stars_0_0"), 3);
     EXPECT_TRUE(store->setInt("stars_0_1", 1));
+}
+
+// Something that is not a plain file where the store or its log goes (a FIFO would block the open
+// for ever): refused at once like a store that cannot be used, the path named.
+TEST(HostileDisk, StoreThatIsNoRegularFileIsRefusedWithoutBlocking) {
+    for (const char* side : {"", "-wal"}) {
+        SCOPED_TRACE(std::string("prefs.sqlite") + side);
+        TempFolder folder;
+        const fs::path file = folder / "prefs.sqlite";
+        const std::string fifo = file.string() + side;
+        ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+        Log::Capture log;
+        std::promise<std::unique_ptr<PreferenceStore>> opened;
+        std::future<std::unique_ptr<PreferenceStore>> store = opened.get_future();
+        std::thread opener([&] { opened.set_value(PreferenceStore::open(file)); });
+        if (store.wait_for(std::chrono::seconds(5)) != std::future_status::ready) {
+            ADD_FAILURE() << "open blocked on the FIFO";
+            close(::open(fifo.c_str(), O_WRONLY | O_NONBLOCK));  // lets the opener go
+        }
+        opener.join();
+        std::unique_ptr<PreferenceStore> s = store.get();
+        EXPECT_FALSE(s->saving());
+        EXPECT_TRUE(s->setInt("stars_0_0", 2));
+        EXPECT_EQ(s->getInt("stars_0_0"), 2);
+        ASSERT_EQ(log.count(LogLevel::Error), 1);
+        EXPECT_TRUE(log.contains("is not a regular file")) << log.entries()[0].message;
+        EXPECT_TRUE(fs::is_fifo(fifo));
+    }
 }
 
 }  // namespace
