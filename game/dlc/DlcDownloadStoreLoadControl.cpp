@@ -39,7 +39,7 @@ engine::Routine DlcDownloadStoreLoadControl::DownloadDLC() {
 
     Logger::info(log, "<color='green'>we will try to download dlc one by one.</color>");
     for (DLC_Descriptor& descriptor : description->AllDescriptors()) {
-        if (descriptor.DoesItExist()) continue;
+        if (descriptor.DoesItExist() || description->IsBroken(descriptor)) continue;
         const std::string level = std::to_string(descriptor.LevelNum());
         Logger::info(log, "<color='green'>will try to download level: " + level + "</color>");
         engine::AssetArchive::unloadAll();
@@ -47,7 +47,12 @@ engine::Routine DlcDownloadStoreLoadControl::DownloadDLC() {
         co_await DownloadParticularDlc(descriptor);
         Logger::info(log, "<color='green'>completed dlc operation of level: " + level + "</color>");
     }
-    DlcJobDone(true);
+    // A level the screens found not building while the loop ran is missing again: the copy is not
+    // complete, and the next run fetches it.
+    bool allStored = true;
+    for (const DLC_Descriptor& descriptor : description->AllDescriptors())
+        allStored = allStored && (descriptor.DoesItExist() || description->IsBroken(descriptor));
+    DlcJobDone(allStored);
 }
 
 engine::Routine DlcDownloadStoreLoadControl::DownloadParticularDlc(DLC_Descriptor& descriptor) {
