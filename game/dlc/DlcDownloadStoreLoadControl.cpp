@@ -16,6 +16,11 @@ namespace {
 
 std::filesystem::path sharedDiskUrl() { return DlcManager::DiskDlcFolder() / "shared.gpkg"; }
 
+void removeQuietly(const std::filesystem::path& file) {
+    std::error_code ec;
+    std::filesystem::remove(file, ec);
+}
+
 }  // namespace
 
 void DlcDownloadStoreLoadControl::DownloadAndStoreIfReq(std::function<void(bool)> OnComplete) {
@@ -66,9 +71,21 @@ engine::Routine DlcDownloadStoreLoadControl::DownloadParticularDlc(DLC_Descripto
 
     // Cleared first, so a download cut short never leaves the level counted as present.
     descriptor.DoesExistAsHD_Flag.setValue(false);
-    std::vector<std::uint8_t> bytes;
+    std::string error;
+    if (!DlcUtil::EnsureFolderOf(descriptor.DiskUrl(), error)) {
+        Logger::info(log, "<color='red'>dlc write into disk error: " + error + " for level: " + level + "</color>");
+        DlcJobDone(false);
+        co_return;
+    }
+    // The body goes straight to a file beside the archive, checked as it comes: a large archive never
+    // sits in memory whole.
+    const std::filesystem::path incoming = DlcUtil::IncomingFileFor(descriptor.DiskUrl());
+    std::uint32_t checksum = 0;
     {
         engine::WebRequest request(descriptor.WebUrl());
+        request.streamBodyTo(incoming, [&checksum](std::span<const std::uint8_t> bytes) {
+            checksum = Crc32::Continue(checksum, bytes);
+        });
         Logger::info(log, "<color='green'>obtained main level bundle fetch request for level: " + level + "</color>");
         request.send();
         progress.beginTask(AsyncTaskType::DownloadDlc, levelNum, request.progressHandle());
@@ -84,12 +101,8 @@ engine::Routine DlcDownloadStoreLoadControl::DownloadParticularDlc(DLC_Descripto
         progress.taskSucceeded();
         Logger::info(log, "<color='green'>we have downloaded the dlc content bytes successfully! for level: " + level +
                               "</color>");
-        bytes = request.data();
     }
 
-    const Crc32 crc32;
-    co_await engine::nextFrame();
-    const std::uint32_t checksum = crc32.ComputeChecksum(bytes);
     co_await engine::nextFrame();
     Logger::info(log, "<color='green'>fully downloaded the level bundle data. lets write it into the disk. for level: " +
                           level + "</color>");
@@ -97,7 +110,7 @@ engine::Routine DlcDownloadStoreLoadControl::DownloadParticularDlc(DLC_Descripto
     if (!DlcManager::IsCrcCheckImportant()) {
         Logger::info(log, "<color='green'>we do not need to check for crc, lets just write stuff for level: " + level +
                               "</color>");
-        co_await DoWriteStuffs(descriptor, std::move(bytes));
+        co_await DoWriteStuffs(descriptor, incoming);
         co_return;
     }
     if (const DescriptionOfOriginalCrcData* crcData = DlcManager::CrcData()) {
@@ -106,26 +119,25 @@ engine::Routine DlcDownloadStoreLoadControl::DownloadParticularDlc(DLC_Descripto
                                  " and the original file's crc: " + std::to_string(expected) + " for level: " + level);
         if (checksum == expected) {
             Logger::info(log, "<color='green'>crc matched so lets write stuffs for level: " + level + " </color>");
-            co_await DoWriteStuffs(descriptor, std::move(bytes));
+            co_await DoWriteStuffs(descriptor, incoming);
             co_return;
         }
         Logger::info(log, "<color='red'>crc did not match for level: " + level + "</color>");
     } else {
         Logger::info(log, "<color='red'>crc data is null for level: " + level + "</color>");
     }
+    removeQuietly(incoming);
     descriptor.DoesExistAsHD_Flag.setValue(false);
     DlcJobDone(false);
 }
 
-engine::Routine DlcDownloadStoreLoadControl::DoWriteStuffs(DLC_Descriptor& descriptor, std::vector<std::uint8_t> content) {
+engine::Routine DlcDownloadStoreLoadControl::DoWriteStuffs(DLC_Descriptor& descriptor, std::filesystem::path incoming) {
     const bool log = DlcManager::DlcLogEnabled();
     const std::string level = std::to_string(descriptor.LevelNum());
     Logger::info(log, "<color='green'>will write the stuffs </color>");
-    std::string error;
-    bool written = DlcUtil::EnsureFolderOf(descriptor.DiskUrl(), error);
     co_await engine::seconds(0.7f);
-    written = written && DlcUtil::WriteFileReplacing(descriptor.DiskUrl(), content, error);
-    if (!written) {
+    std::string error;
+    if (!DlcUtil::ReplaceWithFile(descriptor.DiskUrl(), incoming, error)) {
         Logger::info(log, "<color='red'>dlc write into disk error: " + error + " for level: " + level + "</color>");
         descriptor.DoesExistAsHD_Flag.setValue(false);
         DlcJobDone(false);
@@ -144,9 +156,20 @@ engine::Routine DlcDownloadStoreLoadControl::DowloadShared() {
     AllProgressDescription& progress = description->ProgressDescription();
     const bool log = DlcManager::DlcLogEnabled();
 
-    std::vector<std::uint8_t> bytes;
+    const std::filesystem::path diskUrl = sharedDiskUrl();
+    std::string error;
+    if (!DlcUtil::EnsureFolderOf(diskUrl, error)) {
+        Logger::info(log, "<color='red'>shared dlc write into disk error: " + error + " for shared dlc.</color>");
+        DlcJobDone(false);
+        co_return;
+    }
+    const std::filesystem::path incoming = DlcUtil::IncomingFileFor(diskUrl);
+    std::uint32_t checksum = 0;
     {
         engine::WebRequest request(DlcManager::BaseSrvUrlWithEndSlash() + "shared.gpkg");
+        request.streamBodyTo(incoming, [&checksum](std::span<const std::uint8_t> bytes) {
+            checksum = Crc32::Continue(checksum, bytes);
+        });
         Logger::info(log, "<color='green'>obtained shared bundle fetch request.</color>");
         request.send();
         progress.beginTask(AsyncTaskType::SharedDlc, -1, request.progressHandle());
@@ -159,17 +182,13 @@ engine::Routine DlcDownloadStoreLoadControl::DowloadShared() {
         }
         Logger::info(log, "<color='green'>we have downloaded the shared dlc content bytes successfully!</color>");
         progress.taskSucceeded();
-        bytes = request.data();
     }
-    const Crc32 crc32;
-    co_await engine::nextFrame();
-    const std::uint32_t checksum = crc32.ComputeChecksum(bytes);
     co_await engine::nextFrame();
     Logger::info(log, "<color='green'>fully downloaded the shared bundle data. lets write it into the disk.</color>");
 
     if (!DlcManager::IsCrcCheckImportant()) {
         Logger::info(log, "<color='green'>we do not need to check for crc, lets just write stuff for shared dlc</color>");
-        co_await WriteShared(std::move(bytes));
+        co_await WriteShared(incoming);
         co_return;
     }
     if (const DescriptionOfOriginalCrcData* crcData = DlcManager::CrcData()) {
@@ -178,25 +197,23 @@ engine::Routine DlcDownloadStoreLoadControl::DowloadShared() {
                                  " and the original file's crc: " + std::to_string(expected));
         if (checksum == expected) {
             Logger::info(log, "<color='green'>crc matched for shared dlc, so lets write stuffs.</color>");
-            co_await WriteShared(std::move(bytes));
+            co_await WriteShared(incoming);
             co_return;
         }
         Logger::info(log, "<color='red'>crc did not match for shared dlc</color>");
     } else {
         Logger::info(log, "<color='red'>crc data is null for shared dlc.</color>");
     }
+    removeQuietly(incoming);
     DlcJobDone(false);
 }
 
-engine::Routine DlcDownloadStoreLoadControl::WriteShared(std::vector<std::uint8_t> content) {
+engine::Routine DlcDownloadStoreLoadControl::WriteShared(std::filesystem::path incoming) {
     const bool log = DlcManager::DlcLogEnabled();
     Logger::info(log, "<color='green'>will write the stuffs for shared dlc. </color>");
-    const std::filesystem::path diskUrl = sharedDiskUrl();
-    std::string error;
-    bool written = DlcUtil::EnsureFolderOf(diskUrl, error);
     co_await engine::seconds(0.7f);
-    written = written && DlcUtil::WriteFileReplacing(diskUrl, content, error);
-    if (!written) {
+    std::string error;
+    if (!DlcUtil::ReplaceWithFile(sharedDiskUrl(), incoming, error)) {
         Logger::info(log, "<color='red'>shared dlc write into disk error: " + error + " for shared dlc.</color>");
         DlcJobDone(false);
         co_return;
