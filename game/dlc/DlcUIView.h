@@ -48,8 +48,8 @@ public:
 
     static constexpr const char* kProgressTitle = "Getting new levels";
     // What the card says about a level whose published archive does not build.
-    static constexpr const char* kBrokenLevelTitle = "Level can't be played";
-    static constexpr const char* kBrokenLevelText = "This level's download is damaged.\nA fix comes with the next update.";
+    static constexpr const char* kBrokenLevelTitle = "Not playable yet";
+    static constexpr const char* kBrokenLevelText = "This download is damaged.\nThe next update fixes it.";
 
     // The level's archive is on the device and verified.
     static bool IsLevelStored(int levelNum);
