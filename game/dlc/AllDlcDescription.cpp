@@ -87,6 +87,28 @@ void AllDlcDescription::ForgetStoredLevel(DLC_Descriptor& descriptor) {
     allDlcOpCompletionFlagOnHardData.setValue(false);
 }
 
+bool AllDlcDescription::NoteBuildFailure(DLC_Descriptor& descriptor) {
+    const engine::StoreWriteGroup oneTransaction;
+    const std::string& version = VersionInUse();
+    if (descriptor.BuildFailedInVersion.value() != version) {
+        descriptor.BuildFailedInVersion.setValue(version);
+        ForgetStoredLevel(descriptor);
+        return false;
+    }
+    // The copy stays complete: nothing is missing that the server could send.
+    descriptor.DoesExistAsHD_Flag.setValue(false);
+    descriptor.BrokenInVersion.setValue(version);
+    return true;
+}
+
+void AllDlcDescription::NoteBuilt(DLC_Descriptor& descriptor) {
+    if (!descriptor.BuildFailedInVersion.value().empty()) descriptor.BuildFailedInVersion.setValue("");
+}
+
+bool AllDlcDescription::IsBroken(const DLC_Descriptor& descriptor) const {
+    return !descriptor.BrokenInVersion.value().empty() && descriptor.BrokenInVersion.value() == VersionInUse();
+}
+
 bool AllDlcDescription::IsStoredVersionIncomplete() const {
     return !HasAllDlcOpBeenDone() && !IsVersionDlTimeError.value() && !webVersion.empty() &&
            webVersion == CurrentVersion();

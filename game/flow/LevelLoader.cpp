@@ -17,6 +17,8 @@
 
 namespace {
 engine::Ref<LevelLoader> current;
+// A downloaded level whose published archive does not build; the download card says the same.
+constexpr const char* kBrokenDownload = "This level can't be played until the next update.";
 }
 
 LevelLoader* LevelLoader::instance() { return current.get(); }
@@ -298,13 +300,14 @@ bool LevelLoader::startDownloaded(int ai, int li, const LevelDefinition& d) {
         const LevelDefinition* again = FetchAppropriateDefinition(ai, li);
         if (!loader || !again) return;
         if (!levelTemplate) {
-            loader->lastLoadError = "This level couldn't be loaded. Try again for a fresh copy.";
+            loader->lastLoadError = kBrokenDownload;
             return;
         }
         loader->startWith(ai, li, *again, levelTemplate);
     });
     if (DlcUIView::IsWaiting()) return true;
-    lastLoadError = "This level isn't available yet.";  // no download screens to wait on
+    // The broken-level message is up, or there are no download screens to wait on.
+    lastLoadError = DlcUIView::IsShowingBrokenLevel() ? kBrokenDownload : "This level isn't available yet.";
     return false;
 }
 

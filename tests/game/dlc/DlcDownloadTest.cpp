@@ -13,6 +13,8 @@
 #include "engine/ui/Image.h"
 #include "game/dlc/AllDlcDescription.h"
 #include "game/dlc/ContentServer.h"
+#include "game/dlc/Crc32.h"
+#include "game/dlc/CrcData.h"
 #include "game/dlc/DlcSetup.h"
 #include "game/dlc/DlcTestKit.h"
 #include "game/dlc/VersionControl.h"
@@ -276,12 +278,84 @@ TEST_F(DlcDownloadTest, AStoredLevelIsHandedOverAtTheFirstCheck) {
     ASSERT_TRUE(delivered[0]);
     EXPECT_EQ(delivered[0]->rootName(), "Level 101");
 
-    // A stored archive that turns out damaged is handed over as none, and fetched again next time.
+    // A stored archive damaged on the device is fetched again while the player waits.
     std::ofstream(dlcFolder() / "level+103.gpkg", std::ios::trunc) << "PK not really a zip";
     DlcUIView::ShowProgressUIOnLoadFail(103, [&](std::shared_ptr<engine::Template> t) { delivered.push_back(t); });
-    ASSERT_TRUE(run.runUntil([&] { return delivered.size() == 2; }, 20));
-    EXPECT_FALSE(delivered[1]);
-    EXPECT_FALSE(run.manager->AllDlcDescription()->GetDescriptorForLevel(103)->DoesItExist());
+    ASSERT_TRUE(run.runUntil([&] { return delivered.size() == 2; }));
+    ASSERT_TRUE(delivered[1]);
+    EXPECT_EQ(delivered[1]->rootName(), "Level 103");
+    EXPECT_EQ(server.requestsFor("level+103.gpkg"), 2);
+    EXPECT_FALSE(DlcUIView::IsShowingBrokenLevel());
+}
+
+// The server publishes an archive that passes its CRC but does not build: one fresh copy is tried, then
+// the player is told and can go back, the level is left out, and it is fetched again only for a new
+// version.
+TEST_F(DlcDownloadTest, APublishedArchiveThatDoesNotBuildShowsTheBrokenLevelMessageUntilANewVersion) {
+    engine::ArchiveWriter damaged;
+    damaged.addText("Level 103.template.json", "{\"format\": \"frosting.template\", \"root\": ");
+    const std::filesystem::path damagedFile = data.path() / "damaged.gpkg";
+    ASSERT_TRUE(damaged.save(damagedFile));
+    std::ifstream in(damagedFile, std::ios::binary);
+    const std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    std::ifstream crcFile(dlctest::packedFolder() / "Android" / "crc.txt");
+    std::string crcError;
+    auto crcs = DescriptionOfOriginalCrcData::FromJson(
+        std::string{std::istreambuf_iterator<char>(crcFile), std::istreambuf_iterator<char>()}, crcError);
+    ASSERT_TRUE(crcs) << crcError;
+    for (OriginalCrcData& entry : crcs->crcs)
+        if (entry.fileName == DescriptionOfOriginalCrcData::LevelFileName(103))
+            entry.crc = Crc32().ComputeChecksum(std::span(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()));
+    server.setBody("level+103.gpkg", bytes);
+    server.setBody("crc.txt", crcs->ToJson());
+
+    {
+        DlcRun run(data.path(), server.base(), ConfigureForGame);
+        std::vector<std::shared_ptr<engine::Template>> delivered;
+        DlcUIView::ShowProgressUIOnLoadFail(103, [&](std::shared_ptr<engine::Template> t) { delivered.push_back(t); });
+        ASSERT_TRUE(run.runUntil([&] { return !delivered.empty(); }));
+        ASSERT_TRUE(run.runToEnd());
+        EXPECT_FALSE(delivered[0]);
+        EXPECT_EQ(server.requestsFor("level+103.gpkg"), 2);
+        EXPECT_TRUE(DlcUIView::IsShowingBrokenLevel());
+        EXPECT_FALSE(DlcUIView::IsWaiting());
+        EXPECT_TRUE(run.view->progressUI->activeSelf());
+        EXPECT_EQ(run.view->titleTxt->text, DlcUIView::kBrokenLevelTitle);
+        EXPECT_EQ(run.view->connectionErrorTxt->text, DlcUIView::kBrokenLevelText);
+        EXPECT_FALSE(run.view->percentCompleteTxt->gameObject()->activeInHierarchy());
+        EXPECT_FALSE(DlcUIView::IsLevelStored(103));  // so endless play leaves it out
+        EXPECT_TRUE(DlcManager::Status().complete);
+        EXPECT_EQ(DlcManager::Status().storedLevels, (std::vector<int>{101, 102, 104}));
+        ASSERT_TRUE(run.view->backButton->press());
+        EXPECT_FALSE(run.view->progressUI->activeSelf());
+        EXPECT_FALSE(run.view->blockerPanel->activeSelf());
+    }
+    {
+        // The next start asks for the level again: the message comes at once, nothing is fetched.
+        dlctest::openStore(data.path());
+        DlcRun run(data.path(), server.base(), ConfigureForGame);
+        int answers = 0;
+        DlcUIView::ShowProgressUIOnLoadFail(103, [&](std::shared_ptr<engine::Template> t) { answers += t ? 10 : 1; });
+        EXPECT_EQ(answers, 1);
+        EXPECT_TRUE(DlcUIView::IsShowingBrokenLevel());
+        ASSERT_TRUE(run.runToEnd());
+        EXPECT_EQ(server.requestsFor("level+103.gpkg"), 2);
+    }
+    // A new version with a sound archive brings the level back.
+    server.setBody("version.txt", "8");
+    server.setBody("level+103.gpkg", "");
+    server.setBody("crc.txt", "");
+    dlctest::openStore(data.path());
+    DlcRun run(data.path(), server.base(), [](DlcManager& m) {
+        ConfigureForGame(m);
+        m.updateMode = DLC_UPDATE_CHECK_MODE::ContinuousCheck;
+    });
+    ASSERT_TRUE(run.runToEnd());
+    EXPECT_EQ(DlcManager::Status().version, "8");
+    EXPECT_EQ(DlcManager::Status().storedLevels, ALL_LEVELS);
+    const auto fixed = DlcUIView::LoadStoredLevel(103);
+    ASSERT_TRUE(fixed);
+    EXPECT_EQ(fixed->rootName(), "Level 103");
 }
 
 // The texts follow the current task of the progress table while a level is waited for.

@@ -22,6 +22,10 @@ TEST(Crc32Test, MatchesTheStandardCheckValues) {
     EXPECT_EQ(crc.ComputeChecksum(bytesOf("123456789")), 0xCBF43926u);
     EXPECT_EQ(crc.ComputeChecksum(bytesOf("")), 0u);
     EXPECT_EQ(crc.ComputeChecksum(bytesOf("The quick brown fox jumps over the lazy dog")), 0x414FA339u);
+    // Piece by piece, empty pieces included, as a body arrives.
+    std::uint32_t running = 0;
+    for (const char* piece : {"1234", "", "56789"}) running = Crc32::Continue(running, bytesOf(piece));
+    EXPECT_EQ(running, 0xCBF43926u);
 }
 
 TEST(CrcListTest, ParsesAndLooksUpEntries) {
