@@ -72,6 +72,7 @@ protected:
 private:
     void dropOutOfRangeProgress();
     bool startDownloaded(int ai, int li, const LevelDefinition& d);
+    bool waitForPack(int ai, int li, const LevelDefinition& d);
     bool startWith(int ai, int li, const LevelDefinition& d, const std::shared_ptr<engine::Template>& levelTemplate);
 
     bool duplicate_ = false;

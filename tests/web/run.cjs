@@ -1,7 +1,9 @@
 // The browser build in headless Chromium (Debian's, WebGL2 through SwiftShader), driven by playwright-core:
-// the bot's level 1 gives the native report, progress survives a reload, the downloadable levels come
-// from the page's own server on 127.0.0.1, a rendered frame matches the native offscreen frame, and a
-// phone (360 x 640, DPR 2, touch only) can tap play and pipe cream.
+// the server compresses and caches as built, the bot's level 1 gives the native report, progress survives
+// a reload, the downloadable levels come from the page's own server on 127.0.0.1, a rendered frame matches
+// the native offscreen frame (also after the GL context was lost and came back), a phone (360 x 640, DPR 2,
+// touch only) can tap play and pipe cream, the page is installable and plays level 1 offline after one
+// visit, and two tabs never lose each other's stars.
 //
 //   node tests/web/run.cjs [filter]     (after make web; the native build in build/dev)
 'use strict';
@@ -16,6 +18,7 @@ const { chromium } = require(path.join(root, 'build/web-tools/node_modules/playw
 const native = path.join(root, process.env.NATIVE || 'build/dev', 'app/frosting');
 const webDir = path.join(root, 'build/web');
 const filter = process.argv[2] || '';
+const browserPath = process.env.CHROMIUM || '/usr/bin/chromium';
 
 const browserArgs = ['--use-angle=swiftshader', '--enable-unsafe-swiftshader', '--ignore-gpu-blocklist',
                      '--autoplay-policy=no-user-gesture-required', '--no-sandbox'];
@@ -52,7 +55,65 @@ async function readText(page, file) {
   return page.evaluate(f => new TextDecoder().decode(Module.FS.readFile(f)), file);
 }
 
+// How far the page's screenshot (/shot.png in its file system) is from the native one (served as /native.png).
+async function frameDifference(page) {
+  return page.evaluate(async () => {
+    const pixels = async bytes => {
+      const image = await createImageBitmap(new Blob([bytes], { type: 'image/png' }));
+      const canvas = new OffscreenCanvas(image.width, image.height);
+      const g = canvas.getContext('2d');
+      g.drawImage(image, 0, 0);
+      return g.getImageData(0, 0, image.width, image.height);
+    };
+    const web = await pixels(Module.FS.readFile('/shot.png'));
+    const native = await pixels(new Uint8Array(await (await fetch('/native.png')).arrayBuffer()));
+    if (web.width !== native.width || web.height !== native.height)
+      return { size: `${web.width}x${web.height} against ${native.width}x${native.height}` };
+    let sum = 0, far = 0;
+    for (let i = 0; i < web.data.length; i += 4) {
+      let d = 0;
+      for (let c = 0; c < 3; ++c) d = Math.max(d, Math.abs(web.data[i + c] - native.data[i + c]));
+      sum += d;
+      if (d > 48) ++far;
+    }
+    const count = web.data.length / 4;
+    return { mean: sum / count / 255, far: far / count };
+  });
+}
+
+// The native offscreen frame of these arguments, served to the page as /native.png.
+function serveNativeFrame(server, args, at) {
+  const temp = fs.mkdtempSync(path.join(os.tmpdir(), 'frosting-web-'));
+  const nativeShot = path.join(temp, 'native.png');
+  runNative([...args, '--data-dir', path.join(temp, 'data'), '--screenshot', nativeShot + '@' + at]);
+  server.extra['/native.png'] = fs.readFileSync(nativeShot);
+  fs.rmSync(temp, { recursive: true, force: true });
+}
+
+async function waitForServiceWorker(page) {
+  await page.evaluate(() => navigator.serviceWorker.ready);
+  await page.waitForFunction(() => navigator.serviceWorker.controller !== null, null, { timeout: 60000 });
+}
+
 const tests = {
+  async theServerCompressesAndCaches(browser, server) {
+    const index = fs.readFileSync(path.join(webDir, 'index.html'), 'utf8');
+    const wasm = JSON.parse(/const BUILD = (\{.*\});/.exec(index)[1]).wasm;
+    const get = (file, headers) => new Promise((resolve, reject) =>
+      require('http').get(server.url + '/' + file, { headers }, r => { r.resume(); r.on('end', () => resolve(r)); }).on('error', reject));
+    const page = await get('index.html', { 'accept-encoding': 'gzip, br' });
+    check(page.headers['content-encoding'] === 'br', 'index.html encoding: ' + page.headers['content-encoding']);
+    check(page.headers['cache-control'] === 'no-cache' && page.headers.etag, 'index.html revalidates: ' + JSON.stringify(page.headers));
+    const again = await get('index.html', { 'if-none-match': page.headers.etag });
+    check(again.statusCode === 304, 'an unchanged index.html: ' + again.statusCode);
+    const game = await get(wasm, { 'accept-encoding': 'gzip' });
+    check(game.headers['content-encoding'] === 'gzip' && /immutable/.test(game.headers['cache-control']),
+          'the wasm: ' + JSON.stringify(game.headers));
+    const plain = await get(wasm, {});
+    check(!plain.headers['content-encoding'] && Number(plain.headers['content-length']) === fs.statSync(path.join(webDir, wasm)).size,
+          'the wasm for a client without compression: ' + JSON.stringify(plain.headers));
+  },
+
   async botLevelOneMatchesNativeAndProgressSurvivesAReload(browser, server) {
     const args = ['--headless', '--seed', '7', '--autoplay', '1-1', '--seconds', '600'];
     const temp = fs.mkdtempSync(path.join(os.tmpdir(), 'frosting-web-'));
@@ -104,41 +165,96 @@ const tests = {
 
   async aRenderedFrameMatchesTheNativeOffscreenFrame(browser, server) {
     const args = ['--offscreen', '--seed', '3', '--fixed-dt', '0.0333', '--autoplay', '1-1', '--seconds', '7'];
-    const temp = fs.mkdtempSync(path.join(os.tmpdir(), 'frosting-web-'));
-    const nativeShot = path.join(temp, 'native.png');
-    runNative([...args, '--data-dir', path.join(temp, 'data'), '--screenshot', nativeShot + '@6.5']);
-    server.extra['/native.png'] = fs.readFileSync(nativeShot);
-    fs.rmSync(temp, { recursive: true, force: true });
+    serveNativeFrame(server, args, 6.5);
 
     const context = await browser.newContext({ viewport: { width: 540, height: 960 }, deviceScaleFactor: 1 });
     const page = await context.newPage();
     await play(page, server, [...args, '--screenshot', '/shot.png@6.5'], 400);
-    const difference = await page.evaluate(async () => {
-      const pixels = async bytes => {
-        const image = await createImageBitmap(new Blob([bytes], { type: 'image/png' }));
-        const canvas = new OffscreenCanvas(image.width, image.height);
-        const g = canvas.getContext('2d');
-        g.drawImage(image, 0, 0);
-        return g.getImageData(0, 0, image.width, image.height);
-      };
-      const web = await pixels(Module.FS.readFile('/shot.png'));
-      const native = await pixels(new Uint8Array(await (await fetch('/native.png')).arrayBuffer()));
-      if (web.width !== native.width || web.height !== native.height)
-        return { size: `${web.width}x${web.height} against ${native.width}x${native.height}` };
-      let sum = 0, far = 0;
-      for (let i = 0; i < web.data.length; i += 4) {
-        let d = 0;
-        for (let c = 0; c < 3; ++c) d = Math.max(d, Math.abs(web.data[i + c] - native.data[i + c]));
-        sum += d;
-        if (d > 48) ++far;
-      }
-      const count = web.data.length / 4;
-      return { mean: sum / count / 255, far: far / count };
-    });
+    const difference = await frameDifference(page);
     check(!difference.size, 'frame size: ' + difference.size);
     console.log(`     mean difference ${difference.mean.toFixed(4)}, pixels far off ${difference.far.toFixed(4)}`);
     // Rasterisers differ at edges; the picture must not.
     check(difference.mean < 0.03 && difference.far < 0.03, 'frames differ: ' + JSON.stringify(difference));
+    await context.close();
+  },
+
+  // The frames are counted, not timed: a level that goes on after the loss shows the native frame.
+  async aLostContextComesBackAndTheLevelGoesOn(browser, server) {
+    const args = ['--offscreen', '--seed', '3', '--fixed-dt', '0.0333', '--autoplay', '1-1', '--seconds', '6'];
+    serveNativeFrame(server, args, 5.5);
+    const context = await browser.newContext({ viewport: { width: 540, height: 960 }, deviceScaleFactor: 1 });
+    const page = await context.newPage();
+    const errors = [];
+    page.on('pageerror', e => errors.push(String(e)));
+    await page.goto(`${server.url}/index.html?args=${encodeURIComponent([...args, '--screenshot', '/shot.png@5.5'].join(' '))}`);
+    await page.waitForFunction(() => Module.calledRun === true, null, { timeout: 60000 });
+    await page.waitForTimeout(4000);  // into the level
+    await page.evaluate(() => new Promise(resolve => {
+      const lose = Module.canvas.getContext('webgl2').getExtension('WEBGL_lose_context');
+      Module.canvas.addEventListener('webglcontextrestored', resolve, { once: true });
+      lose.loseContext();
+      setTimeout(() => lose.restoreContext(), 500);
+    }));
+    await page.waitForFunction(() => window.frostingEnded === true, null, { timeout: 300000 });
+    const difference = await frameDifference(page);
+    check(!difference.size, 'frame size: ' + difference.size);
+    console.log(`     after the loss: mean difference ${difference.mean.toFixed(4)}, pixels far off ${difference.far.toFixed(4)}`);
+    check(difference.mean < 0.03 && difference.far < 0.03, 'frames differ: ' + JSON.stringify(difference));
+    check(errors.length === 0, 'page errors: ' + errors.join('; '));
+    await context.close();
+  },
+
+  async thePageIsInstallableAndPlaysLevelOneOffline(browser, server) {
+    // A profile of its own: an incognito window never offers to install.
+    const profile = fs.mkdtempSync(path.join(os.tmpdir(), 'frosting-profile-'));
+    const context = await chromium.launchPersistentContext(profile, { executablePath: browserPath, args: browserArgs });
+    const page = context.pages()[0] || await context.newPage();
+    await play(page, server, ['--headless', '--seconds', '8'], 60);
+    await waitForServiceWorker(page);
+    const client = await context.newCDPSession(page);
+    const { installabilityErrors } = await client.send('Page.getInstallabilityErrors');
+    check(installabilityErrors.length === 0, 'not installable: ' + JSON.stringify(installabilityErrors));
+    const manifest = await page.evaluate(() => fetch('manifest.webmanifest').then(r => r.json()));
+    check(manifest.display === 'standalone' && manifest.icons.some(i => i.sizes === '512x512'), 'manifest: ' + JSON.stringify(manifest));
+
+    server.state.offline = true;
+    try {
+      await play(page, server, ['--headless', '--seed', '7', '--autoplay', '1-1', '--seconds', '600', '--report', '/data/offline.json'], 240);
+    } finally {
+      server.state.offline = false;
+    }
+    const report = JSON.parse(await readText(page, '/data/offline.json'));
+    check(report.levels.length === 1 && report.levels[0].completed && report.levels[0].stars > 0,
+          'level 1 offline: ' + JSON.stringify(report.levels));
+    await context.close();
+    fs.rmSync(profile, { recursive: true, force: true });
+  },
+
+  // A tab left open on the selection screen must not write its old progress over what another tab won.
+  async twoTabsKeepTheStars(browser, server) {
+    const context = await browser.newContext();
+    const idle = await context.newPage();
+    await idle.goto(`${server.url}/index.html`);
+    await idle.waitForFunction(() => Module.calledRun === true, null, { timeout: 60000 });
+
+    const player = await context.newPage();
+    const args = ['--headless', '--seed', '7', '--autoplay', '1-1', '--seconds', '600'];
+    await player.goto(`${server.url}/index.html?args=${encodeURIComponent(args.join(' '))}`);
+    await player.waitForSelector('#play-here', { state: 'visible', timeout: 30000 });
+    check(!(await player.evaluate(() => Module.calledRun === true)), 'a second tab started a game beside the first');
+    await player.click('#play-here');
+    await player.waitForFunction(() => window.frostingEnded === true, null, { timeout: 240000 });
+    await player.waitForFunction(() => !window.frostingSaving(), null, { timeout: 20000 });
+    check(await idle.isVisible('#play-here'), 'the first tab does not say the game went elsewhere');
+
+    // The first tab tries to save its old copy (hidden, or a store write of its own).
+    await idle.evaluate(() => { Module.persistData(); document.dispatchEvent(new Event('visibilitychange')); });
+    await idle.waitForTimeout(1000);
+    await player.close();
+    const later = await context.newPage();
+    await play(later, server, ['--headless', '--seconds', '8', '--report', '/data/later.json'], 60);
+    const report = JSON.parse(await readText(later, '/data/later.json'));
+    check(report.progress.totalStars > 0, 'stars after both tabs: ' + JSON.stringify(report.progress));
     await context.close();
   },
 
@@ -192,7 +308,7 @@ const tests = {
 
 (async () => {
   const server = await serve(webDir);
-  const browser = await chromium.launch({ executablePath: process.env.CHROMIUM || '/usr/bin/chromium', args: browserArgs });
+  const browser = await chromium.launch({ executablePath: browserPath, args: browserArgs });
   let failed = 0;
   for (const [name, test] of Object.entries(tests)) {
     if (!name.toLowerCase().includes(filter.toLowerCase())) continue;
