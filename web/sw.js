@@ -1,11 +1,11 @@
-// Frosting's service worker: the page, the game and the boot pack are kept for offline starts; the area
+// Frosting's service worker: the page, the game, the boot pack and area 1 are kept for offline starts; the area
 // packs the page fetched are kept by the page itself in the same cache. A new version installs its files
 // (taking the unchanged ones from the old cache), then drops the old cache.
 'use strict';
 const BUILD = /*BUILD*/null;
 const CACHE = 'frosting-' + BUILD.version;
 const PAGE = 'index.html';
-const bootFiles = [PAGE, 'manifest.webmanifest', BUILD.js, BUILD.wasm, BUILD.packs.boot, ...BUILD.icons.map(i => i.src)];
+const bootFiles = [PAGE, 'manifest.webmanifest', BUILD.js, BUILD.wasm, BUILD.packs.boot, BUILD.packs['area-1'], ...BUILD.icons.map(i => i.src)];
 const builtFiles = new Set([...bootFiles, ...Object.values(BUILD.packs)].map(f => new URL(f, self.location).href));
 
 self.addEventListener('install', event => {

@@ -1,7 +1,8 @@
 // Lays out the page in build/web from the linked game and the resources:
 //   node scripts/web/site.cjs APP_DIR RESOURCES FONTS SOUNDS OUT
-// - the resources go into packs: `boot` (everything but the areas from 2 on, the fonts and the sounds) and
-//   one pack per further area, fetched when needed;
+// - the resources go into packs: `boot` (what the splash and the level selection show: the interface,
+//   the level tables, the sounds and the fonts), `area-1` (area 1 and the meshes all areas share, fetched
+//   while the splash shows) and one pack per further area, fetched when needed;
 // - the game, the packs and the icons get content-hashed names (cached for a year), index.html, sw.js and
 //   the manifest keep theirs (revalidated) and carry the build's list of files;
 // - every file that compresses is stored beside itself as .br and .gz for the server to send.
@@ -36,10 +37,11 @@ function write(name, bytes) {
   return name;
 }
 
-// Where a resource goes in the page: "Area 2/..." and later areas in their own pack, the rest at boot.
+// Where a resource goes in the page (web/index.html knows the same rule).
 function packOf(file) {
   const m = /^Area (\d+)\//.exec(file);
-  return m && Number(m[1]) > 1 ? `area-${m[1]}` : 'boot';
+  if (m) return `area-${m[1]}`;
+  return file.startsWith('Shared/') ? 'area-1' : 'boot';
 }
 
 function makePack(entries) {
