@@ -14,15 +14,19 @@ JOBS="$JOBS" bash scripts/web/build-libs.sh
     { cat build/web-cmake.log >&2; exit 1; }
 cmake --build build/web-cmake -j "$JOBS" --target frosting
 
-# The two faces cut down to the characters the game can show (Latin-1 and common punctuation), and the
-# sounds as Ogg Vorbis: together a tenth of what they were.
+# The two faces cut down to the characters the game can show: Latin-1, common punctuation, arrows, and
+# whatever else the code writes (restart's "\u21BB"); the sounds as Ogg Vorbis. Together a tenth of what
+# they were.
 stage=build/web-stage
 mkdir -p "$stage/fonts" "$stage/sounds"
+characters="U+0020-007E,U+00A0-00FF,U+2013-2014,U+2018-201E,U+2022,U+2026,U+20AC,U+2190-21FF,U+2605-2606,U+FFFD"
+characters+=$(grep -rhoE '\\u[0-9a-fA-F]{4}' game engine app | sort -u | sed 's/^\\u/,U+/' | tr -d '\n')
+printf '%s\n' "$characters" >"$stage/fonts.wanted"
 for face in DejaVuSans DejaVuSans-Bold; do
-    [ "$stage/fonts/$face.ttf" -nt /usr/share/fonts/truetype/dejavu/$face.ttf ] ||
-        pyftsubset /usr/share/fonts/truetype/dejavu/$face.ttf --output-file="$stage/fonts/$face.ttf" \
-            --unicodes='U+0020-007E,U+00A0-00FF,U+2013-2014,U+2018-201E,U+2022,U+2026,U+20AC,U+2605-2606'
+    [ -f "$stage/fonts/$face.ttf" ] && cmp -s "$stage/fonts.wanted" "$stage/fonts.made" ||
+        pyftsubset /usr/share/fonts/truetype/dejavu/$face.ttf --output-file="$stage/fonts/$face.ttf" --unicodes="$characters"
 done
+cp "$stage/fonts.wanted" "$stage/fonts.made"
 for wav in "$NATIVE"/resources/Sounds/*.wav; do
     ogg="$stage/sounds/$(basename "${wav%.wav}").ogg"
     [ "$ogg" -nt "$wav" ] || sox "$wav" -C 4 "$ogg"
