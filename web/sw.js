@@ -14,7 +14,10 @@ self.addEventListener('install', event => {
     for (const file of bootFiles) {
       const url = new URL(file, self.location).href;
       const kept = file !== PAGE && await caches.match(url);
-      await cache.put(url, kept || await fetch(url, { cache: file === PAGE ? 'no-cache' : 'default' }));
+      const response = kept || await fetch(url, { cache: file === PAGE ? 'no-cache' : 'default' });
+      // A refused file fails the install, which the next visit tries again; it is never kept.
+      if (!response.ok) throw new Error(`${url}: ${response.status}`);
+      await cache.put(url, response);
     }
     await self.skipWaiting();
   })());
@@ -54,5 +57,5 @@ self.addEventListener('fetch', event => {
   }
   if (!builtFiles.has(url.href)) return;
   // Built files never change under their names.
-  event.respondWith(caches.match(url.href).then(kept => kept || fetch(event.request)));
+  event.respondWith(caches.match(url.href).then(kept => kept && kept.ok ? kept : fetch(event.request)));
 });

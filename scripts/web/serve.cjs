@@ -1,7 +1,8 @@
 // A static server for the browser build on 127.0.0.1: `node scripts/web/serve.cjs build/web [port]`.
 // It serves what the build precompressed (`x.br`, `x.gz` beside `x`) with Content-Encoding when the browser
 // takes it, lets content-hashed names be cached for a year and makes everything else revalidate by ETag.
-// The tests use it too: it remembers the paths asked for, can serve a few extra files and can go offline.
+// The tests use it too: it remembers the paths asked for, can serve a few extra files, can go offline
+// (state.offline) and can refuse some paths (state.refuse, a regular expression).
 'use strict';
 const http = require('http');
 const fs = require('fs');
@@ -37,6 +38,10 @@ function serve(dir, port = 0) {
       return;
     }
     requests.push(name);
+    if (state.refuse && state.refuse.test(name)) {
+      response.writeHead(503).end();
+      return;
+    }
     if (extra[name]) {
       response.writeHead(200, { 'Content-Type': types[path.extname(name)] || 'application/octet-stream' });
       response.end(extra[name]);

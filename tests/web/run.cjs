@@ -90,6 +90,33 @@ function serveNativeFrame(server, args, at) {
   fs.rmSync(temp, { recursive: true, force: true });
 }
 
+// The RGBA bytes of a part of the page as shown.
+async function screenPixels(page, clip) {
+  const shot = await page.screenshot({ clip });
+  return page.evaluate(async bytes => {
+    const image = await createImageBitmap(new Blob([new Uint8Array(bytes)], { type: 'image/png' }));
+    const canvas = new OffscreenCanvas(image.width, image.height);
+    const g = canvas.getContext('2d');
+    g.drawImage(image, 0, 0);
+    return Array.from(g.getImageData(0, 0, image.width, image.height).data);
+  }, [...shot]);
+}
+
+const phone = { viewport: { width: 360, height: 640 }, deviceScaleFactor: 2, isMobile: true, hasTouch: true };
+
+// Opens the page as a phone and taps "Play Level 1" once the selection shows.
+async function tapPlayOnAPhone(context, server) {
+  const page = await context.newPage();
+  await page.goto(`${server.url}/index.html`);
+  await page.waitForFunction(() => Module.calledRun === true, null, { timeout: 60000 });
+  await page.waitForTimeout(7000);  // splash, then the level selection
+  const client = await context.newCDPSession(page);
+  const touch = (type, points) => client.send('Input.dispatchTouchEvent', { type, touchPoints: points });
+  await touch('touchStart', [{ x: 220, y: 525 }]);  // the words "Level 1" on the play button, clear of the promotion card
+  await touch('touchEnd', []);
+  return { page, touch };
+}
+
 async function waitForServiceWorker(page) {
   await page.evaluate(() => navigator.serviceWorker.ready);
   await page.waitForFunction(() => navigator.serviceWorker.controller !== null, null, { timeout: 60000 });
@@ -258,36 +285,47 @@ const tests = {
     await context.close();
   },
 
+  // Area 1's pack refused: the download card says the connection failed, and the level starts once it comes.
+  async aLevelWhoseAreaIsMissingWaitsOnTheDownloadCard(browser, server) {
+    const context = await browser.newContext(phone);
+    server.state.refuse = /^\/area-1\.[0-9a-f]+\.pack$/;
+    let page;
+    // Where the level shows the sponge of the bare cake, the card is plain cream.
+    const sponge = async () => {
+      const d = await screenPixels(page, { x: 170, y: 290, width: 20, height: 4 });
+      let n = 0;
+      for (let i = 0; i < d.length; i += 4) if (d[i] - d[i + 2] > 50 && d[i + 1] > 150) ++n;
+      return n / (d.length / 4);
+    };
+    try {
+      page = (await tapPlayOnAPhone(context, server)).page;
+      await page.waitForTimeout(2000);
+      check(await page.evaluate(() => frostingPacks['area-1'].state) === 'failed', 'area 1 was not refused');
+      check(await sponge() < 0.1, 'the level started without its area');
+    } finally {
+      server.state.refuse = null;
+    }
+    await page.waitForFunction(() => frostingPacks['area-1'].state === 'present', null, { timeout: 20000 });
+    await page.waitForTimeout(1500);
+    check(await sponge() > 0.9, 'the level did not start when its area came');
+    await context.close();
+  },
+
   async aPhoneTapsPlayAndPipesCream(browser, server) {
-    const context = await browser.newContext({ viewport: { width: 360, height: 640 }, deviceScaleFactor: 2,
-                                               isMobile: true, hasTouch: true });
-    const page = await context.newPage();
+    const context = await browser.newContext(phone);
     const errors = [];
-    page.on('pageerror', e => errors.push(String(e)));
-    await page.goto(`${server.url}/index.html`);
-    await page.waitForFunction(() => Module.calledRun === true, null, { timeout: 60000 });
+    context.on('weberror', e => errors.push(String(e.error().stack).split('\n').slice(0, 12).join('\n')));
+    const { page, touch } = await tapPlayOnAPhone(context, server);
     const size = await page.evaluate(() => [Module.canvas.width, Module.canvas.height]);
     check(size[0] === 720 && size[1] === 1280, 'the canvas fills the phone at twice its size: ' + size);
-    await page.waitForTimeout(7000);  // splash, then the level selection
-    const client = await context.newCDPSession(page);
-    const touch = (type, points) => client.send('Input.dispatchTouchEvent', { type, touchPoints: points });
-    await touch('touchStart', [{ x: 220, y: 525 }]);  // the words "Level 1" on the play button, clear of the promotion card
-    await touch('touchEnd', []);
     await page.waitForTimeout(3000);
+    // The fill takes the level's theme colour; the empty track and the star marks are grey.
     const filled = async () => {
-      const shot = await page.screenshot({ clip: { x: 62, y: 74, width: 236, height: 1 } });
-      return page.evaluate(async bytes => {
-        const image = await createImageBitmap(new Blob([new Uint8Array(bytes)], { type: 'image/png' }));
-        const canvas = new OffscreenCanvas(image.width, image.height);
-        const g = canvas.getContext('2d');
-        g.drawImage(image, 0, 0);
-        const d = g.getImageData(0, 0, image.width, image.height).data;
-        // The fill takes the level's theme colour; the empty track and the star marks are grey.
-        let coloured = 0;
-        for (let i = 0; i < d.length; i += 4)
-          if (Math.max(d[i], d[i + 1], d[i + 2]) - Math.min(d[i], d[i + 1], d[i + 2]) > 70) ++coloured;
-        return coloured / (d.length / 4);
-      }, [...shot]);
+      const d = await screenPixels(page, { x: 62, y: 74, width: 236, height: 1 });
+      let coloured = 0;
+      for (let i = 0; i < d.length; i += 4)
+        if (Math.max(d[i], d[i + 1], d[i + 2]) - Math.min(d[i], d[i + 1], d[i + 2]) > 70) ++coloured;
+      return coloured / (d.length / 4);
     };
     const before = await filled();
     // A slow stroke around the front of the cake, as a thumb would.
