@@ -311,6 +311,18 @@ const tests = {
     await context.close();
   },
 
+  async aPhoneOnItsSideShowsTheGameAtFullHeight(browser, server) {
+    const context = await browser.newContext({ ...phone, viewport: { width: 640, height: 360 } });
+    const page = await context.newPage();
+    await page.goto(`${server.url}/index.html`);
+    await page.waitForFunction(() => Module.calledRun === true, null, { timeout: 60000 });
+    await page.waitForTimeout(500);
+    const box = await page.evaluate(() => [Module.canvas.clientWidth, Module.canvas.clientHeight, Module.canvas.width,
+                                          Module.canvas.getBoundingClientRect().left]);
+    check(box[0] === 202 && box[1] === 360 && box[2] === 404 && box[3] === 219, 'the canvas in landscape: ' + box);
+    await context.close();
+  },
+
   async aPhoneTapsPlayAndPipesCream(browser, server) {
     const context = await browser.newContext(phone);
     const errors = [];
