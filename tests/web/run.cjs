@@ -351,6 +351,16 @@ const tests = {
     const after = await filled();
     console.log(`     progress bar filled: ${before.toFixed(2)} before the stroke, ${after.toFixed(2)} after`);
     check(after > before + 0.02, `the progress bar did not fill: ${before} then ${after}`);
+
+    // The page hidden, then shown again: its sound stops and comes back.
+    const audioWhen = hidden => page.evaluate(async hidden => {
+      Object.defineProperty(document, 'visibilityState', { value: hidden ? 'hidden' : 'visible', configurable: true });
+      document.dispatchEvent(new Event('visibilitychange'));
+      await new Promise(resolve => setTimeout(resolve, 300));
+      return Module.SDL2.audioContext.state;
+    }, hidden);
+    const [hiddenAudio, shownAudio] = [await audioWhen(true), await audioWhen(false)];
+    check(hiddenAudio === 'suspended' && shownAudio === 'running', `audio hidden ${hiddenAudio}, shown ${shownAudio}`);
     check(errors.length === 0, 'page errors: ' + errors.join('; '));
     await context.close();
   },
@@ -359,12 +369,13 @@ const tests = {
 (async () => {
   const server = await serve(webDir);
   const browser = await chromium.launch({ executablePath: browserPath, args: browserArgs });
-  let failed = 0;
+  let failed = 0, passed = 0;
   for (const [name, test] of Object.entries(tests)) {
     if (!name.toLowerCase().includes(filter.toLowerCase())) continue;
     const start = Date.now();
     try {
       await test(browser, server);
+      ++passed;
       console.log(`ok   ${name} (${((Date.now() - start) / 1000).toFixed(1)} s)`);
     } catch (e) {
       ++failed;
@@ -373,6 +384,7 @@ const tests = {
   }
   await browser.close();
   server.close();
+  console.log(`${passed} passed, ${failed} failed`);
   process.exit(failed ? 1 : 0);
 })().catch(e => {
   console.error(e);
