@@ -288,6 +288,7 @@ const tests = {
   // Area 1's pack refused: the download card says the connection failed, and the level starts once it comes.
   async aLevelWhoseAreaIsMissingWaitsOnTheDownloadCard(browser, server) {
     const context = await browser.newContext(phone);
+    const earlier = server.requests.length;
     server.state.refuse = /^\/area-1\.[0-9a-f]+\.pack$/;
     let page;
     // Where the level shows the sponge of the bare cake, the card is plain cream.
@@ -300,7 +301,9 @@ const tests = {
     try {
       page = (await tapPlayOnAPhone(context, server)).page;
       await page.waitForTimeout(2000);
-      check(await page.evaluate(() => frostingPacks['area-1'].state) === 'failed', 'area 1 was not refused');
+      // Refused, and asked for again while the card waits.
+      const asked = server.requests.slice(earlier).filter(r => /^\/area-1\./.test(r)).length;
+      check(asked >= 2, `area 1 asked for ${asked} times`);
       check(await sponge() < 0.1, 'the level started without its area');
     } finally {
       server.state.refuse = null;
