@@ -203,6 +203,8 @@ void App::close() {
 #ifdef __EMSCRIPTEN__
 namespace {
 
+App* pageApp = nullptr;  // the app the page drives, for the page's calls below
+
 // One animation frame of the page. Headless runs have no picture to wait for: they run frames for a
 // slice of the animation frame, so that a bot's level takes seconds, not minutes.
 void browserFrame(void* user) {
@@ -227,7 +229,28 @@ void App::endRun() {
     // The hook may destroy this app: nothing of it is touched afterwards.
     const std::function<void(int)> hook = std::move(impl_->endHook);
     if (hook) hook(0);
+    pageApp = nullptr;
     EM_ASM({ if (Module.onGameEnd) Module.onGameEnd(); });
+}
+
+// Cached meshes and textures see the new renderer's context and are sent again; the UI makes its own anew.
+void App::rebuildGraphics() {
+    Impl& s = *impl_;
+    if (!s.renderer) return;
+    // The extensions of the old context went with it.
+    EM_ASM({
+        const context = GL.currentContext;
+        if (context) { context.initExtensionsDone = false; GL.initExtensions(context); }
+    });
+    for (auto& [id, hook] : std::vector(s.closeHooks.list)) hook();
+    s.renderer.reset();
+    s.renderer = std::make_unique<Renderer>();
+    s.renderer->setSmoothEdgesWithoutSamples(s.options.samples > 0);
+    Log::info("Graphics rebuilt after a lost context");
+}
+
+extern "C" EMSCRIPTEN_KEEPALIVE void frosting_graphics_restored() {
+    if (pageApp) pageApp->rebuildGraphics();
 }
 #endif
 
@@ -235,6 +258,7 @@ int App::run(World& world) {
     if (!open()) return 1;
 #ifdef __EMSCRIPTEN__
     impl_->world = &world;
+    pageApp = this;
     emscripten_set_main_loop_arg(browserFrame, this, 0, 0);
 #else
     while (frame(world)) {

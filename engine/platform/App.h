@@ -52,7 +52,8 @@ public:
     // Asked at each rendered frame's start, before the world ticks: whether the frame counts as settled
     // in renderCosts (the game says which; none without it).
     void setSettledTest(std::function<bool()> test);
-    // Called by close() while the GL context is still current, to release GL objects (the UI's).
+    // Called by close() while the GL context is still current, to release GL objects (the UI's), and when
+    // a lost context is rebuilt (their names are then dead).
     int addCloseHook(std::function<void()> hook);
 
     // CPU time of each frame's tick, render and overlays.
@@ -66,6 +67,8 @@ public:
 #ifdef __EMSCRIPTEN__
     World* runningWorld() const;  // for the page's frame callback
     void endRun();
+    // The page's WebGL context came back after a loss: every GL object is made again.
+    void rebuildGraphics();
 #endif
 
 private:

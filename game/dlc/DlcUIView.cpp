@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "engine/assets/AssetArchive.h"
+#include "engine/assets/ContentPacks.h"
 #include "engine/assets/Resources.h"
 #include "engine/assets/Template.h"
 #include "engine/core/GameObject.h"
@@ -83,7 +84,10 @@ void DlcUIView::InitView() {
         restartForTimeout->onClick.removeAllListeners();
         restartForTimeout->onClick.addListener([this] {
             if (restartForTimeout) DlcUtil::SetActiveCustom(restartForTimeout->gameObject(), false);
-            DlcManager::ForceRestartDlcDownload();
+            if (!waitedPack.empty())
+                engine::ContentPacks::request(waitedPack);
+            else
+                DlcManager::ForceRestartDlcDownload();
         });
     }
     if (backButton) {
@@ -100,13 +104,17 @@ void DlcUIView::onDestroy() {
 void DlcUIView::CancelWait() {
     if (!IsWaiting() && !IsShowingBrokenLevel()) return;
     instance->_CB = nullptr;
+    instance->waitedPack.clear();
+    instance->packReady = nullptr;
     instance->endWait();
 }
 
 bool DlcUIView::IsShowingBrokenLevel() { return instance && instance->showingBrokenLevel; }
 
 // The debug panel watches the sequence with no level to wait for (number 0).
-bool DlcUIView::IsWaiting() { return instance && instance->willDoPeriodicCheck && instance->checkLevelNum > 0; }
+bool DlcUIView::IsWaiting() {
+    return instance && ((instance->willDoPeriodicCheck && instance->checkLevelNum > 0) || !instance->waitedPack.empty());
+}
 
 // The panels go, and so does a restart button left from a standstill: nothing is waited for any more.
 void DlcUIView::endWait() {
@@ -156,10 +164,7 @@ void DlcUIView::ShowProgressUIOnLoadFail(int levelNum, LoadCallback OnLoad) {
             view.thisTaskProgImgDebug->fillAmount = 0.0f;
         }
     } else {
-        DlcUtil::SetActiveCustom(view.debugUI.get(), false);
-        DlcUtil::SetActiveCustom(view.progressUI.get(), true);
-        DlcUtil::SetActiveCustom(view.blockerPanel.get(), true);
-        view.setPercentText("0%");
+        view.showPanels();
     }
     // Waiting would never end: the sequence leaves the level out until another version.
     if (isBroken(levelNum)) view.deliver(levelNum);
@@ -171,7 +176,70 @@ bool DlcUIView::isBroken(int levelNum) {
     return descriptor && description->IsBroken(*descriptor);
 }
 
+void DlcUIView::showPanels() {
+    DlcUtil::SetActiveCustom(debugUI.get(), false);
+    DlcUtil::SetActiveCustom(progressUI.get(), true);
+    DlcUtil::SetActiveCustom(blockerPanel.get(), true);
+    setPercentText("0%");
+}
+
+void DlcUIView::ShowPackProgress(std::string resourcePath, std::function<void()> OnReady) {
+    if (!instance) return;
+    DlcUIView& view = *instance;
+    view._CB = nullptr;
+    view.willDoPeriodicCheck = false;
+    view.waitedPack = std::move(resourcePath);
+    view.packReady = std::move(OnReady);
+    view.lastProgress = 0.0f;
+    view.timer = 0.0f;
+    view.timerOut = 0.0f;
+    view.setErrorText("");
+    view.showText(view.connectionErrorTxt, false);
+    view.showText(view.percentCompleteTxt, true);
+    view.showPanels();
+}
+
+// As the level wait below, with the page's fetch of the pack in place of the download sequence.
+void DlcUIView::updatePackWait() {
+    using engine::ContentPacks;
+    const ContentPacks::State state = ContentPacks::state(waitedPack);
+    if (state == ContentPacks::State::Present) {
+        const std::function<void()> ready = std::move(packReady);
+        waitedPack.clear();
+        packReady = nullptr;
+        endWait();
+        if (ready) ready();
+        return;
+    }
+    const float frameTime = engine::Time::deltaTime();
+    const float p = ContentPacks::progress(waitedPack);
+    if (state == ContentPacks::State::Loading && std::fabs(lastProgress - p) <= STANDSTILL) {
+        timerOut += frameTime;
+        if (timerOut > (std::fabs(p) <= STANDSTILL ? zeroProgressButtonTime : otherProgressButtonTime)) {
+            timerOut = 0.0f;
+            if (restartForTimeout) DlcUtil::SetActiveCustom(restartForTimeout->gameObject(), true);
+        }
+    } else {
+        timerOut = 0.0f;
+    }
+    lastProgress = p;
+    timer += frameTime;
+    const bool failed = state == ContentPacks::State::Failed;
+    if (failed && timer > levelReadyCheckInterval) {
+        timer = 0.0f;
+        ContentPacks::request(waitedPack);  // offline now, perhaps online at the next try
+    }
+    setErrorText(failed ? "Connection Error!\n Please check your internet connection!" : "");
+    setPercentText(failed ? "0.00%" : FormatPercent(p));
+    showText(connectionErrorTxt, failed);
+    showText(percentCompleteTxt, !failed);
+}
+
 void DlcUIView::update() {
+    if (!waitedPack.empty()) {
+        updatePackWait();
+        return;
+    }
     if (!DlcManager::EnableSystem() || !willDoPeriodicCheck) return;
     AllDlcDescription* description = DlcManager::AllDlcDescription();
     if (!description) return;

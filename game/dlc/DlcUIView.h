@@ -38,6 +38,10 @@ public:
     // published archive does not build hands over null and shows the broken-level message with Back.
     static void ShowProgressUIOnLoadFail(int levelNum, LoadCallback OnLoad);
 
+    // Waits, with the same panels, until the content pack that holds `resourcePath` is in the page
+    // (engine::ContentPacks: a later area's files in the browser), then calls `OnReady`. Replaces any wait.
+    static void ShowPackProgress(std::string resourcePath, std::function<void()> OnReady);
+
     // Ends the wait without handing anything over (the player went back), or closes the broken-level
     // message; the downloads go on.
     static void CancelWait();
@@ -94,6 +98,8 @@ protected:
     void onDestroy() override;
 
 private:
+    void showPanels();
+    void updatePackWait();
     void checkLevelReady();
     void deliver(int levelNum);
     void endWait();
@@ -108,6 +114,9 @@ private:
 
     static DlcUIView* instance;
     LoadCallback _CB;
+    // The content pack waited for (a file of it), and who gets it.
+    std::string waitedPack;
+    std::function<void()> packReady;
     // Archives opened for the last delivered template; released by the next download or delivery.
     std::vector<std::shared_ptr<engine::AssetArchive>> openArchives;
     // The files of the last loaded level, mounted for loads by resource path.

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/assets/ContentPacks.h"
 #include "engine/assets/Resources.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
@@ -227,6 +228,8 @@ bool LevelLoader::LoadResourceAndLevel(int ai, int li) {
         }
     }
     if (IsDownloadable(*d)) return startDownloaded(ai, li, *d);
+    if (engine::ContentPacks::state(d->resourcePath) != engine::ContentPacks::State::Present)
+        return waitForPack(ai, li, *d);
     auto levelTemplate = engine::Resources::load<engine::Template>(d->resourcePath);
     if (!levelTemplate) {
         lastLoadError = "This level couldn't be loaded.";
@@ -308,6 +311,18 @@ bool LevelLoader::startDownloaded(int ai, int li, const LevelDefinition& d) {
     if (DlcUIView::IsWaiting()) return true;
     // The broken-level message is up, or there are no download screens to wait on.
     lastLoadError = DlcUIView::IsShowingBrokenLevel() ? kBrokenDownload : "This level isn't available yet.";
+    return false;
+}
+
+// In the browser a later area's files may still be on their way: the download card waits for them, and
+// the level starts when they are in.
+bool LevelLoader::waitForPack(int ai, int li, const LevelDefinition& d) {
+    engine::ContentPacks::request(d.resourcePath);
+    Quenmark::DLC::DlcUIView::ShowPackProgress(d.resourcePath, [ai, li] {
+        if (LevelLoader* loader = instance()) loader->LoadResourceAndLevel(ai, li);
+    });
+    if (Quenmark::DLC::DlcUIView::IsWaiting()) return true;
+    lastLoadError = "This level isn't available yet.";
     return false;
 }
 

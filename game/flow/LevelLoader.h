@@ -77,6 +77,7 @@ private:
     // the device, otherwise a random one that is. Null with no level on the device at all.
     const LevelDefinition* onDeviceStandIn() const;
     bool startDownloaded(int ai, int li, const LevelDefinition& d);
+    bool waitForPack(int ai, int li, const LevelDefinition& d);
     bool startWith(int ai, int li, const LevelDefinition& d, const std::shared_ptr<engine::Template>& levelTemplate);
 
     bool duplicate_ = false;

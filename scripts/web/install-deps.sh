@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# What the browser build and its tests need beyond scripts/install-deps.sh: Debian's emscripten, the
+# What the browser build and its tests need beyond scripts/install-deps.sh: Debian's emscripten, fonttools
+# and sox (the fonts cut down, the sounds compressed), the
 # source packages of the libraries (deb-src lines for the configured mirror), tclsh for SQLite's
 # amalgamation, Debian's chromium, and playwright-core from npm under build/ (it never downloads a browser).
 set -euo pipefail
@@ -19,7 +20,7 @@ if ! grep -rqs '^Types:.*deb-src\|^deb-src' /etc/apt/sources.list /etc/apt/sourc
 fi
 
 # node and npm may come from elsewhere (a nodesource nodejs carries its own npm and conflicts with Debian's).
-extra=(emscripten chromium tcl dpkg-dev)
+extra=(emscripten chromium tcl dpkg-dev fonttools sox libsox-fmt-base)
 command -v node >/dev/null || extra+=(nodejs)
 command -v npm >/dev/null || extra+=(npm)
 bash "$ROOT/scripts/install-deps.sh" "${extra[@]}"
