@@ -86,6 +86,9 @@ void PhaseController_Flattening::chooseBaseColour() {
 
 void PhaseController_Flattening::OnPhaseEnd() {
     MiniCamController::SetState(false);
+    // The phase counts as smooth a little before every vertex is: the rest follows by itself.
+    for (const engine::Ref<MorfMesh>& m : morfMeshes)
+        if (m) m->SettleSmoothing(SETTLE_SECONDS);
     if (IcingList* strands = oldIcings()) StrandBatch::merge(*strands);
     if (phaseCollider) phaseCollider->gameObject()->setLayer(engine::Layers::nameToLayer(PhaseManager::PAINT_LAYER2_NAME));
 }

@@ -36,9 +36,10 @@ constexpr float kTwoPi = 2.0f * std::numbers::pi_v<float>;
 // Camera blend (side 0 .. top 1) per tier: higher tiers are seen from higher up.
 constexpr float kPipingCamera[MAX_LAYERS] = {0.0f, 0.2f, 0.4f};
 constexpr float kSmoothingCamera[MAX_LAYERS] = {0.3f, 0.45f, 0.6f};
-// Two smoothing steps that each reach only part of the surface: fully smoothed cream scores about
-// 0.88 of the raw measure, so the phase counts as done a little before that.
-constexpr float kSmoothingTarget = 0.8f;
+// The share of the cream's completion measure that ends a smoothing phase. Both steps advance wherever
+// the spatula touches, so fully smoothed cream scores 1; what is left (the foot of the side, cream the
+// spatula met only side-on) need not be found, and the phase settles it when it ends.
+constexpr float kSmoothingTarget = 0.88f;
 // Drips run a fifth of a 0.4-high layer down.
 constexpr float kDripSag = 0.08f;
 constexpr float kDripSpeed = 0.2f;
@@ -81,18 +82,18 @@ std::shared_ptr<engine::Material> creamMaterial(const LayerRecipe& layer, const 
     return m;
 }
 
-// Two steps to the smoothed shell: the sides (where the tool meets the cream side-on) first, as drips
-// wait for it, then the top.
+// Two steps to the smoothed shell: the sides and the top's rim (which drips wait for), and the whole
+// shell. Both advance at any touch, side-on or from above, so what the spatula reaches in the view the
+// player has is smoothed in full: the rim from the side as well as from the top.
 std::vector<MorfStep> smoothingSteps() {
     MorfStep sides;
     sides.morphTargetIndex = 0;
-    sides.minMaxAngle = engine::Vec2(45.0f, 180.0f);
+    sides.minMaxAngle = engine::Vec2(0.0f, 180.0f);
     sides.previousCompletionRequirement = 0.0f;
     sides.completionTime = 0.3f;
-    MorfStep top = sides;
-    top.morphTargetIndex = 1;
-    top.minMaxAngle = engine::Vec2(0.0f, 45.0f);
-    return {sides, top};
+    MorfStep shell = sides;
+    shell.morphTargetIndex = 1;
+    return {sides, shell};
 }
 
 void addDrips(engine::World& world, GameObject* cake, GameObject* cream, int layerIndex, int count, SharedAssets& shared) {
