@@ -31,4 +31,5 @@ protected:
 private:
     void loadIceMeshes();
     void chooseBaseColour();
+    void setRoughGlint(float strength);
 };

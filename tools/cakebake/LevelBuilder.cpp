@@ -70,7 +70,7 @@ engine::MeshCollider* paintCollider(engine::World& world, const std::string& nam
 // The cream's material: the cake shader drawing the level's colours by vertex-colour channel. Each
 // level has its own, since the phases set its colours while they run. Cream left unpainted shows the
 // sponge, so a gap looks like one before and after smoothing.
-std::shared_ptr<engine::Material> creamMaterial(const LayerRecipe& layer, const std::string& path,
+std::shared_ptr<engine::Material> creamMaterial(const LayerRecipe& layer, const Tier& tier, const std::string& path,
                                                 const engine::Color& sponge) {
     auto m = std::make_shared<engine::Material>();
     m->shader = "Cake";
@@ -78,6 +78,9 @@ std::shared_ptr<engine::Material> creamMaterial(const LayerRecipe& layer, const 
     m->setColor("_Color0", layer.colours.front());
     for (size_t i = 0; i < layer.colours.size(); ++i) m->setColor("_Color" + std::to_string(i + 1), layer.colours[i]);
     m->setFloat("_Glossiness", 0.7f);
+    // Where the smoothing phase glints the cream still short of the shell.
+    m->setFloat("_ShellRadius", tier.shellRadius());
+    m->setFloat("_ShellTop", tier.shellTop());
     m->resourcePath = path;
     return m;
 }
@@ -149,7 +152,7 @@ LayerObjects addLayer(engine::World& world, GameObject* cake, const LevelSlot& s
 
     GameObject* cream = child(world, "Cream " + n1(k), cake);
     const std::shared_ptr<engine::Material> spongeMaterial = shared.sponge(layer.sponge);
-    auto material = creamMaterial(layer, slot.dataFolder() + "/" + slot.colorVariantID + " Cream " + n1(k),
+    auto material = creamMaterial(layer, tier(k), slot.dataFolder() + "/" + slot.colorVariantID + " Cream " + n1(k),
                                   spongeMaterial->color());
     files.push_back(materialFile(*material));
     // Shown by its smoothing phase; until then it would float where the next layer lands.
