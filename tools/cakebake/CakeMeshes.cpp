@@ -57,7 +57,7 @@ std::shared_ptr<engine::Mesh> creamOf(const Tier& tier) {
 
 TierMeshes buildTierMeshes(const Tier& tier) {
     TierMeshes t;
-    t.sponge = CakeMeshBuilder::cylinder(tier.radius, tier.height, BODY_SPACING);
+    t.sponge = CakeMeshBuilder::cylinder(tier.radius, tier.height, BODY_SPACING, true);
     t.sponge->name = "sponge";
     t.sponge->colors.clear();
     t.icingSurface = t.sponge->clone();

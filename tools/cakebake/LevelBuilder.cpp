@@ -148,7 +148,10 @@ LayerObjects addLayer(engine::World& world, GameObject* cake, const LevelSlot& s
     LayerObjects o;
     o.sponge = child(world, "Sponge " + n1(k), cake);
     o.sponge->transform()->setLocalPosition(Vec3(0.0f, tier(k).base, 0.0f));
-    renderer(o.sponge, meshes.sponge, shared.sponge(layer.sponge));
+    // A layer the player pipes shows the design's borders on its sponge.
+    renderer(o.sponge, meshes.sponge,
+             layer.preIced ? shared.sponge(layer.sponge)
+                           : shared.markedSponge(layer.sponge, layer.design, static_cast<int>(layer.colours.size()), k));
 
     GameObject* cream = child(world, "Cream " + n1(k), cake);
     const std::shared_ptr<engine::Material> spongeMaterial = shared.sponge(layer.sponge);
