@@ -2,6 +2,7 @@
 
 #include <netinet/in.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -38,6 +39,22 @@
 namespace fs = std::filesystem;
 
 namespace {
+
+// Each file is written under a fresh name beside its place and then renamed over it: a link left in
+// the folder is replaced, never written through, and no half-written file is ever seen.
+bool writeThenRename(const fs::path& target, const std::function<bool(const fs::path&)>& write) {
+    std::string fresh = (target.parent_path() / ("." + target.filename().string() + ".XXXXXX")).string();
+    const int fd = mkstemp(fresh.data());
+    if (fd < 0) return false;
+    fchmod(fd, 0644);  // as a plain new file would be; mkstemp makes it private
+    ::close(fd);
+    bool written = write(fresh);
+    std::error_code ec;
+    if (written) fs::rename(fresh, target, ec);
+    written = written && !ec;
+    if (!written) fs::remove(fresh, ec);
+    return written;
+}
 
 using engine::Routine;
 
@@ -320,7 +337,9 @@ void Gallery::attach(engine::World& world, engine::App& app) {
     // nothing has changed since.
     app.addOverlayPass([this, &app](int, int) {
         if (pending_.empty() || !app.renderer()) return;
-        if (!app.renderer()->screenshot(dir_ / (pending_ + ".png"))) noteMissed("no picture of " + pending_);
+        const bool saved = writeThenRename(dir_ / (pending_ + ".png"),
+                                           [&app](const fs::path& file) { return app.renderer()->screenshot(file); });
+        if (!saved) noteMissed("no picture of " + pending_);
     });
     app.addFrameStartHook([this, &world, &app] {
         if (!pending_.empty()) writeJson(world);
@@ -330,9 +349,14 @@ void Gallery::attach(engine::World& world, engine::App& app) {
 
 void Gallery::writeJson(engine::World& world) {
     const engine::Vec2 screen = engine::currentScreenSize();
-    std::ofstream out(dir_ / (pending_ + ".json"));
-    out << uiSnapshotJson(pending_, screen, snapshotUi(world, screen)) << "\n";
-    if (!out) noteMissed("no element list of " + pending_);
+    const std::string json = uiSnapshotJson(pending_, screen, snapshotUi(world, screen));
+    const bool saved = writeThenRename(dir_ / (pending_ + ".json"), [&json](const fs::path& file) {
+        std::ofstream out(file, std::ios::trunc);
+        out << json << "\n";
+        out.close();
+        return !out.fail();
+    });
+    if (!saved) noteMissed("no element list of " + pending_);
     pending_.clear();
 }
 

@@ -204,6 +204,9 @@ int GameSession::finish(int exitCode) {
     report_.uploadKBSettledMax = static_cast<float>(render.uploadKBSettledMax);
     fillReport(report_);
     running_.reset();
+    // Progress still held in memory gets its last tries now, while the log still reaches the report:
+    // a run whose progress is lost does not end as a success.
+    if (engine::PreferenceStore::shared().saveBeforeClosing() > 0 && exitCode == 0) exitCode = 1;
     engine::Log::removeSink(logSink_);
     if (!options_.report.empty() && !report_.write(options_.report) && exitCode == 0) exitCode = 1;
     return exitCode;

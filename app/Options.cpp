@@ -1,15 +1,52 @@
 #include "app/Options.h"
 
 #include <CLI/CLI.hpp>
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
+
+#include "engine/core/Log.h"
+#include "engine/core/SmallFile.h"
 
 namespace {
 
 std::string defaultDataDir() {
     if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg) return std::string(xdg) + "/frosting";
     if (const char* home = std::getenv("HOME"); home && *home) return std::string(home) + "/.local/share/frosting";
-    return "frosting-data";
+    // Progress in the current folder is easily lost: say where it goes.
+    std::error_code ec;
+    const std::string here = (std::filesystem::current_path(ec) / "frosting-data").string();
+    std::fprintf(stderr, "Neither XDG_DATA_HOME nor HOME is set; keeping the game's data in '%s' (--data-dir chooses)\n",
+                 engine::escapedForLog(here).c_str());
+    return here;
+}
+
+bool refuse(int& exitCode, const std::string& line) {
+    std::fprintf(stderr, "%s\n", line.c_str());
+    exitCode = 2;
+    return false;
+}
+
+// Paths the player names must name something: an empty one would quietly mean the current folder or
+// the default data folder.
+bool pathsNamed(const std::vector<std::pair<const CLI::Option*, const std::string*>>& paths, int& exitCode) {
+    for (const auto& [option, value] : paths)
+        if (option->count() > 0 && value->empty()) return refuse(exitCode, option->get_name() + " wants a path, got ''");
+    return true;
+}
+
+// Files read whole at start are checked before they are read.
+bool smallFileNamed(const char* option, const std::string& path, int& exitCode) {
+    if (path.empty()) return true;
+    const std::string problem = engine::smallFileProblem(path);
+    if (problem.empty()) return true;
+    return refuse(exitCode, std::string(option) + " '" + engine::escapedForLog(path) + "' " + problem);
+}
+
+// CLI11's range checks let NaN through (every comparison with it is false).
+bool finite(const char* option, float value, int& exitCode) {
+    if (std::isfinite(value)) return true;
+    return refuse(exitCode, std::string(option) + " wants a number, got " + std::to_string(value));
 }
 
 std::string defaultResources(const char* argv0) {
@@ -66,26 +103,27 @@ std::optional<Options> parseOptions(int argc, char** argv, int& exitCode) {
     std::string autoplay, screenshot, size;
     app.add_flag("--headless", headless, "no rendering; virtual clock");
     app.add_flag("--offscreen", offscreen, "real rendering without a window");
-    app.add_option("--data-dir", o.dataDir, "the persistent data folder");
-    app.add_option("--resources", o.resources, "the resource root");
+    auto* dataDirOpt = app.add_option("--data-dir", o.dataDir, "the persistent data folder");
+    auto* resourcesOpt = app.add_option("--resources", o.resources, "the resource root");
     auto* seedOpt = app.add_option("--seed", seed, "fixes randomness");
     std::uint64_t monkeySeed = 0;
     auto* monkeyOpt = app.add_option("--monkey", monkeySeed, "random taps, drags, holds and keys from this seed");
     auto* fixedDtOpt = app.add_option("--fixed-dt", o.fixedDt, "frame time of the virtual clock, seconds")->check(CLI::Range(0.0001f, 1.0f));
     app.add_option("--frames", o.frames, "stop after N frames")->check(CLI::NonNegativeNumber);
     app.add_option("--seconds", o.seconds, "stop after S seconds of game time")->check(CLI::NonNegativeNumber);
-    app.add_option("--script", o.script, "scripted input file");
+    auto* scriptOpt = app.add_option("--script", o.script, "scripted input file");
     app.add_option("--autoplay", autoplay, "the bot plays levels A to B");
     app.add_option("--player", o.player, "how the bot plays: perfect, careful, rough or hand")
         ->check(CLI::IsMember({"perfect", "careful", "rough", "hand"}));
-    app.add_option("--report", o.report, "JSON report at exit");
+    auto* reportOpt = app.add_option("--report", o.report, "JSON report at exit");
     app.add_option("--screenshot", screenshot, "PNG of the frame: FILE[@SECONDS]");
-    app.add_option("--config", o.config, "SDK stand-in settings (JSON)");
+    auto* configOpt = app.add_option("--config", o.config, "SDK stand-in settings (JSON)");
     app.add_option("--dlc-server", o.dlcServer, "content-server base address");
     app.add_flag("--log", o.log, "keep the engine log on");
-    app.add_option("--inspect", o.inspect, "print a template's object tree as JSON and exit");
+    auto* inspectOpt = app.add_option("--inspect", o.inspect, "print a template's object tree as JSON and exit");
     app.add_flag("--analytics-summary", o.analyticsSummary, "print the recorded analytics per level and exit");
-    app.add_option("--gallery", o.gallery, "write a picture and the UI elements of every screen to DIR and exit");
+    auto* galleryOpt =
+        app.add_option("--gallery", o.gallery, "write a picture and the UI elements of every screen to DIR and exit");
     app.add_option("--size", size, "screen size in pixels, WxH (portrait: 540x960)");
     try {
         app.parse(argc, argv);
@@ -98,6 +136,17 @@ std::optional<Options> parseOptions(int argc, char** argv, int& exitCode) {
         exitCode = 2;
         return std::nullopt;
     }
+    if (!pathsNamed({{dataDirOpt, &o.dataDir},
+                     {resourcesOpt, &o.resources},
+                     {scriptOpt, &o.script},
+                     {reportOpt, &o.report},
+                     {configOpt, &o.config},
+                     {inspectOpt, &o.inspect},
+                     {galleryOpt, &o.gallery}},
+                    exitCode) ||
+        !smallFileNamed("--config", o.config, exitCode) || !smallFileNamed("--script", o.script, exitCode) ||
+        !finite("--seconds", o.seconds, exitCode) || !finite("--fixed-dt", o.fixedDt, exitCode))
+        return std::nullopt;
     o.mode = headless ? Options::Mode::Headless : offscreen ? Options::Mode::Offscreen : Options::Mode::Window;
     if (*seedOpt) o.seed = seed;
     if (*monkeyOpt) o.monkey = monkeySeed;
@@ -112,6 +161,7 @@ std::optional<Options> parseOptions(int argc, char** argv, int& exitCode) {
         if (at != std::string::npos) {
             try {
                 o.screenshotAt = std::stof(screenshot.substr(at + 1));
+                if (!std::isfinite(o.screenshotAt)) throw std::invalid_argument("not finite");
             } catch (...) {
                 std::fprintf(stderr, "--screenshot wants FILE[@SECONDS], got '%s'\n", screenshot.c_str());
                 exitCode = 2;

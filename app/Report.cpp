@@ -1,5 +1,6 @@
 #include "app/Report.h"
 
+#include <cstdio>
 #include <fstream>
 #include <nlohmann/json.hpp>
 
@@ -40,8 +41,12 @@ std::string Report::toJson() const {
 bool Report::write(const std::string& path) const {
     std::ofstream out(path, std::ios::trunc);
     if (out) out << toJson() << "\n";
+    out.close();  // a full disk shows only when the last bytes leave the buffer
     if (!out) {
-        engine::Log::error("Report couldn't be written: " + path);
+        // The log is usually off by now; whoever reads the report must hear it is missing.
+        const std::string line = "Report couldn't be written: " + engine::escapedForLog(path);
+        if (!engine::Log::enabled()) std::fprintf(stderr, "%s\n", line.c_str());
+        engine::Log::error(line);
         return false;
     }
     return true;

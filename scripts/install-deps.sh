@@ -10,7 +10,8 @@ packages=(
   nlohmann-json3-dev libtinygltf-dev libstb-dev
   libfreetype-dev libfontconfig-dev fonts-dejavu-core
   libzip-dev zlib1g-dev libfmt-dev libcli11-dev
-  libgtest-dev libgmock-dev libbenchmark-dev libcpp-httplib-dev
+  libgtest-dev libbenchmark-dev libcpp-httplib-dev
+  clang libclang-rt-14-dev
 )
 
 packages+=("$@")

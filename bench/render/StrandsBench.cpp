@@ -9,13 +9,14 @@
 #include "engine/core/Time.h"
 #include "engine/core/World.h"
 #include "engine/platform/App.h"
-#include "engine/platform/DemoScene.h"
+#include "tests/support/DemoScene.h"
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/Renderer.h"
 
 namespace {
 
 using namespace engine;
+using namespace demo;
 
 constexpr int kStrands = 100;
 constexpr int kRings = 100;

@@ -179,11 +179,11 @@ FieldReader::FieldReader(const Json& fields, const Links& links, std::string whe
     : links_(links), where_(std::move(where)) {
     if (fields.is_null()) {
         static const Json empty = Json::object();
-        stack_.push_back({&empty, 0, {}});
+        stack_.push_back({&empty, 0, {}, 0, {}});
     } else if (!fields.is_object()) {
         error_ = where_ + ": fields must be an object, not " + kindOf(fields);
     } else {
-        stack_.push_back({&fields, 0, {}});
+        stack_.push_back({&fields, 0, {}, 0, {}});
     }
 }
 
@@ -409,7 +409,7 @@ int FieldReader::beginList(std::string_view name, int currentSize) {
         fail(name, "list longer than " + std::to_string(kMaxListLength));
         return -1;
     }
-    stack_.push_back({j, 0, std::string(name)});
+    stack_.push_back({j, 0, std::string(name), 0, {}});
     return static_cast<int>(j->size());
 }
 
@@ -424,7 +424,7 @@ bool FieldReader::beginRecord(std::string_view name) {
         fail(name, std::string("expected a record, found ") + kindOf(*j));
         return false;
     }
-    stack_.push_back({j, 0, std::string(name)});
+    stack_.push_back({j, 0, std::string(name), 0, {}});
     return true;
 }
 

@@ -1,7 +1,11 @@
 #pragma once
 // Internal to engine/net: the state of one request, shared by WebRequest and the WebRequests poller.
 #include <cstdint>
+#include <cstdio>
+#include <filesystem>
+#include <functional>
 #include <memory>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -20,16 +24,22 @@ struct WebTransfer {
     Result result = Result::InProgress;
     long responseCode = 0;
     std::string error;
-    std::vector<std::uint8_t> body;
+    std::vector<std::uint8_t> body;  // empty when the body goes to a file
+    std::uintmax_t received = 0;     // bytes of the body so far
+    std::filesystem::path bodyFile;  // where the body is written as it arrives, when set
+    std::FILE* bodySink = nullptr;
+    std::string sinkError;           // why the body could not be written
+    std::function<void(std::span<const std::uint8_t>)> onBytes;
     std::shared_ptr<WebProgress> progress = std::make_shared<WebProgress>();
     char errorBuffer[256] = {};
 
-    void finish(Result outcome, std::string errorText) {
-        result = outcome;
-        error = std::move(errorText);
-        progress->done = true;
-        if (outcome == Result::Success) progress->value = 1.0f;
-    }
+    ~WebTransfer();
+    // Opens the body file, when there is one; false with sinkError set when it cannot be made.
+    bool openSink();
+    // Takes the next piece of the body; false (overLimit or sinkError set) when it must end here.
+    bool receive(const std::uint8_t* bytes, std::size_t count);
+    // A failed transfer leaves no body file behind, and a body file that cannot be finished fails it.
+    void finish(Result outcome, std::string errorText);
 };
 
 }  // namespace engine

@@ -1,12 +1,64 @@
 #include "engine/net/WebRequest.h"
 
 #include <cctype>
+#include <cerrno>
+#include <cstring>
 #include <string_view>
 
 #include "engine/net/Transfer.h"
 #include "engine/net/WebRequests.h"
 
 namespace engine {
+
+WebTransfer::~WebTransfer() {
+    if (!bodySink) return;
+    std::fclose(bodySink);  // dropped while running: nothing whole was received
+    std::error_code ec;
+    std::filesystem::remove(bodyFile, ec);
+}
+
+bool WebTransfer::openSink() {
+    if (bodyFile.empty()) return true;
+    bodySink = std::fopen(bodyFile.c_str(), "wbe");
+    if (!bodySink) sinkError = "cannot write " + bodyFile.string() + ": " + std::strerror(errno);
+    return bodySink != nullptr;
+}
+
+bool WebTransfer::receive(const std::uint8_t* bytes, std::size_t count) {
+    if (received + count > limits.maxBodyBytes) {
+        overLimit = true;
+        return false;
+    }
+    if (bodySink) {
+        if (std::fwrite(bytes, 1, count, bodySink) != count) {
+            sinkError = "cannot write " + bodyFile.string() + ": " + std::strerror(errno);
+            return false;
+        }
+    } else {
+        body.insert(body.end(), bytes, bytes + count);
+    }
+    received += count;
+    if (onBytes) onBytes(std::span<const std::uint8_t>(bytes, count));
+    return true;
+}
+
+void WebTransfer::finish(Result outcome, std::string errorText) {
+    if (bodySink) {
+        const bool closed = std::fclose(bodySink) == 0;
+        bodySink = nullptr;
+        if (!closed && outcome == Result::Success) {
+            outcome = Result::ConnectionError;
+            errorText = "cannot write " + bodyFile.string() + ": " + std::strerror(errno);
+        }
+        std::error_code ec;
+        if (outcome != Result::Success) std::filesystem::remove(bodyFile, ec);
+    }
+    if (!sinkError.empty() && outcome == Result::ConnectionError) errorText = sinkError;
+    result = outcome;
+    error = std::move(errorText);
+    progress->done = true;
+    if (outcome == Result::Success) progress->value = 1.0f;
+}
 
 WebRequest::WebRequest(std::string url) : WebRequest(std::move(url), WebRequests::shared().defaultLimits()) {}
 
@@ -32,8 +84,20 @@ WebRequest& WebRequest::operator=(WebRequest&& other) noexcept {
 void WebRequest::send() {
     if (!transfer_ || transfer_->sent) return;
     transfer_->sent = true;
+    if (!transfer_->openSink()) {
+        transfer_->finish(Result::ConnectionError, transfer_->sinkError);
+        return;
+    }
     WebRequests::shared().add(transfer_.get());
 }
+
+void WebRequest::streamBodyTo(std::filesystem::path file, std::function<void(std::span<const std::uint8_t>)> onBytes) {
+    if (!transfer_ || transfer_->sent) return;
+    transfer_->bodyFile = std::move(file);
+    transfer_->onBytes = std::move(onBytes);
+}
+
+std::uintmax_t WebRequest::bodySize() const { return transfer_ ? transfer_->received : 0; }
 
 void WebRequest::abort() {
     if (!transfer_ || !transfer_->easy) return;

@@ -2,7 +2,9 @@
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <memory>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -46,6 +48,10 @@ public:
 
     // Starts the transfer; a second call does nothing.
     void send();
+    // Before send(): the body goes to `file` (made or replaced) as it arrives instead of into data(),
+    // each piece shown to `onBytes` on the way, so that a large body never sits in memory whole. The
+    // file is removed when the request does not succeed; writing it failing is a connection error.
+    void streamBodyTo(std::filesystem::path file, std::function<void(std::span<const std::uint8_t>)> onBytes = {});
     // Ends a running transfer as a connection error "Request aborted".
     void abort();
 
@@ -61,7 +67,8 @@ public:
     long responseCode() const;  // 0 for file addresses and when there was no answer
     const std::string& error() const;  // empty on success
 
-    const std::vector<std::uint8_t>& data() const;
+    const std::vector<std::uint8_t>& data() const;  // empty when the body went to a file
+    std::uintmax_t bodySize() const;                // bytes received, wherever they went
     std::string text() const;
 
     float progress() const;

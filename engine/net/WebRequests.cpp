@@ -23,12 +23,8 @@ namespace {
 size_t writeBody(char* data, size_t size, size_t count, void* user) {
     auto* transfer = static_cast<WebTransfer*>(user);
     const size_t bytes = size * count;
-    if (transfer->body.size() + bytes > transfer->limits.maxBodyBytes) {
-        transfer->overLimit = true;
-        return 0;  // libcurl ends the transfer with a write error
-    }
-    transfer->body.insert(transfer->body.end(), data, data + bytes);
-    return bytes;
+    // Anything short of all of it makes libcurl end the transfer with a write error.
+    return transfer->receive(reinterpret_cast<const std::uint8_t*>(data), bytes) ? bytes : 0;
 }
 
 void updateProgress(WebTransfer& transfer) {

@@ -65,13 +65,12 @@ void readFile(WebTransfer& transfer) {
     char buffer[65536];
     size_t n = 0;
     while ((n = std::fread(buffer, 1, sizeof buffer, file)) > 0) {
-        if (transfer.body.size() + n > transfer.limits.maxBodyBytes) {
+        if (!transfer.receive(reinterpret_cast<const std::uint8_t*>(buffer), n)) {
             std::fclose(file);
             transfer.body.clear();
             transfer.finish(WebRequest::Result::ConnectionError, limitText(transfer));
             return;
         }
-        transfer.body.insert(transfer.body.end(), buffer, buffer + n);
     }
     std::fclose(file);
     transfer.finish(WebRequest::Result::Success, {});
@@ -109,9 +108,10 @@ void onDone(emscripten_fetch_t* fetch) {
         transfer->finish(WebRequest::Result::ProtocolError, "HTTP/1.1 " + std::to_string(fetch->status) + " error");
     } else if (fetch->numBytes > transfer->limits.maxBodyBytes) {
         transfer->finish(WebRequest::Result::ConnectionError, limitText(*transfer));
-    } else {
-        transfer->body.assign(fetch->data, fetch->data + fetch->numBytes);
+    } else if (transfer->receive(reinterpret_cast<const std::uint8_t*>(fetch->data), fetch->numBytes)) {
         transfer->finish(WebRequest::Result::Success, {});
+    } else {
+        transfer->finish(WebRequest::Result::ConnectionError, limitText(*transfer));
     }
     transfer->easy = nullptr;
     closeWhenEnded(fetch);

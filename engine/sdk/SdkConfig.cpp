@@ -1,11 +1,9 @@
 #include "engine/sdk/SdkConfig.h"
 
-#include <fstream>
-#include <sstream>
-
 #include <nlohmann/json.hpp>
 
 #include "engine/core/Log.h"
+#include "engine/core/SmallFile.h"
 
 namespace engine::sdk {
 
@@ -104,14 +102,13 @@ SdkConfig SdkConfig::parse(const std::string& jsonText, const std::string& origi
 }
 
 SdkConfig SdkConfig::load(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        Log::error("SDK config " + path + " cannot be read; using the defaults");
+    std::string problem;
+    const std::optional<std::string> text = readSmallFile(path, problem);
+    if (!text) {
+        Log::error("SDK config " + escapedForLog(path) + " " + problem + "; using the defaults");
         return {};
     }
-    std::ostringstream text;
-    text << in.rdbuf();
-    return parse(text.str(), "SDK config " + path);
+    return parse(*text, "SDK config " + path);
 }
 
 }  // namespace engine::sdk

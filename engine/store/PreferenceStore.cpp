@@ -10,6 +10,7 @@
 #include <ctime>
 #include <limits>
 #include <system_error>
+#include <thread>
 #include <utility>
 
 #include "engine/core/Log.h"
@@ -39,6 +40,10 @@ constexpr int kOpenAttempts = 2;
 // Saving held changes is retried during play, where a long wait would freeze the game.
 constexpr int kRetryBusyWaitMs = 200;
 constexpr std::chrono::seconds kRetryInterval{5};
+// A failing card often refuses a few writes in a row and then works again: closing tries this many
+// times, a little apart, before it gives up on what is held.
+constexpr int kCloseAttempts = 8;
+constexpr std::chrono::milliseconds kCloseAttemptGap{50};
 
 std::string quoted(const fs::path& path) { return "\"" + path.string() + "\""; }
 
@@ -116,6 +121,19 @@ struct Failure {
     std::string message;
     int code = SQLITE_OK;
 };
+
+// The store and its log files must be plain files (or not there yet): opening a FIFO waits for a
+// writer forever, and a device or a folder is nothing SQLite should write into. The path names what
+// is in the way, empty when nothing is.
+fs::path notAPlainFile(const fs::path& file) {
+    for (const char* side : {"", "-wal", "-shm", "-journal"}) {
+        const fs::path path = withSuffix(file, side);
+        std::error_code ec;
+        const fs::file_status status = fs::status(path, ec);  // stat, which never opens the file
+        if (fs::exists(status) && !fs::is_regular_file(status)) return path;
+    }
+    return {};
+}
 
 bool isBusy(int code) { return code == SQLITE_BUSY || code == SQLITE_LOCKED; }
 bool looksDamaged(int code) { return code == SQLITE_NOTADB || code == SQLITE_CORRUPT; }
@@ -309,10 +327,22 @@ PreferenceStore::PreferenceStore(std::unique_ptr<Connection> connection, std::fi
     : connection_(std::move(connection)), file_(std::move(file)) {}
 
 PreferenceStore::~PreferenceStore() {
-    if (!connection_ || groupDepth_ > 0 || !holding()) return;
-    if (!flushHeld(true, true))
-        Log::error("Preference store " + quoted(file_) + ": " + std::to_string(held_.size()) +
-                   " changes could not be saved");
+    if (!gaveUp_) saveBeforeClosing();
+}
+
+std::size_t PreferenceStore::saveBeforeClosing() {
+    if (!connection_ || groupDepth_ > 0 || !holding()) return 0;
+    for (int attempt = 0; attempt < kCloseAttempts; ++attempt) {
+        if (attempt > 0) std::this_thread::sleep_for(kCloseAttemptGap);
+        if (flushHeld(Attempt::Patient)) return 0;
+        // A lock was already waited for in full, and a file that cannot be opened for writing will
+        // not open a moment later.
+        if (readOnly_ || lastTryBusy_) break;
+    }
+    const std::size_t lost = held_.size() + (clearHeld_ ? 1 : 0);
+    Log::error("Preference store " + quoted(file_) + ": " + std::to_string(lost) + " changes could not be saved");
+    gaveUp_ = true;
+    return lost;
 }
 
 std::unique_ptr<PreferenceStore> PreferenceStore::openInMemory() {
@@ -327,6 +357,13 @@ std::unique_ptr<PreferenceStore> PreferenceStore::open(const std::filesystem::pa
     if (file.has_parent_path()) fs::create_directories(file.parent_path(), ec);
 
     Failure error;
+    if (const fs::path inTheWay = notAPlainFile(file); !inTheWay.empty()) {
+        Log::error("Preference store " + quoted(file) + " cannot be used (" + quoted(inTheWay) +
+                   " is not a regular file); preferences are kept in memory only");
+        std::unique_ptr<PreferenceStore> store = openInMemory();
+        store->onlyInMemory_ = true;
+        return store;
+    }
     std::unique_ptr<Connection> connection;
     for (int attempt = 0; attempt < kOpenAttempts && !connection; ++attempt) {
         error = {};
@@ -407,6 +444,7 @@ void PreferenceStore::holdGroup() {
 
 bool PreferenceStore::change(std::optional<std::string_view> key, Change value) {
     if (!connection_) return notOpen(key.value_or("*"));
+    gaveUp_ = false;
     const auto apply = [&] { return key ? connection_->apply(*key, value) : connection_->clear(); };
     const auto keep = [&] { hold(key, std::move(value)); };
 
@@ -432,16 +470,19 @@ bool PreferenceStore::change(std::optional<std::string_view> key, Change value) 
         return true;
     }
     keep();
-    flushHeld(false);
+    flushHeld(Attempt::OnWrite);
     return true;
 }
 
-bool PreferenceStore::flushHeld(bool force, bool patient) {
+bool PreferenceStore::flushHeld(Attempt attempt) {
     if (!holding()) return true;
     if (onlyInMemory_ || file_.empty() || groupDepth_ > 0) return false;
     const auto now = std::chrono::steady_clock::now();
-    if (!force && now < nextRetry_) return false;
-    nextRetry_ = now + kRetryInterval;
+    // A write tries at once when that cannot stall the game: an I/O error or a full disk answers at
+    // once, and a lock is not waited for. Opening the file again (it was read-only) may wait, so that
+    // waits for the next scheduled try.
+    if (attempt == Attempt::OnWrite && readOnly_ && now < nextRetry_) return false;
+    if (attempt != Attempt::OnWrite) nextRetry_ = now + kRetryInterval;
 
     if (readOnly_) {
         Failure error;
@@ -450,10 +491,12 @@ bool PreferenceStore::flushHeld(bool force, bool patient) {
         connection_ = std::move(writable);
         readOnly_ = false;
     }
-    if (!patient) sqlite3_busy_timeout(connection_->db, kRetryBusyWaitMs);
+    if (attempt != Attempt::Patient)
+        sqlite3_busy_timeout(connection_->db, attempt == Attempt::OnWrite ? 0 : kRetryBusyWaitMs);
     bool saved = connection_->begin() && (!clearHeld_ || connection_->clear());
     for (auto it = held_.begin(); saved && it != held_.end(); ++it) saved = connection_->apply(it->first, it->second);
     saved = saved && connection_->commit();
+    lastTryBusy_ = !saved && isBusy(connection_->failure().code);
     sqlite3_busy_timeout(connection_->db, kBusyWaitMs);
     if (!saved) {
         connection_->rollback();
@@ -467,7 +510,7 @@ bool PreferenceStore::flushHeld(bool force, bool patient) {
     return true;
 }
 
-bool PreferenceStore::retrySaving() { return flushHeld(true); }
+bool PreferenceStore::retrySaving() { return flushHeld(Attempt::Scheduled); }
 
 void PreferenceStore::beginGroup() {
     if (groupDepth_++ > 0) return;
@@ -488,7 +531,7 @@ void PreferenceStore::endGroup() {
     }
     groupChanges_.clear();
     groupHolding_ = false;
-    if (holding()) flushHeld(false);
+    if (holding()) flushHeld(Attempt::OnWrite);
 }
 
 std::optional<PreferenceStore::Value> PreferenceStore::find(std::string_view key) const {

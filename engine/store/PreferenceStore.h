@@ -19,7 +19,8 @@ namespace engine {
 //
 // When the disk refuses a write (full, read-only, an I/O error, another process holding it), the file
 // is left as it is: writes are held in memory, reads see them, and they are written together once
-// the store works again (retried now and then, and at retrySaving()).
+// the store works again: tried with every later write, now and then, at retrySaving(), and a few
+// times when the store closes.
 class PreferenceStore {
 public:
     // Never loses a sound file: only a file that SQLite finds is not a database, or damaged (and a full
@@ -57,6 +58,9 @@ public:
     bool saving() const { return !onlyInMemory_ && held_.empty() && !clearHeld_ && !readOnly_; }
     // Tries now to write what is held; true when nothing is held any more.
     bool retrySaving();
+    // Tries a few times to write what is held, as closing does, and gives the number of changes that
+    // are lost (each told in the log); the store stays usable. Zero for a store in memory.
+    std::size_t saveBeforeClosing();
 
     // The database file, empty when the store lives in memory.
     const std::filesystem::path& file() const { return file_; }
@@ -74,7 +78,9 @@ private:
     void hold(std::optional<std::string_view> key, Change value);  // no key: every key
     void holdGroup();
     void startHolding(const std::string& reason);
-    bool flushHeld(bool force, bool patient = false);  // patient: the full busy wait
+    // OnWrite: with a write, never waiting; Scheduled: a short wait for a lock; Patient: the full wait.
+    enum class Attempt { OnWrite, Scheduled, Patient };
+    bool flushHeld(Attempt attempt);
     std::optional<Value> find(std::string_view key) const;
 
     void beginGroup();
@@ -89,6 +95,8 @@ private:
     std::map<std::string, Change, std::less<>> held_;
     bool clearHeld_ = false;
     bool reportedHolding_ = false;
+    bool lastTryBusy_ = false;  // the last try to save met another process's lock
+    bool gaveUp_ = false;  // saveBeforeClosing told what is lost; nothing changed since
     std::chrono::steady_clock::time_point nextRetry_{};
 
     int groupDepth_ = 0;

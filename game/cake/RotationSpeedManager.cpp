@@ -35,6 +35,11 @@ Vec3 RotationSpeedManager::baseRotationSpeed() {
     return currentRotationSpeed;
 }
 
+void RotationSpeedManager::ForgetSpeed() {
+    if (!savedSpeedLevel) savedSpeedLevel = std::make_unique<Tessarin::HardData<int>>("SPEED_LEVEL", 2);
+    savedSpeedLevel->Forget(2);
+}
+
 // A stored level outside 0..4 (an edited file) is x1, and stepping goes on from there.
 int RotationSpeedManager::storedLevel() {
     const int level = savedSpeedLevel ? savedSpeedLevel->value() : 2;

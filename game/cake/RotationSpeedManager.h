@@ -23,6 +23,8 @@ public:
 
     static inline engine::Ref<RotationSpeedManager> instance;
     static inline std::unique_ptr<Tessarin::HardData<int>> savedSpeedLevel;  // "SPEED_LEVEL"
+    // The chosen speed back to x1, in the store and in memory.
+    static void ForgetSpeed();
 
     engine::Vec3 currentRotationSpeed{0.0f, 135.0f, 0.0f};
     engine::Ref<engine::Transform> rotationTarget;  // the turntable rig

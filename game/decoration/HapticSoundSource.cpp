@@ -34,6 +34,11 @@ void hapticSoundSource::setHapticEnabled(bool on) { stored(_hapticEnabled, "SETT
 bool hapticSoundSource::soundEnabled() { return stored(_soundEnabled, "SETTINGS_sound").value(); }
 void hapticSoundSource::setSoundEnabled(bool on) { stored(_soundEnabled, "SETTINGS_sound").setValue(on); }
 
+void hapticSoundSource::ForgetSwitches() {
+    stored(_hapticEnabled, "SETTINGS_HAPTIC").Forget(true);
+    stored(_soundEnabled, "SETTINGS_sound").Forget(true);
+}
+
 bool hapticSoundSource::soundOn() const { return ToolBehaviourController::successfullyInteracting; }
 
 bool hapticSoundSource::plaining() const {

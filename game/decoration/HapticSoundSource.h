@@ -35,6 +35,8 @@ public:
     static void setHapticEnabled(bool on);
     static bool soundEnabled();
     static void setSoundEnabled(bool on);
+    // Both switches back to on, in the store and in memory.
+    static void ForgetSwitches();
 
     // The tool is working on the cake.
     bool soundOn() const;

@@ -57,7 +57,11 @@ void PeelController::start() {
 }
 
 void PeelController::onDestroy() {
-    if (live_.get() == this) live_ = nullptr;
+    if (live_.get() != this) return;
+    live_ = nullptr;
+    // A touch decided on this film must not outlive it: with a finger still down as the film goes, the
+    // tool would ask no more while the finger is up, and every later touch would count as peeling.
+    touchKnown_ = touchPeeled_ = false;
 }
 
 bool PeelController::touchPeels() {

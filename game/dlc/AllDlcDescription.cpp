@@ -36,7 +36,8 @@ AllDlcDescription::AllDlcDescription(int dlcLevelStart, int totalNumberOfDlcLeve
       WillWeDownloadCrcData("DLC_CRC_LIST_NEED_FLAG", true),
       IsVersionDlTimeError("DLC_VERSION_DOWNLOAD_TIME_ERROR_FLAG", false),
       InTheMiddleOfAPatch("DLC_IN_THE_MIDDLE_OF_A_PATCH_FLAG", false),
-      lastUpdateCheckTime("LAST_UPDATE_CHECK_TIME", oneYearAgo()) {
+      lastUpdateCheckTime("LAST_UPDATE_CHECK_TIME", oneYearAgo()),
+      StoredSharedCrc("DLC_SHARED_STORED_CRC", "") {
     allDesc.reserve(static_cast<size_t>(std::max(0, totalNumberOfDlcLevels)));
     for (int i = 0; i < totalNumberOfDlcLevels; ++i) allDesc.emplace_back(dlcLevelStart + i);
 }
@@ -84,6 +85,28 @@ void AllDlcDescription::ResetCertainFlagsAndDeleteDlcFolder() {
 void AllDlcDescription::ForgetStoredLevel(DLC_Descriptor& descriptor) {
     descriptor.DoesExistAsHD_Flag.setValue(false);
     allDlcOpCompletionFlagOnHardData.setValue(false);
+}
+
+bool AllDlcDescription::NoteBuildFailure(DLC_Descriptor& descriptor) {
+    const engine::StoreWriteGroup oneTransaction;
+    const std::string& version = VersionInUse();
+    if (descriptor.BuildFailedInVersion.value() != version) {
+        descriptor.BuildFailedInVersion.setValue(version);
+        ForgetStoredLevel(descriptor);
+        return false;
+    }
+    // The copy stays complete: nothing is missing that the server could send.
+    descriptor.DoesExistAsHD_Flag.setValue(false);
+    descriptor.BrokenInVersion.setValue(version);
+    return true;
+}
+
+void AllDlcDescription::NoteBuilt(DLC_Descriptor& descriptor) {
+    if (!descriptor.BuildFailedInVersion.value().empty()) descriptor.BuildFailedInVersion.setValue("");
+}
+
+bool AllDlcDescription::IsBroken(const DLC_Descriptor& descriptor) const {
+    return !descriptor.BrokenInVersion.value().empty() && descriptor.BrokenInVersion.value() == VersionInUse();
 }
 
 bool AllDlcDescription::IsStoredVersionIncomplete() const {

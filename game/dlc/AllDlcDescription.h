@@ -37,6 +37,17 @@ public:
     // A stored level that does not build: it no longer counts as present, and the copy is no longer
     // complete, so the next run fetches it again (the version being the same).
     void ForgetStoredLevel(DLC_Descriptor& descriptor);
+    // A stored level that does not build. The first time in a version it is forgotten and fetched again
+    // (the copy may have been damaged on the device); when the fresh copy fails too, the published
+    // archive itself is broken: the level is left out, not fetched again, until the server has another
+    // version. True when the level is now broken.
+    bool NoteBuildFailure(DLC_Descriptor& descriptor);
+    // A stored level built: a later failure starts counting afresh.
+    void NoteBuilt(DLC_Descriptor& descriptor);
+    bool IsBroken(const DLC_Descriptor& descriptor) const;
+    // The version the levels on the device are for: the server's when it was asked in this run, else
+    // the stored copy's.
+    const std::string& VersionInUse() const { return webVersion.empty() ? CurrentVersion() : webVersion; }
     // The server's version is the stored one, yet the copy is incomplete: some stored level was found
     // broken after the copy was complete.
     bool IsStoredVersionIncomplete() const;
@@ -67,6 +78,10 @@ public:
 
 private:
     Corvane::HardData<DateTime> lastUpdateCheckTime;
+
+public:
+    // The CRC-32 (decimal) of the shared archive as last written whole; empty while none is.
+    Corvane::HardData<std::string> StoredSharedCrc;
 };
 
 }  // namespace Quenmark::DLC

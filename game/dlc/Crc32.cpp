@@ -1,20 +1,12 @@
 #include "game/dlc/Crc32.h"
 
+#include <zlib.h>
+
 namespace Quenmark::DLC {
 
-Crc32::Crc32() {
-    constexpr std::uint32_t polynomial = 0xEDB88320u;
-    for (std::uint32_t i = 0; i < 256; ++i) {
-        std::uint32_t entry = i;
-        for (int bit = 0; bit < 8; ++bit) entry = (entry & 1u) ? (entry >> 1) ^ polynomial : entry >> 1;
-        table[i] = entry;
-    }
-}
-
-std::uint32_t Crc32::ComputeChecksum(std::span<const std::uint8_t> bytes) const {
-    std::uint32_t crc = 0xFFFFFFFFu;
-    for (std::uint8_t b : bytes) crc = table[(crc & 0xFFu) ^ b] ^ (crc >> 8);
-    return ~crc;
+std::uint32_t Crc32::Continue(std::uint32_t previous, std::span<const std::uint8_t> bytes) {
+    if (bytes.empty()) return previous;  // zlib answers a null buffer with the initial value
+    return static_cast<std::uint32_t>(crc32_z(previous, bytes.data(), bytes.size()));
 }
 
 }  // namespace Quenmark::DLC

@@ -1,5 +1,4 @@
 #pragma once
-#include <array>
 #include <cstdint>
 #include <span>
 
@@ -8,11 +7,10 @@ namespace Quenmark::DLC {
 // The CRC-32 of zlib and PNG (reflected polynomial EDB88320): "123456789" gives CBF43926.
 class Crc32 {
 public:
-    Crc32();
-    std::uint32_t ComputeChecksum(std::span<const std::uint8_t> bytes) const;
-
-private:
-    std::array<std::uint32_t, 256> table;
+    // The checksum of `bytes` following `previous`, the checksum of what came before them (0 at the
+    // start): a body is checked piece by piece as it arrives.
+    static std::uint32_t Continue(std::uint32_t previous, std::span<const std::uint8_t> bytes);
+    std::uint32_t ComputeChecksum(std::span<const std::uint8_t> bytes) const { return Continue(0, bytes); }
 };
 
 }  // namespace Quenmark::DLC

@@ -12,6 +12,8 @@ DLC_Descriptor::DLC_Descriptor(int levelNum)
     : webUrl(DlcManager::BaseSrvUrlWithEndSlash() + ArchiveName(levelNum)),
       diskUrl(DlcManager::DiskDlcFolder() / ArchiveName(levelNum)),
       DoesExistAsHD_Flag("level+" + std::to_string(levelNum) + "_EXIST_KEY", false),
+      BuildFailedInVersion("level+" + std::to_string(levelNum) + "_BUILD_FAILED_IN", ""),
+      BrokenInVersion("level+" + std::to_string(levelNum) + "_BROKEN_IN", ""),
       levelNum(levelNum) {}
 
 bool DLC_Descriptor::DoesItExist() const {

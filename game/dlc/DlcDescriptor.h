@@ -29,6 +29,10 @@ private:
 
 public:
     Corvane::HardData<bool> DoesExistAsHD_Flag;
+    // The version whose stored copy failed to build once, and the version whose published archive is
+    // broken (a fresh copy failed too); empty when none.
+    Corvane::HardData<std::string> BuildFailedInVersion;
+    Corvane::HardData<std::string> BrokenInVersion;
 
 private:
     int levelNum;

@@ -1,5 +1,8 @@
 #include "game/dlc/DlcDownloadStoreLoadControl.h"
 
+#include <filesystem>
+#include <string>
+
 #include "engine/assets/AssetArchive.h"
 #include "engine/assets/Resources.h"
 #include "engine/net/WebRequests.h"
@@ -15,6 +18,11 @@ namespace Quenmark::DLC {
 namespace {
 
 std::filesystem::path sharedDiskUrl() { return DlcManager::DiskDlcFolder() / "shared.gpkg"; }
+
+void removeQuietly(const std::filesystem::path& file) {
+    std::error_code ec;
+    std::filesystem::remove(file, ec);
+}
 
 }  // namespace
 
@@ -39,7 +47,7 @@ engine::Routine DlcDownloadStoreLoadControl::DownloadDLC() {
 
     Logger::info(log, "<color='green'>we will try to download dlc one by one.</color>");
     for (DLC_Descriptor& descriptor : description->AllDescriptors()) {
-        if (descriptor.DoesItExist()) continue;
+        if (descriptor.DoesItExist() || description->IsBroken(descriptor)) continue;
         const std::string level = std::to_string(descriptor.LevelNum());
         Logger::info(log, "<color='green'>will try to download level: " + level + "</color>");
         engine::AssetArchive::unloadAll();
@@ -47,7 +55,12 @@ engine::Routine DlcDownloadStoreLoadControl::DownloadDLC() {
         co_await DownloadParticularDlc(descriptor);
         Logger::info(log, "<color='green'>completed dlc operation of level: " + level + "</color>");
     }
-    DlcJobDone(true);
+    // A level the screens found not building while the loop ran is missing again: the copy is not
+    // complete, and the next run fetches it.
+    bool allStored = true;
+    for (const DLC_Descriptor& descriptor : description->AllDescriptors())
+        allStored = allStored && (descriptor.DoesItExist() || description->IsBroken(descriptor));
+    DlcJobDone(allStored);
 }
 
 engine::Routine DlcDownloadStoreLoadControl::DownloadParticularDlc(DLC_Descriptor& descriptor) {
@@ -61,9 +74,21 @@ engine::Routine DlcDownloadStoreLoadControl::DownloadParticularDlc(DLC_Descripto
 
     // Cleared first, so a download cut short never leaves the level counted as present.
     descriptor.DoesExistAsHD_Flag.setValue(false);
-    std::vector<std::uint8_t> bytes;
+    std::string error;
+    if (!DlcUtil::EnsureFolderOf(descriptor.DiskUrl(), error)) {
+        Logger::info(log, "<color='red'>dlc write into disk error: " + error + " for level: " + level + "</color>");
+        DlcJobDone(false);
+        co_return;
+    }
+    // The body goes straight to a file beside the archive, checked as it comes: a large archive never
+    // sits in memory whole.
+    const std::filesystem::path incoming = DlcUtil::IncomingFileFor(descriptor.DiskUrl());
+    std::uint32_t checksum = 0;
     {
         engine::WebRequest request(descriptor.WebUrl());
+        request.streamBodyTo(incoming, [&checksum](std::span<const std::uint8_t> bytes) {
+            checksum = Crc32::Continue(checksum, bytes);
+        });
         Logger::info(log, "<color='green'>obtained main level bundle fetch request for level: " + level + "</color>");
         request.send();
         progress.beginTask(AsyncTaskType::DownloadDlc, levelNum, request.progressHandle());
@@ -79,12 +104,8 @@ engine::Routine DlcDownloadStoreLoadControl::DownloadParticularDlc(DLC_Descripto
         progress.taskSucceeded();
         Logger::info(log, "<color='green'>we have downloaded the dlc content bytes successfully! for level: " + level +
                               "</color>");
-        bytes = request.data();
     }
 
-    const Crc32 crc32;
-    co_await engine::nextFrame();
-    const std::uint32_t checksum = crc32.ComputeChecksum(bytes);
     co_await engine::nextFrame();
     Logger::info(log, "<color='green'>fully downloaded the level bundle data. lets write it into the disk. for level: " +
                           level + "</color>");
@@ -92,7 +113,7 @@ engine::Routine DlcDownloadStoreLoadControl::DownloadParticularDlc(DLC_Descripto
     if (!DlcManager::IsCrcCheckImportant()) {
         Logger::info(log, "<color='green'>we do not need to check for crc, lets just write stuff for level: " + level +
                               "</color>");
-        co_await DoWriteStuffs(descriptor, std::move(bytes));
+        co_await DoWriteStuffs(descriptor, incoming);
         co_return;
     }
     if (const DescriptionOfOriginalCrcData* crcData = DlcManager::CrcData()) {
@@ -101,26 +122,25 @@ engine::Routine DlcDownloadStoreLoadControl::DownloadParticularDlc(DLC_Descripto
                                  " and the original file's crc: " + std::to_string(expected) + " for level: " + level);
         if (checksum == expected) {
             Logger::info(log, "<color='green'>crc matched so lets write stuffs for level: " + level + " </color>");
-            co_await DoWriteStuffs(descriptor, std::move(bytes));
+            co_await DoWriteStuffs(descriptor, incoming);
             co_return;
         }
         Logger::info(log, "<color='red'>crc did not match for level: " + level + "</color>");
     } else {
         Logger::info(log, "<color='red'>crc data is null for level: " + level + "</color>");
     }
+    removeQuietly(incoming);
     descriptor.DoesExistAsHD_Flag.setValue(false);
     DlcJobDone(false);
 }
 
-engine::Routine DlcDownloadStoreLoadControl::DoWriteStuffs(DLC_Descriptor& descriptor, std::vector<std::uint8_t> content) {
+engine::Routine DlcDownloadStoreLoadControl::DoWriteStuffs(DLC_Descriptor& descriptor, std::filesystem::path incoming) {
     const bool log = DlcManager::DlcLogEnabled();
     const std::string level = std::to_string(descriptor.LevelNum());
     Logger::info(log, "<color='green'>will write the stuffs </color>");
-    std::string error;
-    bool written = DlcUtil::EnsureFolderOf(descriptor.DiskUrl(), error);
     co_await engine::seconds(0.7f);
-    written = written && DlcUtil::WriteFileReplacing(descriptor.DiskUrl(), content, error);
-    if (!written) {
+    std::string error;
+    if (!DlcUtil::ReplaceWithFile(descriptor.DiskUrl(), incoming, error)) {
         Logger::info(log, "<color='red'>dlc write into disk error: " + error + " for level: " + level + "</color>");
         descriptor.DoesExistAsHD_Flag.setValue(false);
         DlcJobDone(false);
@@ -139,9 +159,30 @@ engine::Routine DlcDownloadStoreLoadControl::DowloadShared() {
     AllProgressDescription& progress = description->ProgressDescription();
     const bool log = DlcManager::DlcLogEnabled();
 
-    std::vector<std::uint8_t> bytes;
+    // The copy on the device is this version's when it was written whole with the checksum this version's
+    // list gives: fetching, checking and writing it again would only cost a frame and a flash write.
+    const std::filesystem::path diskUrl = sharedDiskUrl();
+    std::error_code ec;
+    const DescriptionOfOriginalCrcData* list = DlcManager::CrcData();
+    if (list && std::filesystem::is_regular_file(diskUrl, ec) &&
+        description->StoredSharedCrc.value() == std::to_string(list->GetOriginalCrcForSharedDlc())) {
+        Logger::info(log, "<color='green'>the stored shared bundle is current and verified.</color>");
+        co_return;
+    }
+
+    std::string error;
+    if (!DlcUtil::EnsureFolderOf(diskUrl, error)) {
+        Logger::info(log, "<color='red'>shared dlc write into disk error: " + error + " for shared dlc.</color>");
+        DlcJobDone(false);
+        co_return;
+    }
+    const std::filesystem::path incoming = DlcUtil::IncomingFileFor(diskUrl);
+    std::uint32_t checksum = 0;
     {
         engine::WebRequest request(DlcManager::BaseSrvUrlWithEndSlash() + "shared.gpkg");
+        request.streamBodyTo(incoming, [&checksum](std::span<const std::uint8_t> bytes) {
+            checksum = Crc32::Continue(checksum, bytes);
+        });
         Logger::info(log, "<color='green'>obtained shared bundle fetch request.</color>");
         request.send();
         progress.beginTask(AsyncTaskType::SharedDlc, -1, request.progressHandle());
@@ -154,17 +195,13 @@ engine::Routine DlcDownloadStoreLoadControl::DowloadShared() {
         }
         Logger::info(log, "<color='green'>we have downloaded the shared dlc content bytes successfully!</color>");
         progress.taskSucceeded();
-        bytes = request.data();
     }
-    const Crc32 crc32;
-    co_await engine::nextFrame();
-    const std::uint32_t checksum = crc32.ComputeChecksum(bytes);
     co_await engine::nextFrame();
     Logger::info(log, "<color='green'>fully downloaded the shared bundle data. lets write it into the disk.</color>");
 
     if (!DlcManager::IsCrcCheckImportant()) {
         Logger::info(log, "<color='green'>we do not need to check for crc, lets just write stuff for shared dlc</color>");
-        co_await WriteShared(std::move(bytes));
+        co_await WriteShared(incoming, checksum);
         co_return;
     }
     if (const DescriptionOfOriginalCrcData* crcData = DlcManager::CrcData()) {
@@ -173,29 +210,31 @@ engine::Routine DlcDownloadStoreLoadControl::DowloadShared() {
                                  " and the original file's crc: " + std::to_string(expected));
         if (checksum == expected) {
             Logger::info(log, "<color='green'>crc matched for shared dlc, so lets write stuffs.</color>");
-            co_await WriteShared(std::move(bytes));
+            co_await WriteShared(incoming, checksum);
             co_return;
         }
         Logger::info(log, "<color='red'>crc did not match for shared dlc</color>");
     } else {
         Logger::info(log, "<color='red'>crc data is null for shared dlc.</color>");
     }
+    removeQuietly(incoming);
     DlcJobDone(false);
 }
 
-engine::Routine DlcDownloadStoreLoadControl::WriteShared(std::vector<std::uint8_t> content) {
+engine::Routine DlcDownloadStoreLoadControl::WriteShared(std::filesystem::path incoming, std::uint32_t checksum) {
     const bool log = DlcManager::DlcLogEnabled();
     Logger::info(log, "<color='green'>will write the stuffs for shared dlc. </color>");
-    const std::filesystem::path diskUrl = sharedDiskUrl();
-    std::string error;
-    bool written = DlcUtil::EnsureFolderOf(diskUrl, error);
+    AllDlcDescription* description = DlcManager::AllDlcDescription();
+    // Forgotten first, so a write cut short never passes for a stored copy.
+    if (description) description->StoredSharedCrc.setValue("");
     co_await engine::seconds(0.7f);
-    written = written && DlcUtil::WriteFileReplacing(diskUrl, content, error);
-    if (!written) {
+    std::string error;
+    if (!DlcUtil::ReplaceWithFile(sharedDiskUrl(), incoming, error)) {
         Logger::info(log, "<color='red'>shared dlc write into disk error: " + error + " for shared dlc.</color>");
         DlcJobDone(false);
         co_return;
     }
+    if (description) description->StoredSharedCrc.setValue(std::to_string(checksum));
     Logger::info(log, "<color='green'>just written the shared dlc stuff </color>");
     Logger::info(log, "<color='green'>shared level bundle data has been written into the disk.</color>");
     co_await engine::seconds(0.7f);

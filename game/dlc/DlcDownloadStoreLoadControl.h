@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <filesystem>
 #include <functional>
 #include <vector>
 
@@ -24,9 +25,10 @@ public:
 
 private:
     engine::Routine DownloadParticularDlc(DLC_Descriptor& descriptor);
-    engine::Routine DoWriteStuffs(DLC_Descriptor& descriptor, std::vector<std::uint8_t> content);
+    // Move the checked download, waiting in `incoming`, into its place.
+    engine::Routine DoWriteStuffs(DLC_Descriptor& descriptor, std::filesystem::path incoming);
     engine::Routine DowloadShared();
-    engine::Routine WriteShared(std::vector<std::uint8_t> content);
+    engine::Routine WriteShared(std::filesystem::path incoming, std::uint32_t checksum);
     void DlcJobDone(bool allComplete);
 };
 

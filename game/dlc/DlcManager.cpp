@@ -143,6 +143,12 @@ bool DlcManager::IsDownloadableLevel(int levelNum) {
     return EnableSystem() && instance->dlcDescription && instance->dlcDescription->GetDescriptorForLevel(levelNum);
 }
 
+bool DlcManager::CanFetchLevel(int levelNum) {
+    if (!IsDownloadableLevel(levelNum)) return false;
+    Description& d = *instance->dlcDescription;
+    return !d.ProgressDescription().HasConnectionError && !d.IsVersionDlTimeError.value();
+}
+
 void DlcManager::OnLoadALevel() {
     if (!instance || !instance->enableSystem || !instance->dlcDescription) return;
     if (instance->dlcDescription->isDlcBeingDownloaded) return;

@@ -90,6 +90,8 @@ public:
 
     // A level number of the downloadable range, with the system on.
     static bool IsDownloadableLevel(int levelNum);
+    // The level can come now: it is downloadable and the last request to the server did not fail.
+    static bool CanFetchLevel(int levelNum);
 
     // Starts a new run when none is under way.
     static void OnLoadALevel();

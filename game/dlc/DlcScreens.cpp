@@ -100,7 +100,8 @@ void BuildDlcScreens(DlcUIView& view) {
 
     GameObject* card = centred(root, "DlcProgress", Vec2(0.0f, 40.0f), Vec2(440.0f, 340.0f));
     image(card, engine::UiArt::roundedPanel(), cream, true);
-    label(centred(card, "Title", Vec2(0.0f, 115.0f), Vec2(400.0f, 60.0f)), "Getting new levels", 34.0f, berry, true);
+    engine::Text* title =
+        label(centred(card, "Title", Vec2(0.0f, 115.0f), Vec2(400.0f, 60.0f)), DlcUIView::kProgressTitle, 34.0f, berry, true);
     engine::Text* percent = label(centred(card, "Percent", Vec2(0.0f, 10.0f), Vec2(400.0f, 90.0f)), "0%", 64.0f, rose, true);
     engine::Text* error = label(centred(card, "ConnectionError", Vec2(0.0f, 10.0f), Vec2(400.0f, 130.0f)), "", 26.0f,
                                 cocoa, false);
@@ -127,6 +128,7 @@ void BuildDlcScreens(DlcUIView& view) {
     view.debugUI = debug;
     view.percentCompleteTxt = percent;
     view.connectionErrorTxt = error;
+    view.titleTxt = title;
     view.statusTxtDebug = status;
     view.thisTaskProgImgDebug = taskBar;
     view.overallProgImgDebug = overallBar;

@@ -42,6 +42,7 @@ void DlcUIView::reflect(engine::Reflector& r) {
     r.reference("statusTxtDebug", statusTxtDebug);
     r.reference("percentCompleteTxt", percentCompleteTxt);
     r.reference("connectionErrorTxt", connectionErrorTxt);
+    r.reference("titleTxt", titleTxt);
     r.reference("restartForTimeout", restartForTimeout);
     r.reference("backButton", backButton);
     r.value("levelReadyCheckInterval", levelReadyCheckInterval);
@@ -97,10 +98,12 @@ void DlcUIView::onDestroy() {
 }
 
 void DlcUIView::CancelWait() {
-    if (!IsWaiting()) return;
+    if (!IsWaiting() && !IsShowingBrokenLevel()) return;
     instance->_CB = nullptr;
     instance->endWait();
 }
+
+bool DlcUIView::IsShowingBrokenLevel() { return instance && instance->showingBrokenLevel; }
 
 // The debug panel watches the sequence with no level to wait for (number 0).
 bool DlcUIView::IsWaiting() { return instance && instance->willDoPeriodicCheck && instance->checkLevelNum > 0; }
@@ -108,6 +111,7 @@ bool DlcUIView::IsWaiting() { return instance && instance->willDoPeriodicCheck &
 // The panels go, and so does a restart button left from a standstill: nothing is waited for any more.
 void DlcUIView::endWait() {
     willDoPeriodicCheck = false;
+    hideBrokenLevel();
     DlcUtil::SetActiveCustom(debugUI.get(), isDebugMode);
     DlcUtil::SetActiveCustom(progressUI.get(), false);
     DlcUtil::SetActiveCustom(blockerPanel.get(), false);
@@ -129,6 +133,7 @@ std::shared_ptr<engine::Template> DlcUIView::LoadStoredLevel(int levelNum) {
 void DlcUIView::ShowProgressUIOnLoadFail(int levelNum, LoadCallback OnLoad) {
     if (!DlcManager::EnableSystem() || !instance) return;
     DlcUIView& view = *instance;
+    view.hideBrokenLevel();
     view.lastProgress = 0.0f;
     view.checkLevelNum = levelNum;
     view.willDoPeriodicCheck = true;
@@ -156,6 +161,14 @@ void DlcUIView::ShowProgressUIOnLoadFail(int levelNum, LoadCallback OnLoad) {
         DlcUtil::SetActiveCustom(view.blockerPanel.get(), true);
         view.setPercentText("0%");
     }
+    // Waiting would never end: the sequence leaves the level out until another version.
+    if (isBroken(levelNum)) view.deliver(levelNum);
+}
+
+bool DlcUIView::isBroken(int levelNum) {
+    AllDlcDescription* description = DlcManager::AllDlcDescription();
+    const DLC_Descriptor* descriptor = description ? description->GetDescriptorForLevel(levelNum) : nullptr;
+    return descriptor && description->IsBroken(*descriptor);
 }
 
 void DlcUIView::update() {
@@ -196,17 +209,42 @@ void DlcUIView::checkLevelReady() {
     DLC_Descriptor* descriptor = description ? description->GetDescriptorForLevel(checkLevelNum) : nullptr;
     if (!descriptor || !descriptor->DoesItExist()) return;
 
-    endWait();
     if (logEnabled)
         engine::Log::info("<color='green'>main level bundle has been obtained from local file location.</color>");
     deliver(descriptor->LevelNum());
 }
 
+// A stored copy that does not build was forgotten: the wait goes on for the fresh copy. Anything else
+// ends it, the broken-level message staying up when there is no template.
 void DlcUIView::deliver(int levelNum) {
-    std::shared_ptr<engine::Template> levelTemplate = loadStored(levelNum);
+    std::shared_ptr<engine::Template> levelTemplate = isBroken(levelNum) ? nullptr : loadStored(levelNum);
+    if (!levelTemplate && !isBroken(levelNum)) return;
+    endWait();
+    if (!levelTemplate) showBrokenLevel();
     LoadCallback callback = std::move(_CB);
     _CB = nullptr;
     if (callback) callback(std::move(levelTemplate));
+}
+
+// The card stays with its Back button and says why: no percentage, no restart.
+void DlcUIView::showBrokenLevel() {
+    showingBrokenLevel = true;
+    DlcUtil::SetActiveCustom(debugUI.get(), false);
+    DlcUtil::SetActiveCustom(progressUI.get(), true);
+    DlcUtil::SetActiveCustom(blockerPanel.get(), true);
+    if (titleTxt) titleTxt->text = kBrokenLevelTitle;
+    setErrorText(kBrokenLevelText);
+    showText(connectionErrorTxt, true);
+    showText(percentCompleteTxt, false);
+}
+
+void DlcUIView::hideBrokenLevel() {
+    if (!showingBrokenLevel) return;
+    showingBrokenLevel = false;
+    if (titleTxt) titleTxt->text = kProgressTitle;
+    setErrorText("");
+    showText(connectionErrorTxt, false);
+    showText(percentCompleteTxt, true);
 }
 
 std::shared_ptr<engine::Template> DlcUIView::loadStored(int levelNum) {
@@ -228,11 +266,16 @@ std::shared_ptr<engine::Template> DlcUIView::loadStored(int levelNum) {
         levelTemplate = archive->loadTemplate("Level " + std::to_string(levelNum));
         openArchives.push_back(std::move(archive));
     }
-    if (!levelTemplate) {
+    AllDlcDescription& description = *DlcManager::AllDlcDescription();
+    if (levelTemplate) {
+        description.NoteBuilt(*descriptor);
+    } else if (description.NoteBuildFailure(*descriptor)) {
+        engine::Log::error("<color='red'>archive of level " + std::to_string(levelNum) + " version " +
+                           description.VersionInUse() + " does not build; left out until another version.</color>");
+    } else {
         // Not really present: a damaged entry, or no template of that name. Fetch it again in the next run.
         engine::Log::error("<color='red'>stored archive of level " + std::to_string(levelNum) +
                            " does not build; it will be downloaded again.</color>");
-        DlcManager::AllDlcDescription()->ForgetStoredLevel(*descriptor);
     }
     return levelTemplate;
 }

@@ -32,15 +32,24 @@ public:
 
     // Called by the manager when it starts.
     void InitView();
-    // Waits for level `levelNum` and hands its template ("Level N", null when the archive has none) to
-    // `OnLoad` once the archive is present. Does nothing while the system is off. A second call replaces
-    // the level and the callback.
+    // Waits for level `levelNum` and hands its template ("Level N") to `OnLoad` once the archive is
+    // present. Does nothing while the system is off. A second call replaces the level and the callback.
+    // A stored archive that does not build is fetched again while the player waits; a level whose
+    // published archive does not build hands over null and shows the broken-level message with Back.
     static void ShowProgressUIOnLoadFail(int levelNum, LoadCallback OnLoad);
 
-    // Ends the wait without handing anything over (the player went back); the downloads go on.
+    // Ends the wait without handing anything over (the player went back), or closes the broken-level
+    // message; the downloads go on.
     static void CancelWait();
     // A level is being waited for.
     static bool IsWaiting();
+    // The broken-level message is up.
+    static bool IsShowingBrokenLevel();
+
+    static constexpr const char* kProgressTitle = "Getting new levels";
+    // What the card says about a level whose published archive does not build.
+    static constexpr const char* kBrokenLevelTitle = "Not playable yet";
+    static constexpr const char* kBrokenLevelText = "This download is damaged.\nThe next update fixes it.";
 
     // The level's archive is on the device and verified.
     static bool IsLevelStored(int levelNum);
@@ -63,6 +72,8 @@ public:
     engine::Ref<engine::Text> statusTxtDebug;
     engine::Ref<engine::Text> percentCompleteTxt;
     engine::Ref<engine::Text> connectionErrorTxt;
+    // The card's heading; says the level is broken while the broken-level message is up.
+    engine::Ref<engine::Text> titleTxt;
     engine::Ref<engine::Button> restartForTimeout;
     // Ends the wait; shown with the progress panel.
     engine::Ref<engine::Button> backButton;
@@ -74,6 +85,7 @@ public:
     float timer = 0.0f;
     int checkLevelNum = 0;
     bool willDoPeriodicCheck = false;
+    bool showingBrokenLevel = false;
     float lastProgress = 0.0f;
     float timerOut = 0.0f;
 
@@ -85,6 +97,9 @@ private:
     void checkLevelReady();
     void deliver(int levelNum);
     void endWait();
+    void showBrokenLevel();
+    void hideBrokenLevel();
+    static bool isBroken(int levelNum);
     std::shared_ptr<engine::Template> loadStored(int levelNum);
     void updateTexts();
     void setPercentText(const std::string& text);

@@ -13,6 +13,32 @@
 
 namespace Quenmark::DLC {
 
+namespace {
+
+// Flushes and closes `fd` (the file `temporary`), then renames it over `file`; the temporary file is
+// gone afterwards whatever happens.
+bool syncAndRename(int fd, const std::filesystem::path& temporary, const std::filesystem::path& file,
+                   std::string& error) {
+    const bool synced = ::fsync(fd) == 0;
+    const int syncError = errno;
+    const bool closed = ::close(fd) == 0;
+    if (!synced || !closed) {
+        error = std::strerror(synced ? errno : syncError);
+        ::unlink(temporary.c_str());
+        return false;
+    }
+    std::error_code ec;
+    std::filesystem::rename(temporary, file, ec);
+    if (ec) {
+        error = ec.message();
+        std::filesystem::remove(temporary, ec);
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
+
 std::shared_ptr<engine::ArchiveManifest> DlcUtil::LoadManifestFromFile(const std::filesystem::path& diskUrl,
                                                                        bool logEnabled, std::string& error) {
     Logger::info(logEnabled, "<color='green'>opening manifest archive: " + diskUrl.string() + "</color>");
@@ -50,8 +76,7 @@ bool DlcUtil::EnsureFolderOf(const std::filesystem::path& file, std::string& err
 
 bool DlcUtil::WriteFileReplacing(const std::filesystem::path& file, std::span<const std::uint8_t> bytes,
                                  std::string& error) {
-    // The temporary name has no "level" in it, so it never counts as a stored level archive.
-    const std::filesystem::path temporary = file.parent_path() / "incoming.tmp";
+    const std::filesystem::path temporary = IncomingFileFor(file);
     const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
     if (fd < 0) {
         error = std::strerror(errno);
@@ -69,22 +94,22 @@ bool DlcUtil::WriteFileReplacing(const std::filesystem::path& file, std::span<co
         }
         written += static_cast<size_t>(n);
     }
-    const bool synced = ::fsync(fd) == 0;
-    const int syncError = errno;
-    const bool closed = ::close(fd) == 0;
-    if (!synced || !closed) {
-        error = std::strerror(synced ? errno : syncError);
-        ::unlink(temporary.c_str());
+    return syncAndRename(fd, temporary, file, error);
+}
+
+std::filesystem::path DlcUtil::IncomingFileFor(const std::filesystem::path& file) {
+    return file.parent_path() / "incoming.tmp";
+}
+
+bool DlcUtil::ReplaceWithFile(const std::filesystem::path& file, const std::filesystem::path& incoming,
+                              std::string& error) {
+    const int fd = ::open(incoming.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        error = std::strerror(errno);
+        ::unlink(incoming.c_str());
         return false;
     }
-    std::error_code ec;
-    std::filesystem::rename(temporary, file, ec);
-    if (ec) {
-        error = ec.message();
-        std::filesystem::remove(temporary, ec);
-        return false;
-    }
-    return true;
+    return syncAndRename(fd, incoming, file, error);
 }
 
 }  // namespace Quenmark::DLC

@@ -11,9 +11,10 @@ namespace Quenmark::DLC {
 bool VersionControl::IsVersionText(std::string_view text) {
     if (text.ends_with("\r\n")) text.remove_suffix(2);
     else if (text.ends_with('\n')) text.remove_suffix(1);
-    if (text.empty() || text.size() > MAX_VERSION_TOKEN) return false;
+    if (text.size() > MAX_VERSION_TOKEN || text.find_first_not_of(' ') == std::string_view::npos) return false;
+    // Markup means a page (a captive portal's sign-in), not a version.
     for (const char c : text)
-        if (c < '!' || c > '~') return false;
+        if (c < ' ' || c > '~' || c == '<' || c == '>') return false;
     return true;
 }
 

@@ -20,8 +20,9 @@ public:
     // The largest version file taken; anything bigger is a server error, not a version.
     static constexpr std::size_t MAX_VERSION_BYTES = 4096;
 
-    // A version text is one short token of printable characters without blanks, optionally followed by a
-    // line break (kept as part of it). Anything else (an HTML page, an empty body) counts as a failed request.
+    // A version text is one short line of printable characters, not only blanks and without markup,
+    // optionally followed by a line break (kept as part of it). Anything else (an HTML page, an empty body)
+    // counts as a failed request. The packer refuses to write anything else.
     static constexpr std::size_t MAX_VERSION_TOKEN = 64;
     static bool IsVersionText(std::string_view text);
 

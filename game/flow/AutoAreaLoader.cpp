@@ -3,8 +3,12 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/World.h"
 #include "engine/store/PreferenceStore.h"
+#include "engine/store/StoreWriteGroup.h"
 #include "engine/ui/Button.h"
+#include "game/cake/RotationSpeedManager.h"
+#include "game/decoration/HapticSoundSource.h"
 #include "game/flow/AreaLoader.h"
+#include "game/flow/FirstTimeGuide.h"
 #include "game/flow/LevelLoader.h"
 
 namespace {
@@ -58,9 +62,18 @@ void AutoAreaLoader::OnNext() {
     RefreshLoader();
 }
 
+// Reset erases the player's game: levels and stars, endless play, the first-time guides, the answer to
+// the area question and the settings, in the store and in memory alike, so nothing held from before
+// comes back. What belongs to the device stays, in both: the downloaded levels, the consent answers, the
+// A/B values (fixed once per device), the interstitial count, the once-per-installation reports and the
+// rating question.
 void AutoAreaLoader::Reset() {
-    engine::PreferenceStore::shared().deleteAll();
-    // The loader outlives the reload; it must forget the erased progress, not keep it in memory.
-    if (LevelLoader* loader = LevelLoader::instance()) loader->loadProgress();
+    engine::StoreWriteGroup oneChange;
+    if (LevelLoader* loader = LevelLoader::instance()) loader->EraseProgress();
+    FirstTimeGuide::ForgetMoves();
+    hapticSoundSource::ForgetSwitches();
+    RotationSpeedManager::ForgetSpeed();
+    engine::PreferenceStore::shared().deleteKey("WANTS_MORE_LEVEL");  // its component comes back with the scene
+    oneChange.commit();
     world()->loadScene(world()->activeScene());
 }

@@ -20,7 +20,7 @@ public:
     void RestartLoader();
     void OnPrev();
     void OnNext();
-    // Erases every stored value and reloads the current scene.
+    // Erases the player's game (not what belongs to the device) and reloads the current scene.
     void Reset();
 
 protected:

@@ -34,6 +34,11 @@ engine::RectTransform* rectOf(engine::Image* image) {
 
 }  // namespace
 
+void FirstTimeGuide::ForgetMoves() {
+    dragDone().Forget(false);
+    tapDone().Forget(false);
+}
+
 void FirstTimeGuide::start() {
     if (engine::RectTransform* r = rectOf(hand.get())) home_ = r->anchoredPosition;
     show(Move::None);

@@ -22,6 +22,8 @@ public:
     float period = 1.6f;           // seconds per drag or double tap
 
     enum class Move { None, Drag, Tap };
+    // Both moves count as never made: in the store and in memory.
+    static void ForgetMoves();
     // What the guide shows this frame.
     Move showing() const { return showing_; }
 

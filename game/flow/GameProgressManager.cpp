@@ -1,5 +1,7 @@
 #include "game/flow/GameProgressManager.h"
 
+#include <algorithm>
+
 #include "engine/anim/Animator.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Input.h"
@@ -27,6 +29,13 @@ engine::Ref<GameProgressManager> current;
 
 void trigger(const engine::Ref<engine::Animator>& a, const char* name) {
     if (auto* animator = a.get()) animator->setTrigger(name);
+}
+
+void lower(const engine::Ref<engine::Animator>& a) {
+    if (auto* animator = a.get()) {
+        animator->resetTrigger("go");
+        animator->setTrigger("reset");
+    }
 }
 
 }  // namespace
@@ -67,16 +76,16 @@ void GameProgressManager::update() {
     // button takes them on, or in a last phase (which has none) lifting the finger.
     const bool waitsForPlayer = phase->phase == GamePhase::AddCream &&
                                 (!PhaseManager::IsAtLastPhase() || engine::Input::pointerHeld());
-    if (p >= 1.0f && !PhaseManager::allPhaseOver && !waitsForPlayer) {
+    const bool full = p >= 1.0f;
+    if (full && !PhaseManager::allPhaseOver && !waitsForPlayer) {
         DemandPhaseAdvance();
         return;
     }
-    if (p > phase->nextPhasePromptLocation && !PhaseManager::IsAtLastPhase() && !phaseAdvancementPrompted)
+    // Full progress offers the button whatever the prompt location: a full cream phase has no other way on.
+    if ((p > phase->nextPhasePromptLocation || full) && !PhaseManager::IsAtLastPhase() && !phaseAdvancementPrompted)
         PromptPhaseAdvancement("");
-    // A star once lit stays lit for the level: a new layer starts its own match at nothing, and the
-    // markers must not go dark under the player. Only a new level resets them.
     const int stars = PhaseManager::GetProgressStarCount();
-    if (stars > 0 || _starCount <= 0) SetStarCount(stars);
+    SetStarCount(stars);
     if (stars > bestStarCount_) {
         bestStarCount_ = stars;
         FeedbackSounds::play(FeedbackSounds::Cue::StarReached);
@@ -97,13 +106,13 @@ void GameProgressManager::SetStarCount(int v) {
         if (o <= 0) trigger(star1, "go");
     } else if (v == 1) {
         if (o <= 0) trigger(star1, "go");
-    } else if (v == 0) {
-        for (auto* s : {&star1, &star2, &star3}) {
-            if (auto* a = s->get()) {
-                a->resetTrigger("go");
-                a->setTrigger("reset");
-            }
-        }
+    }
+    // A fall lowers the markers above the new count, so they never show more than the match earns;
+    // 0 lowers all three, as at a new level.
+    if (v >= 0) {
+        const engine::Ref<engine::Animator>* markers[] = {&star1, &star2, &star3};
+        const int top = v == 0 ? 3 : std::min(o, 3);
+        for (int i = v; i < top; ++i) lower(*markers[i]);
     }
     _starCount = v;
 }
@@ -130,7 +139,10 @@ void GameProgressManager::PromptPhaseAdvancement(const std::string&) {
 }
 
 void GameProgressManager::OnPhaseContinueButton() {
-    if (LevelPrefabManager* level = LevelPrefabManager::currentLevel())
+    // Early means before the phase was done; going on from a full phase is the normal way.
+    PhaseController* phase = PhaseManager::CurrentPhaseController();
+    const bool early = phase && phase->CalculateProgress() < 1.0f;
+    if (LevelPrefabManager* level = LevelPrefabManager::currentLevel(); level && early)
         Quenmark::Analytics::AnalyticsAssistant::SwitchedEarlyToSpatula(level->cumulitiveLevelNo);
     DemandPhaseAdvance();
 }
@@ -158,22 +170,24 @@ void GameProgressManager::OnNewPrefabLoad(Theme) {
 }
 
 void GameProgressManager::OnAllComplete() {
+    // With every phase over the match is the whole cake's: the markers, the event, the stored stars and
+    // the success window all take this one count.
+    const int earned = PhaseManager::GetProgressStarCount();
+    SetStarCount(earned);
     LevelPrefabManager* level = LevelPrefabManager::currentLevel();
     if (level) {
         const LevelDefinition& d = level->levelDefinition();
-        Quenmark::Analytics::AnalyticsAssistant::LevelCompleted(level->cumulitiveLevelNo, _starCount,
+        Quenmark::Analytics::AnalyticsAssistant::LevelCompleted(level->cumulitiveLevelNo, earned,
                                                                 d.GetGamePlayType(), d.GetLayerCount());
         level->suspendedExternally = true;
     }
     engine::Ref<LevelPrefabManager> levelRef(level);
     const engine::Ref<GameProgressManager> self(this);
-    Tessarin::Centralizer::Add_DelayedMonoAct(this, [levelRef, self] {
+    Tessarin::Centralizer::Add_DelayedMonoAct(this, [levelRef, self, earned] {
         LevelPrefabManager* l = levelRef.get();
         if (!l) return;
         l->suspendedExternally = false;
-        // The stars on the success window become the level's earned stars, so best stars, the star
-        // total and the area unlocks follow play.
-        const int earned = PhaseManager::GetProgressStarCount();
+        // The earned stars become the level's, so best stars, the star total and the area unlocks follow play.
         while (l->stars < earned) l->AddStar();
         const PhaseManager* phases = PhaseManager::instance.get();
         PlayRecord::add({l->cumulitiveLevelNo, l->areaI(), l->levelI(), true, earned, PhaseManager::GetStarProgress(),

@@ -9,6 +9,7 @@
 #include "engine/assets/Resources.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
+#include "engine/core/Random.h"
 #include "engine/core/World.h"
 #include "game/dlc/DlcManager.h"
 #include "game/dlc/DlcUIView.h"
@@ -16,6 +17,8 @@
 
 namespace {
 engine::Ref<LevelLoader> current;
+// A downloaded level whose published archive does not build; the download card says the same.
+constexpr const char* kBrokenDownload = "This level can't be played until the next update.";
 }
 
 LevelLoader* LevelLoader::instance() { return current.get(); }
@@ -50,6 +53,17 @@ void LevelLoader::loadProgress() {
         randomlevelcollection.emplace_back(fmt::format("RANDOM_INDEX_{0}_{1}", i / 2, i % 2 == 0 ? "AREA" : "LEVEL"), -1);
     LastRandomIndex = std::make_unique<Tessarin::HardData<int>>("LAST_INDEX", 0);
     dropOutOfRangeProgress();
+}
+
+void LevelLoader::EraseProgress() {
+    randomAreaIndex->Forget(0);
+    randomLevelIndex->Forget(0);
+    for (AreaDefinition& area : areaDefinitions) {
+        area.lastUnlockedLevelIndex->Forget(0);
+        for (auto& star : area.stars) star.Forget(0);
+    }
+    for (auto& entry : randomlevelcollection) entry.Forget(-1);
+    LastRandomIndex->Forget(0);
 }
 
 // Saved progress is outside input (an edited or half-restored file): a value no game could have
@@ -201,6 +215,17 @@ bool LevelLoader::LoadResourceAndLevel(int ai, int li) {
         engine::Log::error(fmt::format("No level fills slot {0}-{1}", ai, li));
         return false;
     }
+    const int number = GetLevelCumulativeNumber(d->sequence_AI, d->sequence_LI);
+    if (IsDownloadable(*d) && !IsAvailableNow(d->sequence_AI, d->sequence_LI) &&
+        !Quenmark::DLC::DlcManager::CanFetchLevel(number)) {
+        // Offline, or with downloads off, the slot is played with a level on the device: play goes on, and
+        // the downloaded levels take their slots once they are stored.
+        if (const LevelDefinition* standIn = onDeviceStandIn()) {
+            engine::Log::info(fmt::format("Level {0} is not on the device; slot {1}-{2} plays level {3}-{4}", number,
+                                          ai, li, standIn->sequence_AI, standIn->sequence_LI));
+            d = standIn;
+        }
+    }
     if (IsDownloadable(*d)) return startDownloaded(ai, li, *d);
     auto levelTemplate = engine::Resources::load<engine::Template>(d->resourcePath);
     if (!levelTemplate) {
@@ -234,6 +259,27 @@ bool LevelLoader::IsAvailableNow(int aI, int lI) const {
     return Quenmark::DLC::DlcUIView::IsLevelStored(GetLevelCumulativeNumber(aI, lI));
 }
 
+const LevelDefinition* LevelLoader::onDeviceStandIn() const {
+    auto at = [this](int a, int l) {
+        return &areaDefinitions[static_cast<size_t>(a)].levelDefinitions[static_cast<size_t>(l)];
+    };
+    const int ra = randomAreaIndex->value(), rl = randomLevelIndex->value();
+    if (ra >= 0 && ra < static_cast<int>(areaDefinitions.size()) && rl >= 0 &&
+        rl < areaDefinitions[static_cast<size_t>(ra)].levelCount() && IsAvailableNow(ra, rl))
+        return at(ra, rl);
+    // The endless choice is not on the device either: draw one that is, outside the ring when one is.
+    std::vector<const LevelDefinition*> fresh, onDevice;
+    for (int a = 0; a < static_cast<int>(areaDefinitions.size()); ++a)
+        for (int l = 0; l < areaDefinitions[static_cast<size_t>(a)].levelCount(); ++l) {
+            if (!IsAvailableNow(a, l)) continue;
+            onDevice.push_back(at(a, l));
+            if (!checkcontainment(a, l)) fresh.push_back(at(a, l));
+        }
+    const std::vector<const LevelDefinition*>& pool = fresh.empty() ? onDevice : fresh;
+    if (pool.empty()) return nullptr;
+    return pool[static_cast<size_t>(engine::Random::rangeInt(0, static_cast<int>(pool.size())))];
+}
+
 // A stored level starts at once; one not yet stored waits on the download screens, which start it when it
 // arrives (or let the player go back).
 bool LevelLoader::startDownloaded(int ai, int li, const LevelDefinition& d) {
@@ -254,13 +300,14 @@ bool LevelLoader::startDownloaded(int ai, int li, const LevelDefinition& d) {
         const LevelDefinition* again = FetchAppropriateDefinition(ai, li);
         if (!loader || !again) return;
         if (!levelTemplate) {
-            loader->lastLoadError = "This level couldn't be loaded. Try again for a fresh copy.";
+            loader->lastLoadError = kBrokenDownload;
             return;
         }
         loader->startWith(ai, li, *again, levelTemplate);
     });
     if (DlcUIView::IsWaiting()) return true;
-    lastLoadError = "This level isn't available yet.";  // no download screens to wait on
+    // The broken-level message is up, or there are no download screens to wait on.
+    lastLoadError = DlcUIView::IsShowingBrokenLevel() ? kBrokenDownload : "This level isn't available yet.";
     return false;
 }
 

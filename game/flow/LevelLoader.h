@@ -28,9 +28,9 @@ public:
     std::unique_ptr<Tessarin::HardData<int>> LastRandomIndex;
 
     static LevelLoader* instance();
-    // Reads the stored progress into the catalogue, as at start; after the store was erased, that is a
-    // fresh game, and nothing held from before can be written back.
-    void loadProgress();
+    // Erases the stored progress and holds that of a fresh game in the values already made, so nothing
+    // held from before can be written back.
+    void EraseProgress();
 
     int GetStarFor(const LevelDefinition& definition) const;
     void SetStarFor(const LevelDefinition& definition, int star);
@@ -70,7 +70,12 @@ protected:
     static constexpr int kEndlessSlotLimit = 1'000'000;
 
 private:
+    // Reads the stored progress into the catalogue (at start).
+    void loadProgress();
     void dropOutOfRangeProgress();
+    // A level on the device for a slot whose own level can't come now: the endless choice when it is on
+    // the device, otherwise a random one that is. Null with no level on the device at all.
+    const LevelDefinition* onDeviceStandIn() const;
     bool startDownloaded(int ai, int li, const LevelDefinition& d);
     bool startWith(int ai, int li, const LevelDefinition& d, const std::shared_ptr<engine::Template>& levelTemplate);
 

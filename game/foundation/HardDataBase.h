@@ -56,6 +56,12 @@ public:
     // that finds the stored value unusable. The entry itself is left until the next write.
     void useInitialValue(T initValue) { localValue_ = std::move(initValue); }
 
+    // Deletes the stored entry and takes `initValue` in memory: as if the value had never been written.
+    void Forget(T initValue) {
+        engine::PreferenceStore::shared().deleteKey(savedKey_);
+        localValue_ = std::move(initValue);
+    }
+
     const std::string& GetKey() const { return savedKey_; }
     SettingTypes type() const { return type_; }
 

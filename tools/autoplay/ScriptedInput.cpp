@@ -1,11 +1,11 @@
 #include "tools/autoplay/ScriptedInput.h"
 
 #include <algorithm>
-#include <fstream>
 #include <sstream>
 
 #include "engine/core/Input.h"
 #include "engine/core/Log.h"
+#include "engine/core/SmallFile.h"
 #include "engine/core/Time.h"
 #include "engine/core/World.h"
 #include "engine/ui/EventSystem.h"
@@ -14,6 +14,13 @@ namespace {
 
 constexpr float tapPatience = 5.0f;
 constexpr size_t maxEvents = 100000;
+constexpr size_t shownLineLength = 80;
+
+// A line as an error shows it: a runaway line is cut, and odd bytes are escaped.
+std::string shownLine(std::string_view line) {
+    if (line.size() <= shownLineLength) return engine::escapedForLog(line);
+    return engine::escapedForLog(line.substr(0, shownLineLength)) + "... (" + std::to_string(line.size()) + " bytes)";
+}
 
 }  // namespace
 
@@ -56,7 +63,7 @@ std::optional<ScriptedInput> ScriptedInput::parse(std::string_view text) {
             ok = false;
         }
         if (!ok) {
-            engine::Log::error("Script line " + std::to_string(number) + " is not understood: " + line);
+            engine::Log::error("Script line " + std::to_string(number) + " is not understood: " + shownLine(line));
             return std::nullopt;
         }
         if (script.events_.size() >= maxEvents) {
@@ -71,14 +78,13 @@ std::optional<ScriptedInput> ScriptedInput::parse(std::string_view text) {
 }
 
 std::optional<ScriptedInput> ScriptedInput::load(const std::string& file) {
-    std::ifstream in(file);
-    if (!in) {
-        engine::Log::error("Script file couldn't be opened: " + file);
+    std::string problem;
+    const std::optional<std::string> text = engine::readSmallFile(file, problem);
+    if (!text) {
+        engine::Log::error("Script file " + engine::escapedForLog(file) + " " + problem);
         return std::nullopt;
     }
-    std::stringstream text;
-    text << in.rdbuf();
-    return parse(text.str());
+    return parse(*text);
 }
 
 void ScriptedInput::attach(engine::World& world) {

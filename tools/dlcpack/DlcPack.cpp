@@ -15,6 +15,7 @@
 #include "game/dlc/Crc32.h"
 #include "game/dlc/CrcData.h"
 #include "game/dlc/DlcDescriptor.h"
+#include "game/dlc/VersionControl.h"
 
 namespace fs = std::filesystem;
 
@@ -77,6 +78,13 @@ struct Packed {
 bool buildDlcPack(const DlcPackOptions& options, std::string& error) {
     if (options.levelCount < 0 || options.firstLevel <= 0) {
         error = "the level range must start above 0";
+        return false;
+    }
+    // The game takes only what passes this check; anything else would read as a failed request on every device.
+    if (!options.version.empty() && !Quenmark::DLC::VersionControl::IsVersionText(options.version)) {
+        error = "the version must be one line of at most " +
+                std::to_string(Quenmark::DLC::VersionControl::MAX_VERSION_TOKEN) +
+                " printable characters, not only blanks and without < or >";
         return false;
     }
     const fs::path folder = options.output / "Android";

@@ -4,6 +4,8 @@
 #include <cstring>
 #include <fstream>
 #include <iterator>
+#include <string>
+#include <tuple>
 
 #include "Fixtures.h"
 #include "engine/assets/Gltf.h"
@@ -154,6 +156,62 @@ TEST_F(ArchiveTest, DamagedOrHostileArchivesAreRefused) {
     Log::Capture log;
     EXPECT_EQ(AssetArchive::open(res("missing.gpkg")), nullptr);
     EXPECT_TRUE(log.contains("no such file"));
+}
+
+// Replaces every occurrence of `from` with `to` (the same length) in the bytes: names in the local and
+// central headers alike.
+void renameInPlace(std::vector<std::uint8_t>& zip, std::string_view from, std::string_view to) {
+    for (size_t i = 0; i + from.size() <= zip.size(); ++i)
+        if (std::memcmp(&zip[i], from.data(), from.size()) == 0) std::memcpy(&zip[i], to.data(), to.size());
+}
+
+std::vector<std::uint8_t> encryptedZip() {
+    zip_error_t error;
+    zip_error_init(&error);
+    zip_source_t* target = zip_source_buffer_create(nullptr, 0, 0, &error);
+    zip_t* za = zip_open_from_source(target, ZIP_TRUNCATE, &error);
+    zip_source_keep(target);
+    static const char text[] = "secret level";
+    const zip_int64_t i = zip_file_add(za, "Level 101.template.json", zip_source_buffer(za, text, sizeof text, 0), 0);
+    zip_file_set_encryption(za, static_cast<zip_uint64_t>(i), ZIP_EM_TRAD_PKWARE, "password");
+    zip_close(za);
+    zip_source_open(target);
+    zip_stat_t st;
+    zip_source_stat(target, &st);
+    std::vector<std::uint8_t> out(st.size);
+    zip_source_read(target, out.data(), out.size());
+    zip_source_close(target);
+    zip_source_free(target);
+    return out;
+}
+
+TEST_F(ArchiveTest, ArchivesTheWriterWouldNeverMakeAreRefusedWithTheirReason) {
+    std::vector<std::pair<std::string, std::vector<std::uint8_t>>> many;
+    for (int i = 0; i <= 1 << 16; ++i) many.push_back({"e" + std::to_string(i), {}});
+    // Five stored entries of 2.6 MB, each claiming 250 MiB: each under the entry cap and the bomb ratio,
+    // together over 1 GiB.
+    std::vector<std::pair<std::string, std::vector<std::uint8_t>>> large;
+    for (int i = 0; i < 5; ++i) large.push_back({"part" + std::to_string(i) + ".bytes", std::vector<std::uint8_t>(2600000, 1)});
+    auto overTotal = rawZip(large, ZIP_CM_STORE);
+    claimSize(overTotal, 250u << 20);
+    auto twice = rawZip({{"Meshes/a.glb", asBytes("one")}, {"Meshes/b.glb", asBytes("two")}});
+    renameInPlace(twice, "Meshes/b.glb", "Meshes/a.glb");
+
+    const std::vector<std::tuple<const char*, std::vector<std::uint8_t>, const char*>> cases = {
+        {"too many entries", rawZip(many, ZIP_CM_STORE), "too many entries"},
+        {"encrypted", encryptedZip(), "is encrypted"},
+        {"over 1 GiB in all", overTotal, "more than 1 GiB"},
+        // libzip itself refuses a central directory that names a file twice, before the entries are checked.
+        {"a name twice", twice, "not a valid zip archive"},
+    };
+    for (const auto& [label, bytes, why] : cases) {
+        SCOPED_TRACE(label);
+        Log::Capture log;
+        EXPECT_EQ(AssetArchive::openMemory(bytes, "bad.gpkg"), nullptr);
+        EXPECT_EQ(log.count(LogLevel::Error), 1);
+        EXPECT_TRUE(log.contains(why));
+    }
+    EXPECT_EQ(AssetArchive::openCount(), 0);
 }
 
 TEST_F(ArchiveTest, DamagedEntryDataIsAnErrorNotAnAsset) {

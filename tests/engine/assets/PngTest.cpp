@@ -157,8 +157,8 @@ TEST(PlainPng, LeavesOtherKindsAndDamageToTheGeneralDecoder) {
         Log::Capture log;
         const auto texture = Texture::decodePng(bytes(png), png.size());
         EXPECT_EQ(texture != nullptr, c.decodes) << c.what;
-        if (texture) EXPECT_TRUE(same(texture->pixels(), stbPixels(png))) << c.what;
-        if (!c.decodes) EXPECT_TRUE(log.contains("PNG couldn't be decoded")) << c.what;
+        if (texture) { EXPECT_TRUE(same(texture->pixels(), stbPixels(png))) << c.what; }
+        if (!c.decodes) { EXPECT_TRUE(log.contains("PNG couldn't be decoded")) << c.what; }
     }
     const std::string cut = makePng({}).substr(0, 60);
     int w = 0, h = 0;

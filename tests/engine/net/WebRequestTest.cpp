@@ -149,6 +149,46 @@ TEST_F(WebRequestTest, ABodyOverTheCapIsRefused) {
     EXPECT_NE(request.error().find("larger than 1000"), std::string::npos) << request.error();
 }
 
+// A body streamed to a file: every byte reaches the file and the watcher, none stays in memory, and
+// a request that does not succeed leaves no file.
+TEST_F(WebRequestTest, ABodyStreamedToAFileIsWholeOnSuccessAndGoneOtherwise) {
+    TempFolder folder;
+    const std::filesystem::path file = folder / "body.bin";
+    std::string seen;
+    WebRequest request(server.base() + "big");
+    request.streamBodyTo(file, [&seen](std::span<const std::uint8_t> bytes) { seen.append(bytes.begin(), bytes.end()); });
+    request.send();
+    ASSERT_TRUE(pump(request));
+    ASSERT_TRUE(request.succeeded()) << request.error();
+    EXPECT_TRUE(request.data().empty());
+    EXPECT_EQ(request.bodySize(), 5000u);
+    EXPECT_EQ(seen, std::string(5000, 'b'));
+    std::ifstream in(file, std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()), seen);
+
+    struct Case {
+        const char* path;
+        std::size_t limit;
+    };
+    for (const Case c : {Case{"cut", 1u << 20}, Case{"missing", 1u << 20}, Case{"big", 1000}}) {
+        SCOPED_TRACE(c.path);
+        WebRequestLimits limits;
+        limits.maxBodyBytes = c.limit;
+        WebRequest failing(server.base() + c.path, limits);
+        failing.streamBodyTo(file);
+        failing.send();
+        ASSERT_TRUE(pump(failing));
+        EXPECT_FALSE(failing.succeeded());
+        EXPECT_FALSE(std::filesystem::exists(file));
+    }
+    WebRequest nowhere(server.base() + "hello");
+    nowhere.streamBodyTo(folder / "no-such-folder" / "body.bin");
+    nowhere.send();
+    ASSERT_TRUE(pump(nowhere));
+    EXPECT_TRUE(nowhere.isNetworkError());
+    EXPECT_NE(nowhere.error().find("cannot write"), std::string::npos) << nowhere.error();
+}
+
 TEST_F(WebRequestTest, ARedirectMayNotLeadToADeviceFile) {
     WebRequest request(server.base() + "redirect-to-file");
     request.send();

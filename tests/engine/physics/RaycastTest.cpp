@@ -230,7 +230,7 @@ std::shared_ptr<Mesh> bumpyGrid(int n, float lift) {
         }
     for (int y = 0; y < n; ++y)
         for (int x = 0; x < n; ++x) {
-            const int a = y * (n + 1) + x, b = a + 1, c = a + n + 1, d = c + 1;
+            const unsigned a = y * (n + 1) + x, b = a + 1, c = a + n + 1, d = c + 1;
             mesh->indices.insert(mesh->indices.end(), {a, b, d, a, d, c});
         }
     return mesh;

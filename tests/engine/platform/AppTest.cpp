@@ -11,13 +11,14 @@
 #include "engine/core/Time.h"
 #include "engine/core/World.h"
 #include "engine/platform/App.h"
-#include "engine/platform/DemoScene.h"
+#include "tests/support/DemoScene.h"
 #include "engine/render/Camera.h"
 #include "engine/render/Renderer.h"
 
 namespace {
 
 using namespace engine;
+using namespace demo;
 
 class AppTest : public ::testing::Test {
 protected:

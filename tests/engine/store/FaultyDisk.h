@@ -1,6 +1,7 @@
 #pragma once
 // A file system for SQLite that fails on purpose, put in front of the real one while it lives:
-// a full disk (writes fail with SQLITE_FULL, a fresh shared-memory index cannot be made), or the
+// a full disk (writes fail with SQLITE_FULL, a fresh shared-memory index cannot be made), a failing
+// card (the next n writes fail with an I/O error or a full disk, then writes work again), or the
 // process killed at its n-th write, before the bytes reach the file.
 #include <signal.h>
 #include <sqlite3.h>
@@ -34,6 +35,7 @@ public:
         s.vfs.xCurrentTimeInt64 = [](sqlite3_vfs*, sqlite3_int64* t) { return real()->xCurrentTimeInt64(real(), t); };
         s.full = false;
         s.writesUntilKill = -1;
+        s.writesToFail = 0;
         sqlite3_vfs_register(&s.vfs, 1);
     }
     ~FaultyDisk() {
@@ -44,6 +46,12 @@ public:
     FaultyDisk& operator=(const FaultyDisk&) = delete;
 
     void setFull(bool full) { state().full = full; }
+    // The next n writes fail with `code` (SQLITE_IOERR_WRITE for EIO, SQLITE_FULL for ENOSPC).
+    void failWrites(int n, int code) {
+        state().writesToFail = n;
+        state().failCode = code;
+    }
+    int writesLeftToFail() const { return state().writesToFail; }
     // The n-th write from now (1 for the next) kills the process instead.
     void killAtWrite(int n) { state().writesUntilKill = n; }
 
@@ -58,6 +66,8 @@ private:
         sqlite3_io_methods methods{};
         bool full = false;
         int writesUntilKill = -1;
+        int writesToFail = 0;
+        int failCode = SQLITE_IOERR_WRITE;
     };
     static State& state() {
         static State s;
@@ -85,6 +95,10 @@ private:
             State& s = state();
             if (s.writesUntilKill > 0 && --s.writesUntilKill == 0) raise(SIGKILL);
             if (s.full) return SQLITE_FULL;
+            if (s.writesToFail > 0) {
+                --s.writesToFail;
+                return s.failCode;
+            }
             return io(f)->xWrite(inner(f), b, n, o);
         };
         m.xTruncate = [](sqlite3_file* f, sqlite3_int64 size) { return io(f)->xTruncate(inner(f), size); };

@@ -1,12 +1,15 @@
 // A store that cannot be written, or is held by another process, is not a damaged store: nothing is
 // moved aside, what it holds is read, and changes reach the file once it works again.
+#include <fcntl.h>
 #include <signal.h>
 #include <sqlite3.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <filesystem>
+#include <future>
 #include <thread>
 
 #include <gtest/gtest.h>
@@ -101,6 +104,64 @@ TEST(HostileDisk, DiskFillingDuringPlayHoldsWholeGroups) {
     EXPECT_EQ(again->getString("later"), "x");
 }
 
+// A failing card: the next few writes fail (EIO or ENOSPC), then the card works again. What was held
+// lands with the first write after that, and a close during the failures keeps trying a while.
+TEST(HostileDisk, WritesFailingSeveralTimesInARowAreAllSaved) {
+    struct Case {
+        int failures;
+        int code;
+        bool closeWhileFailing;
+    };
+    for (const Case c : {Case{1, SQLITE_IOERR_WRITE, false}, Case{2, SQLITE_IOERR_WRITE, false},
+                         Case{7, SQLITE_IOERR_WRITE, false}, Case{3, SQLITE_FULL, false},
+                         Case{4, SQLITE_IOERR_WRITE, true}}) {
+        SCOPED_TRACE(std::to_string(c.failures) + " failures, code " + std::to_string(c.code));
+        TempFolder folder;
+        const fs::path file = folder / "prefs.sqlite";
+        saveProgress(file);
+        FaultyDisk disk;
+        std::unique_ptr<PreferenceStore> store = PreferenceStore::open(file);
+        Log::Capture log;
+        disk.failWrites(c.failures, c.code);
+        const int levels = c.closeWhileFailing ? 1 : 30;
+        for (int i = 0; i < levels; ++i) {
+            StoreWriteGroup group(*store);
+            store->setInt("stars_1_" + std::to_string(i), 3);
+            store->setInt("UNLOCKED_PROGRSS_1", i);
+        }
+        if (!c.closeWhileFailing) {
+            EXPECT_EQ(disk.writesLeftToFail(), 0);
+            EXPECT_TRUE(store->saving());
+        }
+        EXPECT_EQ(store->saveBeforeClosing(), 0u);
+        EXPECT_EQ(log.count(LogLevel::Error), 1) << log.entries().back().message;  // the line saying it holds
+        store.reset();
+
+        std::unique_ptr<PreferenceStore> again = PreferenceStore::open(file);
+        EXPECT_EQ(again->getInt("stars_0_0"), 3);
+        for (int i = 0; i < levels; ++i) EXPECT_EQ(again->getInt("stars_1_" + std::to_string(i)), 3) << i;
+        EXPECT_EQ(again->getInt("UNLOCKED_PROGRSS_1"), levels - 1);
+    }
+}
+
+// A card that never recovers: the loss is told, once, and counted.
+TEST(HostileDisk, ChangesThatCannotBeSavedAtCloseAreCountedNotClaimed) {
+    TempFolder folder;
+    const fs::path file = folder / "prefs.sqlite";
+    saveProgress(file);
+    FaultyDisk disk;
+    std::unique_ptr<PreferenceStore> store = PreferenceStore::open(file);
+    Log::Capture log;
+    disk.setFull(true);
+    store->setInt("stars_0_1", 2);
+    store->setInt("stars_0_2", 1);
+    EXPECT_EQ(store->saveBeforeClosing(), 2u);
+    EXPECT_TRUE(log.contains("2 changes could not be saved"));
+    EXPECT_EQ(store->getInt("stars_0_2"), 1);  // still read back for the rest of the run
+    store.reset();
+    EXPECT_EQ(log.count(LogLevel::Error), 2);
+}
+
 // Another process holding the file exclusively for a while at start: the store waits for it.
 TEST(HostileDisk, LockedFileAtStartIsWaitedFor) {
     TempFolder folder;
@@ -145,6 +206,34 @@ TEST(HostileDisk, LockedFileAtStartIsWaitedFor) {
     EXPECT_TRUE(store->saving());
     EXPECT_EQ(store->getInt("stars_0_0"), 3);
     EXPECT_TRUE(store->setInt("stars_0_1", 1));
+}
+
+// Something that is not a plain file where the store or its log goes (a FIFO would block the open
+// for ever): refused at once like a store that cannot be used, the path named.
+TEST(HostileDisk, StoreThatIsNoRegularFileIsRefusedWithoutBlocking) {
+    for (const char* side : {"", "-wal"}) {
+        SCOPED_TRACE(std::string("prefs.sqlite") + side);
+        TempFolder folder;
+        const fs::path file = folder / "prefs.sqlite";
+        const std::string fifo = file.string() + side;
+        ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+        Log::Capture log;
+        std::promise<std::unique_ptr<PreferenceStore>> opened;
+        std::future<std::unique_ptr<PreferenceStore>> store = opened.get_future();
+        std::thread opener([&] { opened.set_value(PreferenceStore::open(file)); });
+        if (store.wait_for(std::chrono::seconds(5)) != std::future_status::ready) {
+            ADD_FAILURE() << "open blocked on the FIFO";
+            close(::open(fifo.c_str(), O_WRONLY | O_NONBLOCK));  // lets the opener go
+        }
+        opener.join();
+        std::unique_ptr<PreferenceStore> s = store.get();
+        EXPECT_FALSE(s->saving());
+        EXPECT_TRUE(s->setInt("stars_0_0", 2));
+        EXPECT_EQ(s->getInt("stars_0_0"), 2);
+        ASSERT_EQ(log.count(LogLevel::Error), 1);
+        EXPECT_TRUE(log.contains("is not a regular file")) << log.entries()[0].message;
+        EXPECT_TRUE(fs::is_fifo(fifo));
+    }
 }
 
 }  // namespace

@@ -38,7 +38,7 @@ struct CakeOptions {
     std::vector<Color> cols{Color(1, 0, 0, 1)};
     bool flattenPhase = true;
     bool icingEnabled = true;  // false: a pre-iced cake
-    std::shared_ptr<engine::Texture> target;  // the design to match
+    std::shared_ptr<engine::Texture> target = nullptr;  // the design to match
 };
 
 struct Cake {

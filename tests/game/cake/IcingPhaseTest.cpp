@@ -122,7 +122,7 @@ TEST_F(IcingPhaseTest, FlattenBaseColourFollowsWhatWasPipedUnlessTheLevelFixesIt
         const engine::Material& m = *cake.cream->gameObject()->getComponent<engine::MeshRenderer>()->sharedMaterial;
         EXPECT_EQ(m.getColor("_Color0"), cols[1]);
         EXPECT_EQ(m.hasColor("_Color1"), fixed < 0) << "a fixed base colour leaves the cream colours alone";
-        if (fixed < 0) EXPECT_EQ(m.getColor("_Color2"), cols[1]);
+        if (fixed < 0) { EXPECT_EQ(m.getColor("_Color2"), cols[1]); }
     }
 }
 

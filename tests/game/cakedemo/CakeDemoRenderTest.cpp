@@ -8,7 +8,7 @@
 #include "engine/core/World.h"
 #include "engine/platform/App.h"
 #include "engine/ui/UiRenderer.h"
-#include "game/cake/CakeDemo.h"
+#include "tests/support/CakeDemo.h"
 #include "game/cake/PhaseController_Icing.h"
 #include "game/cake/PhaseManager.h"
 
@@ -42,6 +42,8 @@ TEST(CakeDemoRenderTest, AStrandIsPipedOnTheTurningCakeThenSmoothed) {
     engine::AppOptions options;
     options.mode = engine::AppMode::Offscreen;
     options.samples = 0;
+    options.width = 270;  // a quarter of the pixels: the frame only has to show the cake
+    options.height = 480;
     options.maxSeconds = CakeDemo::LENGTH;
     options.screenshot = shot.string();
     engine::App app(options);

@@ -208,3 +208,23 @@ TEST(EffectTemplateTest, DripPointsAndFilmsComeOutOfTemplates) {
     EXPECT_EQ(copy->transform()->childCount(), 3);
     EXPECT_EQ(copy->transform()->find("Film")->gameObject()->getComponents<MeshRenderer>().size(), 1u);
 }
+
+// The film going while a finger is on it (the level ends under the finger): with no film left to ask
+// each frame, a later touch must still pipe.
+TEST_F(BoardFilmPlayTest, AFilmGoneUnderTheFingerLeavesLaterTouchesToPipe) {
+    auto press = [&](Vec3 at, bool down) {
+        Input::beginFrame();
+        const Vec3 p = cam->worldToScreenPoint(at);
+        Input::feedPointerButton({p.x, p.y}, down);
+        world.tick(1.0f / 60.0f);
+    };
+    const Vec3 onFilm{0, 0, -1.25f}, onCake{0, 0.8f, 0};
+    press(onFilm, true);
+    ASSERT_TRUE(PeelController::touchPeels());
+    world.destroy(film->gameObject());
+    press(onFilm, true);
+    press(onFilm, false);  // lifted with nothing asking
+    press(onCake, true);
+    EXPECT_FALSE(PeelController::touchPeels());
+    EXPECT_FALSE(PeelController::filmAt(Vec2(cam->worldToScreenPoint(onFilm))));
+}

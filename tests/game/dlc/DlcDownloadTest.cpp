@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <fstream>
 #include <string>
 #include <vector>
@@ -11,9 +13,12 @@
 #include "engine/ui/Image.h"
 #include "game/dlc/AllDlcDescription.h"
 #include "game/dlc/ContentServer.h"
+#include "game/dlc/Crc32.h"
+#include "game/dlc/CrcData.h"
 #include "game/dlc/DlcSetup.h"
 #include "game/dlc/DlcTestKit.h"
 #include "game/dlc/VersionControl.h"
+#include "game/foundation/DateTime.h"
 #include "engine/assets/AssetArchive.h"
 #include "engine/assets/Resources.h"
 #include "engine/assets/TextAsset.h"
@@ -62,6 +67,49 @@ TEST_F(DlcDownloadTest, AFirstStartStoresEveryLevelAndTheNextAsksNothing) {
     EXPECT_TRUE(second.complete);
     EXPECT_EQ(second.storedLevels, ALL_LEVELS);
     EXPECT_TRUE(log.contains("<color='yellow'>we dont need to download anything.</color>"));
+}
+
+// Once a complete copy is stored, the update mode decides whether a start asks the server again.
+TEST_F(DlcDownloadTest, TheUpdateModeDecidesWhenACompleteCopyIsCheckedAgain) {
+    using Mode = DLC_UPDATE_CHECK_MODE;
+    struct Case {
+        const char* name;
+        Mode mode;
+        bool checkedLongAgo;   // the last complete download more than the mode's hours ago
+        bool manifestDeleted;  // the manifest file removed from the folder
+        int versionRequests;   // over the two starts after the first
+    };
+    const Case cases[] = {
+        {"NoCheck", Mode::NoCheck, false, false, 0},
+        {"NoCheck, manifest deleted", Mode::NoCheck, false, true, 2},
+        {"N_HoursCheck, within the hours", Mode::N_HoursCheck, false, false, 0},
+        {"N_HoursCheck, after the hours", Mode::N_HoursCheck, true, false, 2},  // no update renews the time
+        {"ContinuousCheck", Mode::ContinuousCheck, false, false, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempFolder fresh;
+        auto start = [&] {
+            dlctest::openStore(fresh.path());
+            DlcRun run(fresh.path(), server.base(), [&](DlcManager& m) { m.updateMode = c.mode; });
+            EXPECT_TRUE(run.runToEnd());
+        };
+        start();
+        ASSERT_TRUE(AllDlcDescription(dlctest::FIRST_LEVEL, dlctest::LEVELS).HasAllDlcOpBeenDone());
+        if (c.checkedLongAgo) {
+            const DateTime now = DateTime::now();
+            std::string yearAgo = std::to_string(now.year - 1);
+            for (int part : {now.month, std::min(now.day, 28), now.hour, now.minute, now.second})
+                yearAgo += "##" + std::to_string(part);
+            engine::PreferenceStore::shared().setString("LAST_UPDATE_CHECK_TIME", yearAgo);
+        }
+        if (c.manifestDeleted) std::filesystem::remove(fresh.path() / "DLC" / "dlc.gpkg");
+        const int before = server.requestsFor("version.txt");
+        start();
+        start();
+        EXPECT_EQ(server.requestsFor("version.txt") - before, c.versionRequests);
+        EXPECT_EQ(server.requestsFor("level+101.gpkg"), static_cast<int>(&c - cases) + 1) << "no level fetched again";
+    }
 }
 
 TEST_F(DlcDownloadTest, AnUnreachableVersionFileIsAskedSevenTimes) {
@@ -230,12 +278,84 @@ TEST_F(DlcDownloadTest, AStoredLevelIsHandedOverAtTheFirstCheck) {
     ASSERT_TRUE(delivered[0]);
     EXPECT_EQ(delivered[0]->rootName(), "Level 101");
 
-    // A stored archive that turns out damaged is handed over as none, and fetched again next time.
+    // A stored archive damaged on the device is fetched again while the player waits.
     std::ofstream(dlcFolder() / "level+103.gpkg", std::ios::trunc) << "PK not really a zip";
     DlcUIView::ShowProgressUIOnLoadFail(103, [&](std::shared_ptr<engine::Template> t) { delivered.push_back(t); });
-    ASSERT_TRUE(run.runUntil([&] { return delivered.size() == 2; }, 20));
-    EXPECT_FALSE(delivered[1]);
-    EXPECT_FALSE(run.manager->AllDlcDescription()->GetDescriptorForLevel(103)->DoesItExist());
+    ASSERT_TRUE(run.runUntil([&] { return delivered.size() == 2; }));
+    ASSERT_TRUE(delivered[1]);
+    EXPECT_EQ(delivered[1]->rootName(), "Level 103");
+    EXPECT_EQ(server.requestsFor("level+103.gpkg"), 2);
+    EXPECT_FALSE(DlcUIView::IsShowingBrokenLevel());
+}
+
+// The server publishes an archive that passes its CRC but does not build: one fresh copy is tried, then
+// the player is told and can go back, the level is left out, and it is fetched again only for a new
+// version.
+TEST_F(DlcDownloadTest, APublishedArchiveThatDoesNotBuildShowsTheBrokenLevelMessageUntilANewVersion) {
+    engine::ArchiveWriter damaged;
+    damaged.addText("Level 103.template.json", "{\"format\": \"frosting.template\", \"root\": ");
+    const std::filesystem::path damagedFile = data.path() / "damaged.gpkg";
+    ASSERT_TRUE(damaged.save(damagedFile));
+    std::ifstream in(damagedFile, std::ios::binary);
+    const std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    std::ifstream crcFile(dlctest::packedFolder() / "Android" / "crc.txt");
+    std::string crcError;
+    auto crcs = DescriptionOfOriginalCrcData::FromJson(
+        std::string{std::istreambuf_iterator<char>(crcFile), std::istreambuf_iterator<char>()}, crcError);
+    ASSERT_TRUE(crcs) << crcError;
+    for (OriginalCrcData& entry : crcs->crcs)
+        if (entry.fileName == DescriptionOfOriginalCrcData::LevelFileName(103))
+            entry.crc = Crc32().ComputeChecksum(std::span(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()));
+    server.setBody("level+103.gpkg", bytes);
+    server.setBody("crc.txt", crcs->ToJson());
+
+    {
+        DlcRun run(data.path(), server.base(), ConfigureForGame);
+        std::vector<std::shared_ptr<engine::Template>> delivered;
+        DlcUIView::ShowProgressUIOnLoadFail(103, [&](std::shared_ptr<engine::Template> t) { delivered.push_back(t); });
+        ASSERT_TRUE(run.runUntil([&] { return !delivered.empty(); }));
+        ASSERT_TRUE(run.runToEnd());
+        EXPECT_FALSE(delivered[0]);
+        EXPECT_EQ(server.requestsFor("level+103.gpkg"), 2);
+        EXPECT_TRUE(DlcUIView::IsShowingBrokenLevel());
+        EXPECT_FALSE(DlcUIView::IsWaiting());
+        EXPECT_TRUE(run.view->progressUI->activeSelf());
+        EXPECT_EQ(run.view->titleTxt->text, DlcUIView::kBrokenLevelTitle);
+        EXPECT_EQ(run.view->connectionErrorTxt->text, DlcUIView::kBrokenLevelText);
+        EXPECT_FALSE(run.view->percentCompleteTxt->gameObject()->activeInHierarchy());
+        EXPECT_FALSE(DlcUIView::IsLevelStored(103));  // so endless play leaves it out
+        EXPECT_TRUE(DlcManager::Status().complete);
+        EXPECT_EQ(DlcManager::Status().storedLevels, (std::vector<int>{101, 102, 104}));
+        ASSERT_TRUE(run.view->backButton->press());
+        EXPECT_FALSE(run.view->progressUI->activeSelf());
+        EXPECT_FALSE(run.view->blockerPanel->activeSelf());
+    }
+    {
+        // The next start asks for the level again: the message comes at once, nothing is fetched.
+        dlctest::openStore(data.path());
+        DlcRun run(data.path(), server.base(), ConfigureForGame);
+        int answers = 0;
+        DlcUIView::ShowProgressUIOnLoadFail(103, [&](std::shared_ptr<engine::Template> t) { answers += t ? 10 : 1; });
+        EXPECT_EQ(answers, 1);
+        EXPECT_TRUE(DlcUIView::IsShowingBrokenLevel());
+        ASSERT_TRUE(run.runToEnd());
+        EXPECT_EQ(server.requestsFor("level+103.gpkg"), 2);
+    }
+    // A new version with a sound archive brings the level back.
+    server.setBody("version.txt", "8");
+    server.setBody("level+103.gpkg", "");
+    server.setBody("crc.txt", "");
+    dlctest::openStore(data.path());
+    DlcRun run(data.path(), server.base(), [](DlcManager& m) {
+        ConfigureForGame(m);
+        m.updateMode = DLC_UPDATE_CHECK_MODE::ContinuousCheck;
+    });
+    ASSERT_TRUE(run.runToEnd());
+    EXPECT_EQ(DlcManager::Status().version, "8");
+    EXPECT_EQ(DlcManager::Status().storedLevels, ALL_LEVELS);
+    const auto fixed = DlcUIView::LoadStoredLevel(103);
+    ASSERT_TRUE(fixed);
+    EXPECT_EQ(fixed->rootName(), "Level 103");
 }
 
 // The texts follow the current task of the progress table while a level is waited for.
@@ -344,6 +464,27 @@ TEST_F(DlcDownloadTest, AVersionFileThatIsNoVersionCountsAsAFailedRequest) {
     EXPECT_EQ(fine.version, "8\n");
 }
 
+// What the packer writes for a release name with a blank is a version the game takes.
+TEST_F(DlcDownloadTest, APackedReleaseNameIsTakenAsTheVersion) {
+    TempFolder packed;
+    DlcPackOptions options;
+    options.output = packed.path();
+    options.firstLevel = dlctest::FIRST_LEVEL;
+    options.levelCount = dlctest::LEVELS;
+    options.placeholders = true;
+    options.version = "2027-01 release";
+    std::string error;
+    ASSERT_TRUE(buildDlcPack(options, error)) << error;
+    ContentServer own(packed.path());
+    dlctest::openStore(data.path());
+    DlcRun run(data.path(), own.base(), ConfigureForGame);
+    ASSERT_TRUE(run.runToEnd());
+    EXPECT_EQ(own.requestsFor("version.txt"), 1);
+    EXPECT_TRUE(DlcManager::Status().complete);
+    EXPECT_EQ(DlcManager::Status().version, "2027-01 release");
+    EXPECT_FALSE(run.manager->AllDlcDescription()->ProgressDescription().HasConnectionError);
+}
+
 // An archive that opens but whose template is damaged is forgotten when it is loaded, and the run of the
 // same start fetches it again although the version has not changed.
 TEST_F(DlcDownloadTest, AStoredArchiveThatDoesNotBuildIsFetchedAgain) {
@@ -365,6 +506,31 @@ TEST_F(DlcDownloadTest, AStoredArchiveThatDoesNotBuildIsFetchedAgain) {
     const auto fetchedAgain = DlcUIView::LoadStoredLevel(103);
     ASSERT_TRUE(fetchedAgain);
     EXPECT_EQ(fetchedAgain->rootName(), "Level 103");
+}
+
+// A run that only mends a level leaves the shared archive alone when it is this version's, written whole;
+// one that does not match the list is fetched again.
+TEST_F(DlcDownloadTest, AStoredSharedArchiveOfThisVersionIsNeitherFetchedNorRewritten) {
+    runOnce(ConfigureForGame);
+    ASSERT_EQ(server.requestsFor("shared.gpkg"), 1);
+    const auto written = std::filesystem::last_write_time(dlcFolder() / "shared.gpkg");
+    struct Case {
+        const char* storedCrc;  // null: as the last run left it
+        int sharedRequests;
+    };
+    for (const Case& c : {Case{nullptr, 1}, Case{"12345", 2}}) {
+        SCOPED_TRACE(c.sharedRequests);
+        {
+            AllDlcDescription description(dlctest::FIRST_LEVEL, dlctest::LEVELS);
+            description.ForgetStoredLevel(*description.GetDescriptorForLevel(103));
+            if (c.storedCrc) description.StoredSharedCrc.setValue(c.storedCrc);
+        }
+        const DlcStatus status = runOnce(ConfigureForGame);
+        EXPECT_TRUE(status.complete);
+        EXPECT_EQ(server.requestsFor("shared.gpkg"), c.sharedRequests);
+        EXPECT_EQ(std::filesystem::last_write_time(dlcFolder() / "shared.gpkg") == written, c.sharedRequests == 1);
+    }
+    EXPECT_EQ(server.requestsFor("level+103.gpkg"), 3);
 }
 
 // A healthy download never offers a restart, not even while the sequence pauses with a finished request.

@@ -4,6 +4,8 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <filesystem>
+#include <string>
 #include <thread>
 
 #include "game/dlc/ContentServer.h"
@@ -18,19 +20,34 @@ class DlcKillTest : public dlctest::DlcTest {};
 
 // The application is killed while level 103 arrives; the next start fetches only what is missing.
 TEST_F(DlcKillTest, AKilledDownloadResumesAtTheLevelItWasFetching) {
-    ContentServer server(dlctest::packedFolder());
-    server.setFault("level+103.gpkg", Fault::HoldMidBody);
-
+    // The child is forked before the server's threads exist (a lock held by one of them at the fork
+    // would never be released in the child) and learns the server's address through a pipe.
+    const std::filesystem::path packed = dlctest::packedFolder();
+    int pipeFds[2];
+    ASSERT_EQ(pipe(pipeFds), 0);
     // No store connection may cross the fork; the child opens its own.
     engine::PreferenceStore::installShared(engine::PreferenceStore::openInMemory());
     const pid_t child = fork();
     ASSERT_GE(child, 0);
     if (child == 0) {
+        close(pipeFds[1]);
+        char base[256] = {};
+        for (size_t got = 0; got + 1 < sizeof base;) {
+            const ssize_t n = read(pipeFds[0], base + got, sizeof base - 1 - got);
+            if (n <= 0) break;
+            got += static_cast<size_t>(n);
+        }
         dlctest::openStore(data.path());
-        dlctest::DlcRun run(data.path(), server.base());
+        dlctest::DlcRun run(data.path(), base);
         run.runToEnd(20000);
         _exit(0);
     }
+    close(pipeFds[0]);
+    ContentServer server(packed);
+    server.setFault("level+103.gpkg", Fault::HoldMidBody);
+    const std::string base = server.base();
+    EXPECT_EQ(write(pipeFds[1], base.data(), base.size()), static_cast<ssize_t>(base.size()));
+    close(pipeFds[1]);
 
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
     while (server.http().holding() == 0 && std::chrono::steady_clock::now() < deadline)

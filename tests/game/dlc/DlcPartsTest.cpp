@@ -22,6 +22,10 @@ TEST(Crc32Test, MatchesTheStandardCheckValues) {
     EXPECT_EQ(crc.ComputeChecksum(bytesOf("123456789")), 0xCBF43926u);
     EXPECT_EQ(crc.ComputeChecksum(bytesOf("")), 0u);
     EXPECT_EQ(crc.ComputeChecksum(bytesOf("The quick brown fox jumps over the lazy dog")), 0x414FA339u);
+    // Piece by piece, empty pieces included, as a body arrives.
+    std::uint32_t running = 0;
+    for (const char* piece : {"1234", "", "56789"}) running = Crc32::Continue(running, bytesOf(piece));
+    EXPECT_EQ(running, 0xCBF43926u);
 }
 
 TEST(CrcListTest, ParsesAndLooksUpEntries) {
@@ -171,12 +175,14 @@ TEST_F(DescriptionTest, ASecondNewVersionDuringAPatchKeepsItsLevels) {
 
 }  // namespace
 
-TEST(VersionText, OneShortPrintableTokenWithAtMostALineBreak) {
+// The packer's check too (tests/tools/dlcpack): what one refuses the other never writes.
+TEST(VersionText, OneShortPrintableLineWithAtMostALineBreak) {
     const std::pair<std::string, bool> cases[] = {
-        {"7", true},           {"7\n", true},          {"v-d378c578\r\n", true}, {std::string(64, 'a'), true},
-        {"", false},           {"\n", false},          {"7\n\n", false},        {"1 2", false},
-        {"<!DOCTYPE html>\n<html></html>", false},   {std::string(65, 'a'), false}, {"7\t", false},
-        {std::string("7\0", 2), false},
+        {"7", true},           {"7\n", true},           {"v-d378c578\r\n", true}, {std::string(64, 'a'), true},
+        {"1 2", true},         {"2027-01 release", true}, {" 7 ", true},
+        {"", false},           {"\n", false},            {"   \n", false},        {"7\n\n", false},
+        {"1\n2", false},       {"<!DOCTYPE html>\n<html></html>", false},    {"<html>", false},
+        {std::string(65, 'a'), false}, {"7\t", false},   {std::string("7\0", 2), false},
     };
     for (const auto& [text, ok] : cases) EXPECT_EQ(Quenmark::DLC::VersionControl::IsVersionText(text), ok) << text;
 }

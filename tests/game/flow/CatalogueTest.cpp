@@ -1,6 +1,10 @@
 // The level tables and the catalogue built from them.
 #include "FlowFixture.h"
 
+#include <fstream>
+
+#include "engine/assets/TextAsset.h"
+#include "engine/core/Log.h"
 #include "game/flow/AreaDefinition.h"
 #include "game/flow/CSVReader.h"
 #include "game/flow/LevelDefinition.h"

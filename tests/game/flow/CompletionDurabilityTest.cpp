@@ -1,11 +1,14 @@
 // A completed level's bookkeeping (stars, unlock, the ring and the endless-play choice) reaches the
 // store as one change: a process killed at any write of it leaves all of it or none.
+#include "FlowFixture.h"
+
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include "FlowFixture.h"
 #include "engine/store/FaultyDisk.h"
+#include "game/flow/LevelLoader.h"
+#include "game/flow/LevelPrefabManager.h"
 
 namespace flowtest {
 namespace {

@@ -2,7 +2,12 @@
 #include "FlowFixture.h"
 
 #include "engine/core/Input.h"
+#include "engine/core/Log.h"
+#include "engine/core/Time.h"
+#include "engine/ui/Button.h"
+#include "game/cake/PhaseManager.h"
 #include "game/flow/IdleChecker.h"
+#include "game/flow/LevelLoader.h"
 #include "game/flow/SmallControls.h"
 
 namespace flowtest {

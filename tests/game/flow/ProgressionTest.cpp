@@ -1,7 +1,11 @@
 // Level progression: stored progress, unlocks, numbering, the next slot and the endless fill.
 #include "FlowFixture.h"
 
+#include <fmt/format.h>
 #include <limits>
+
+#include "engine/core/Log.h"
+#include "game/flow/LevelLoader.h"
 
 namespace flowtest {
 namespace {

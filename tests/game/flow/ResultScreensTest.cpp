@@ -2,6 +2,18 @@
 // failure window, and the time format.
 #include "FlowFixture.h"
 
+#include <fmt/format.h>
+
+#include "engine/anim/Animator.h"
+#include "engine/core/Time.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/Text.h"
+#include "game/cake/PhaseManager.h"
+#include "game/flow/InLevelCanvasManager.h"
+#include "game/flow/LevelLoader.h"
+#include "game/flow/LevelPrefabManager.h"
+#include "game/flow/SuccessBoxController.h"
 #include "game/flow/TimeString.h"
 
 namespace flowtest {

@@ -2,12 +2,31 @@
 // back to levels.
 #include "FlowFixture.h"
 
+#include <fstream>
 #include <map>
 
+#include "engine/assets/Resources.h"
+#include "engine/core/Log.h"
 #include "engine/core/Screen.h"
+#include "engine/core/Time.h"
 #include "engine/sdk/HouseAdMediation.h"
 #include "engine/sdk/Platform.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/Text.h"
 #include "game/ads/AdController.h"
+#include "game/ads/TimedAd.h"
+#include "game/cake/PhaseManager.h"
+#include "game/dlc/DlcManager.h"
+#include "game/dlc/DlcScreens.h"
+#include "game/dlc/DlcUIView.h"
+#include "game/flow/AreaLoader.h"
+#include "game/flow/AutoAreaLoader.h"
+#include "game/flow/InLevelCanvasManager.h"
+#include "game/flow/LevelLoader.h"
+#include "game/flow/LevelPrefabManager.h"
+#include "game/flow/LevelUIItemLoader.h"
+#include "game/flow/MainGameManager.h"
+#include "game/flow/SuccessBoxController.h"
 
 namespace flowtest {
 namespace {
@@ -421,6 +440,54 @@ TEST_F(RunningLevelTest, EndlessPlayDrawsNoDownloadedLevelThatIsNotStored) {
         EXPECT_EQ(g.loader->randomAreaIndex->value(), 0) << "nothing of area 2 is on the device";
     }
     EXPECT_EQ(g.loader->randomLevelIndex->value(), 2);  // the only built-in level outside the ring
+}
+
+// Past the built-in levels, the next level is a downloadable one. When it can't come (downloads off, or
+// the last request to the server failed), the slot is played with a level on the device, under its own
+// number, and play goes on from it.
+class PastTheBuiltInLevelsTest : public RunningLevelTest {
+protected:
+    void playOn(const Game& g) {
+        ASSERT_TRUE(g.loader->LoadTheLatestLevel()) << g.loader->lastLoadError;
+        for (int number : {4, 5}) {
+            SCOPED_TRACE(number);
+            LevelPrefabManager* level = g.level();
+            ASSERT_NE(level, nullptr) << g.loader->lastLoadError;
+            EXPECT_EQ(level->cumulitiveLevelNo, number);
+            EXPECT_EQ(g.canvas->levelNameText->text, "Level " + std::to_string(number));
+            EXPECT_EQ(level->sequence_areaIndex(), 0) << "a level on the device";
+            level->ReportEarlyCompletion(1);
+            EXPECT_EQ(completed(g, 1), number - 3);
+            level->OnNext();
+            EXPECT_TRUE(g.loader->lastLoadError.empty()) << g.loader->lastLoadError;
+        }
+    }
+    // The built-in area of three levels done, the downloadable one of three next.
+    Game afterTheBuiltInLevels() {
+        store().setInt("UNLOCKED_PROGRSS_0", 3);
+        AreaData downloadable = area(3);
+        downloadable.downloadable = true;
+        return buildGame({area(3), downloadable});
+    }
+};
+
+TEST_F(PastTheBuiltInLevelsTest, WithDownloadsOffPlayGoesOn) { playOn(afterTheBuiltInLevels()); }
+
+TEST_F(PastTheBuiltInLevelsTest, WithTheServerOutOfReachPlayGoesOn) {
+    Quenmark::DLC::DlcManager::setPersistentDataPath(folder.path());
+    store().setInt("DLC_VERSION_DOWNLOAD_TIME_ERROR_FLAG", 1);  // the last start found no server
+    world->beginConstruction();
+    engine::GameObject* dlc = world->createObject("DlcManager");
+    Quenmark::DLC::BuildDlcScreens(*dlc->addComponent<Quenmark::DLC::DlcUIView>());
+    auto* manager = dlc->addComponent<Quenmark::DLC::DlcManager>();
+    manager->baseSrvUrlWithEndSlash = "http://127.0.0.1:9/";
+    manager->diskDlcFolderName = "DLC";
+    manager->dlcLevelStart = 4;
+    manager->totalNumberOfDlcLevels = 3;
+    world->endConstruction();
+    ASSERT_TRUE(Quenmark::DLC::DlcManager::IsDownloadableLevel(4));
+    playOn(afterTheBuiltInLevels());
+    EXPECT_FALSE(Quenmark::DLC::DlcUIView::IsWaiting());
 }
 
 }  // namespace

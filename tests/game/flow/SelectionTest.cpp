@@ -2,6 +2,19 @@
 // reset button.
 #include "FlowFixture.h"
 
+#include <fmt/format.h>
+
+#include "engine/core/Log.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/Text.h"
+#include "game/flow/AreaCompleteFunctionality.h"
+#include "game/flow/AreaLoader.h"
+#include "game/flow/AutoAreaLoader.h"
+#include "game/flow/InLevelCanvasManager.h"
+#include "game/flow/LevelLoader.h"
+#include "game/flow/LevelPrefabManager.h"
+#include "game/flow/LevelUIItemLoader.h"
+
 namespace flowtest {
 namespace {
 
@@ -144,7 +157,7 @@ TEST_F(SelectionTest, MoreLevelsQuestionShowsForACompleteAreaUntilAnswered) {
     EXPECT_FALSE(q->gameObject()->activeSelf());
 }
 
-TEST_F(SelectionTest, ResetErasesTheStoreAndReloadsTheScene) {
+TEST_F(SelectionTest, ResetErasesTheProgressAndReloadsTheScene) {
     world->registerScene(1, "Game", [](engine::World& w) { w.createObject("Rebuilt"); });
     world->loadSceneNow(1);
     store().setInt("stars_0_0", 3);
@@ -163,7 +176,7 @@ TEST_F(SelectionTest, ResetErasesTheStoreAndReloadsTheScene) {
 }
 
 // The downloadable areas follow the built-in ones under the same star rules. Without the download system
-// a tap on one of their levels says so and starts nothing.
+// a tap on one of their levels plays its slot with a level on the device.
 TEST_F(SelectionTest, ADownloadableAreaShowsOnceTheAreaBeforeItIsDone) {
     AreaData downloadable = area(3, 6);
     downloadable.downloadable = true;
@@ -190,9 +203,10 @@ TEST_F(SelectionTest, ADownloadableAreaShowsOnceTheAreaBeforeItIsDone) {
 
     engine::Log::Capture log;
     EXPECT_TRUE(g.grid->levelitems[0]->mainButton->press());
-    EXPECT_EQ(LevelPrefabManager::currentLevel(), nullptr);
-    EXPECT_EQ(g.loader->lastLoadError, "This level isn't available yet.");
-    EXPECT_TRUE(log.contains("Level 3 can't be downloaded"));
+    ASSERT_NE(LevelPrefabManager::currentLevel(), nullptr) << g.loader->lastLoadError;
+    EXPECT_EQ(LevelPrefabManager::currentLevel()->cumulitiveLevelNo, 3);
+    EXPECT_EQ(LevelPrefabManager::currentLevel()->sequence_areaIndex(), 0);
+    EXPECT_TRUE(log.contains("Level 3 is not on the device"));
 }
 
 }  // namespace

@@ -1,15 +1,19 @@
 // Theme-coloured images: the palette of the running level's theme and the fade between themes.
 #include "FlowFixture.h"
 
+#include "engine/ui/Image.h"
+#include "game/cake/PhaseManager.h"
 #include "game/flow/ColorKeeper.h"
 #include "game/flow/ColorLoaderImage.h"
+#include "game/flow/LevelLoader.h"
+#include "game/flow/LevelPrefabManager.h"
 
 namespace flowtest {
 namespace {
 
 using engine::Color;
 
-const Color kGreen(0, 1, 0, 1), kRed(1, 0, 0, 1), kBlue(0, 0, 1, 1), kYellow(1, 1, 0, 1);
+const Color kGreen(0, 1, 0, 1), kRed(1, 0, 0, 1), kBlue(0, 0, 1, 1);
 
 void expectColor(const Color& actual, const Color& expected, float tolerance = 0.03f) {
     for (int i = 0; i < 4; ++i) EXPECT_NEAR(actual[i], expected[i], tolerance) << "channel " << i;

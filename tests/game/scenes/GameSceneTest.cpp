@@ -9,6 +9,9 @@
 #include "engine/ui/EventSystem.h"
 #include "engine/ui/Text.h"
 #include "engine/ui/Image.h"
+#include "game/ads/ABManager.h"
+#include "game/ads/TimedAd.h"
+#include "game/decoration/HapticSoundSource.h"
 #include "game/flow/ColorKeeper.h"
 #include "game/flow/LevelLoader.h"
 #include "game/flow/LevelPrefabManager.h"
@@ -61,32 +64,51 @@ protected:
     }
 };
 
-TEST_F(GameSceneTest, EraseDeletesEveryEntryAndTheReloadedScreenShowsAFreshGame) {
+// Reset erases the player's game in the store and in memory alike; what belongs to the device stays in both.
+TEST_F(GameSceneTest, ResetErasesThePlayersGameAndKeepsWhatBelongsToTheDevice) {
     engine::PreferenceStore& store = engine::PreferenceStore::shared();
-    // Area 1 completed with 13 stars, two levels into area 2, a stored answer and turntable speed.
+    // Area 1 completed with 13 stars, two levels into area 2, a stored answer, guides and settings.
     const int stars[] = {3, 3, 2, 3, 2};
     for (int l = 0; l < 5; ++l) store.setInt("stars_0_" + std::to_string(l), stars[l]);
-    store.setInt("UNLOCKED_PROGRSS_0", 5);
-    store.setInt("UNLOCKED_PROGRSS_1", 2);
-    store.setInt("WANTS_MORE_LEVEL", -1);
-    store.setInt("SPEED_LEVEL", 3);
+    const char* erased[] = {"UNLOCKED_PROGRSS_0", "UNLOCKED_PROGRSS_1", "WANTS_MORE_LEVEL", "SPEED_LEVEL",
+                            "GUIDE_DRAG_DONE",    "SETTINGS_sound",     "RAI"};
+    const int erasedValues[] = {5, 2, -1, 3, 1, 0, 1};
+    for (size_t i = 0; i < std::size(erased); ++i) store.setInt(erased[i], erasedValues[i]);
+    // The device's: A/B values, the ad count, a sent milestone, the rating question, consent, downloads.
+    const std::pair<const char*, int> kept[] = {{"AB_KEY_first_ad", 5},
+                                                {"INTERSTITIAL_AD_SHOW_COUNT", 12},
+                                                {"LEVEL_COMPLETED_ONE_TIME_EVENT_FIRED_1", 1},
+                                                {"RATING_ASKED", 1},
+                                                {"ANALYTICS_ENABLED", 0},
+                                                {"level+101_EXIST_KEY", 1}};
+    for (const auto& [key, value] : kept) store.setInt(key, value);
+    store.setString("DLC_VERSION_NUM", "7");
     openGame();
     ASSERT_TRUE(selectionShows("13", "Play Level 8"));
+    ASSERT_FALSE(hapticSoundSource::soundEnabled());
+    ASSERT_EQ(Quenmark::Ad::ABManager::GetValue(Quenmark::Ad::ABtype::First_Ad), 5);
 
+    engine::Log::Capture log;
     for (const char* name : {"SettingsButton", "ResetButton", "ResetYes"}) {
         ASSERT_TRUE(engine::EventSystem::tapByName(name)) << name;
         tick();
     }
-    for (const char* key : {"stars_0_0", "stars_0_4", "UNLOCKED_PROGRSS_0", "UNLOCKED_PROGRSS_1", "WANTS_MORE_LEVEL",
-                            "SPEED_LEVEL"})
-        EXPECT_FALSE(store.hasKey(key)) << key;
-
+    for (const char* key : {"stars_0_0", "stars_0_4"}) EXPECT_FALSE(store.hasKey(key)) << key;
+    for (const char* key : erased) EXPECT_FALSE(store.hasKey(key)) << key;
+    for (const auto& [key, value] : kept) EXPECT_EQ(store.getInt(key, -100), value) << key;
+    EXPECT_EQ(store.getString("DLC_VERSION_NUM"), "7");
+    // No warning flood: only the game manager makes its one value anew, as with every game scene.
+    EXPECT_EQ(log.countContaining("Duplicate keys"), log.countContaining("Duplicate keys: RATING_ASKED!"));
     EXPECT_TRUE(selectionShows("0", "Play Level 1")) << label("StarTotal") << " / " << label("PlayButton");
     ASSERT_NE(LevelLoader::instance(), nullptr);
     EXPECT_EQ(LevelLoader::instance()->GetTotalStarCount(), 0);
     EXPECT_EQ(LevelLoader::Last_ai(), 0);
     EXPECT_EQ(LevelLoader::Last_li(), 0);
-    // Nothing the loader held before brings the old progress back into the store.
+    EXPECT_TRUE(hapticSoundSource::soundEnabled());
+    EXPECT_EQ(Quenmark::Ad::ABManager::GetValue(Quenmark::Ad::ABtype::First_Ad), 5);
+    ASSERT_NE(Quenmark::Ad::TimedAd::instance, nullptr);
+    EXPECT_EQ(Quenmark::Ad::TimedAd::instance->adShowCount.value(), 12);
+    // Nothing held before brings the old progress back into the store.
     runFor(2.0f);
     EXPECT_EQ(store.getInt("stars_0_0", 0), 0);
     EXPECT_EQ(store.getInt("UNLOCKED_PROGRSS_0", 0), 0);

@@ -186,14 +186,14 @@ void writeLevel(const std::filesystem::path& root, engine::GameObject* level) {
     auto* manager = level->getComponent<PhaseManager>();
     writeText(place(manager->sampleMat, ".material.json"), manager->sampleMat->toJson());
     for (engine::MeshRenderer* r : level->getComponentsInChildren<engine::MeshRenderer>(true)) {
-        if (r->mesh && r->mesh->resourcePath.empty()) ASSERT_TRUE(engine::Gltf::save(*r->mesh, place(r->mesh, ".glb")));
+        if (r->mesh && r->mesh->resourcePath.empty()) { ASSERT_TRUE(engine::Gltf::save(*r->mesh, place(r->mesh, ".glb"))); }
         if (r->sharedMaterial && r->sharedMaterial->resourcePath.empty())
             writeText(place(r->sharedMaterial, ".material.json"), r->sharedMaterial->toJson());
     }
     for (engine::MeshCollider* c : level->getComponentsInChildren<engine::MeshCollider>(true))
-        if (c->sharedMesh->resourcePath.empty()) ASSERT_TRUE(engine::Gltf::save(*c->sharedMesh, place(c->sharedMesh, ".glb")));
+        if (c->sharedMesh->resourcePath.empty()) { ASSERT_TRUE(engine::Gltf::save(*c->sharedMesh, place(c->sharedMesh, ".glb"))); }
     for (PhaseController_Icing* icing : level->getComponentsInChildren<PhaseController_Icing>(true))
-        if (icing->texRef) ASSERT_TRUE(icing->texRef->savePng(place(icing->texRef, ".png")));
+        if (icing->texRef) { ASSERT_TRUE(icing->texRef->savePng(place(icing->texRef, ".png"))); }
     const auto made = engine::Template::fromObject(level);
     const std::filesystem::path file = root / (std::string(kLevelPath) + ".template.json");
     std::filesystem::create_directories(file.parent_path());

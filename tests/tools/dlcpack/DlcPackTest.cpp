@@ -12,6 +12,7 @@
 #include "engine/store/TempFolder.h"
 #include "game/dlc/Crc32.h"
 #include "game/dlc/CrcData.h"
+#include "game/dlc/VersionControl.h"
 #include "tools/dlcpack/DlcPack.h"
 
 namespace fs = std::filesystem;
@@ -114,6 +115,26 @@ TEST(DlcPackTest, TakesTheLevelTemplatesAndSharedFilesOfTheInputFolder) {
     auto shared = engine::AssetArchive::open(out / "Android/shared.gpkg");
     ASSERT_TRUE(shared);
     EXPECT_TRUE(shared->contains("Sprites/star.txt"));
+}
+
+// A version given on the command line is written as given when the game takes it, and refused otherwise.
+TEST(DlcPackTest, WritesOnlyAVersionTheGameTakes) {
+    const std::string versions[] = {"2027-01 release", "7\n", "", "   ", "1\n2", "<html>", std::string(65, 'v')};
+    for (const std::string& version : versions) {
+        SCOPED_TRACE(version);
+        TempFolder out;
+        DlcPackOptions options = placeholders(out.path());
+        options.version = version;
+        std::string error;
+        const bool given = !version.empty();
+        const bool taken = !given || Quenmark::DLC::VersionControl::IsVersionText(version);
+        EXPECT_EQ(buildDlcPack(options, error), taken) << error;
+        EXPECT_EQ(fs::exists(out / "Android/version.txt"), taken);
+        if (taken && given) {
+            const std::vector<std::uint8_t> written = readAll(out / "Android/version.txt");
+            EXPECT_EQ(std::string(written.begin(), written.end()), version);
+        }
+    }
 }
 
 }  // namespace

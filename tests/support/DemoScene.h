@@ -6,8 +6,16 @@
 #include "engine/math/Math.h"
 
 namespace engine {
-
 class World;
+}
+
+// Scenery for tests and benchmarks that run before (or without) the game's scenes.
+namespace demo {
+
+using engine::Mesh;
+using engine::Vec2;
+using engine::Vec3;
+using engine::World;
 
 // A lit stand-in scene for before the game's scenes exist: a cream-covered cake on a board, piped
 // strands round its top, a turntable rig carrying the camera and the light, a gradient backdrop, and
@@ -22,4 +30,4 @@ std::shared_ptr<Mesh> makeCakeMesh(float radius, float height, float edgeRadius,
 // A tube of `sides` vertices per ring along a path, one ring per path point, closed at both ends.
 std::shared_ptr<Mesh> makeTubeMesh(const std::vector<Vec3>& path, float radius, int sides);
 
-}  // namespace engine
+}  // namespace demo

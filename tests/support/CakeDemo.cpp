@@ -1,4 +1,4 @@
-#include "game/cake/CakeDemo.h"
+#include "tests/support/CakeDemo.h"
 
 #include <cmath>
 #include <string>

@@ -1,4 +1,4 @@
-#include "engine/platform/DemoScene.h"
+#include "tests/support/DemoScene.h"
 
 #include <cmath>
 
@@ -9,7 +9,10 @@
 #include "engine/render/Light.h"
 #include "engine/render/MeshRenderer.h"
 
-namespace engine {
+namespace demo {
+
+using namespace engine;
+
 namespace {
 
 constexpr float kPi = 3.14159265358979f;
@@ -264,4 +267,4 @@ void buildDemoScene(World& world) {
     world.endConstruction();
 }
 
-}  // namespace engine
+}  // namespace demo
