@@ -113,8 +113,8 @@ std::optional<Options> parseOptions(int argc, char** argv, int& exitCode) {
     app.add_option("--seconds", o.seconds, "stop after S seconds of game time")->check(CLI::NonNegativeNumber);
     auto* scriptOpt = app.add_option("--script", o.script, "scripted input file");
     app.add_option("--autoplay", autoplay, "the bot plays levels A to B");
-    app.add_option("--player", o.player, "how the bot plays: perfect, careful or rough")
-        ->check(CLI::IsMember({"perfect", "careful", "rough"}));
+    app.add_option("--player", o.player, "how the bot plays: perfect, careful, rough or hand")
+        ->check(CLI::IsMember({"perfect", "careful", "rough", "hand"}));
     auto* reportOpt = app.add_option("--report", o.report, "JSON report at exit");
     app.add_option("--screenshot", screenshot, "PNG of the frame: FILE[@SECONDS]");
     auto* configOpt = app.add_option("--config", o.config, "SDK stand-in settings (JSON)");

@@ -369,7 +369,7 @@ void Renderer::Impl::drawCamera(const Camera& camera, std::vector<DrawItem>& ite
 
     const Mat4 view = camera.viewMatrix();
     const float aspect = static_cast<float>(x1 - x0) / static_cast<float>(y1 - y0);
-    const Mat4 projection = glm::perspective(glm::radians(camera.fieldOfView), aspect, camera.nearClip, camera.farClip);
+    const Mat4 projection = glm::perspective(glm::radians(camera.verticalFov(aspect)), aspect, camera.nearClip, camera.farClip);
     const Mat4 viewProjection = projection * view;
     const Vec3 cameraPos = camera.transform()->position();
 
@@ -543,6 +543,7 @@ void Renderer::Impl::drawItem(const DrawItem& item, ShaderProgram& p, const Shad
             p.set("u_showBare", m.hasColor("_BareColor") ? 1.0f : 0.0f);
             p.set("u_bare", toLinear4(m.getColor("_BareColor")));
             p.set("u_gloss", m.getFloat("_Glossiness", 0.6f));
+            p.set("u_roughShell", Vec3(m.getFloat("_ShellRadius"), m.getFloat("_ShellTop"), m.getFloat("_RoughGlint")));
             break;
         case ShaderKind::Standard: {
             p.set("u_color", toLinear4(m.getColor("_Color")));
