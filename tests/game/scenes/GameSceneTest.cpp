@@ -1,14 +1,20 @@
-// The real game scene: what the selection screen shows, and Settings, Reset Progress, Erase.
+// The real game scene: what the selection screen shows, and Settings, Reset Progress, Erase, and the
+// tap a player hears on its buttons.
 #include "engine/sdk/SdkFixture.h"
 #include "engine/store/FaultyDisk.h"
 
+#include <algorithm>
+#include <cmath>
 #include <fstream>
+#include <vector>
 
 #include "engine/assets/Resources.h"
+#include "engine/audio/AudioMixer.h"
 #include "engine/core/GameObject.h"
 #include "engine/ui/EventSystem.h"
 #include "engine/ui/Text.h"
 #include "engine/ui/Image.h"
+#include "game/decoration/HapticSoundSource.h"
 #include "game/flow/ColorKeeper.h"
 #include "game/flow/LevelLoader.h"
 #include "game/flow/LevelPrefabManager.h"
@@ -152,6 +158,27 @@ TEST_F(GameSceneTest, TheSelectionScreenTellsWhileProgressCannotBeSaved) {
     EXPECT_TRUE(runUntil([&] { return message().empty(); }, 12.0f)) << message();
     EXPECT_TRUE(engine::PreferenceStore::shared().saving());
     engine::PreferenceStore::installShared(nullptr);
+}
+
+// A tap on a selection-screen button is heard, with the baked sounds, through the mixer; and not
+// with the sound switched off.
+TEST_F(GameSceneTest, ATapOnASelectionButtonIsHeardWhileTheSoundIsOn) {
+    std::filesystem::copy(std::filesystem::path(FROSTING_RESOURCES) / "Sounds", folder / "resources/Sounds");
+    hapticSoundSource::_soundEnabled.reset();
+    openGame();
+    ASSERT_TRUE(selectionShows("0", "Play Level 1"));
+    auto peakOfTap = [&](const char* button) {
+        if (!engine::EventSystem::tapByName(button)) return -1.0f;
+        std::vector<float> out(static_cast<size_t>(engine::AudioClip::kSampleRate / 5) * engine::AudioClip::kChannels);
+        engine::AudioMixer::mix(out.data(), static_cast<int>(out.size() / engine::AudioClip::kChannels));
+        float peak = 0.0f;
+        for (float v : out) peak = std::max(peak, std::abs(v));
+        return peak;
+    };
+    EXPECT_GE(peakOfTap("SettingsButton"), std::pow(10.0f, -20.0f / 20.0f));
+    hapticSoundSource::setSoundEnabled(false);
+    EXPECT_EQ(peakOfTap("SettingsButton"), 0.0f);
+    hapticSoundSource::_soundEnabled.reset();
 }
 
 }  // namespace
