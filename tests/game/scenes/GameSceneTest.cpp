@@ -11,7 +11,11 @@
 #include "engine/assets/Resources.h"
 #include "engine/audio/AudioMixer.h"
 #include "engine/core/GameObject.h"
+#include "engine/core/Input.h"
+#include "engine/sdk/CrossPromotion.h"
+#include "engine/ui/Button.h"
 #include "engine/ui/EventSystem.h"
+#include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
 #include "engine/ui/Image.h"
 #include "game/decoration/HapticSoundSource.h"
@@ -179,6 +183,47 @@ TEST_F(GameSceneTest, ATapOnASelectionButtonIsHeardWhileTheSoundIsOn) {
     hapticSoundSource::setSoundEnabled(false);
     EXPECT_EQ(peakOfTap("SettingsButton"), 0.0f);
     hapticSoundSource::_soundEnabled.reset();
+}
+
+// The promotion card waits for the player's first win; once up it is the one window, and the touch
+// that takes it away presses nothing beneath it, not even the play button it half covers.
+TEST_F(GameSceneTest, ThePromotionCardWaitsForAWinAndItsTouchPressesNothingBeneath) {
+    openGame();
+    ASSERT_TRUE(selectionShows("0", "Play Level 1"));
+    runFor(6.0f);
+    EXPECT_FALSE(promotion->isShowing()) << "a newcomer's first screen";
+
+    engine::PreferenceStore::shared().setInt("stars_0_0", 3);
+    engine::PreferenceStore::shared().setInt("UNLOCKED_PROGRSS_0", 1);
+    restartWorld();
+    openGame();
+    ASSERT_TRUE(selectionShows("3", "Play Level 2"));
+    ASSERT_TRUE(runUntil([&] { return promotion->isShowing(); }, 8.0f));
+    EXPECT_NE(world->find("CrossPromoShade"), nullptr);
+
+    engine::GameObject* play = world->find("PlayButton");
+    ASSERT_NE(play, nullptr);
+    int presses = 0;
+    const int listener = engine::Button::anyPressed().subscribe([&presses] { ++presses; });
+    const engine::Vec2 at = play->getComponent<engine::RectTransform>()->screenRect().center();
+    engine::Input::feedPointerButton(at, true);
+    tick();
+    engine::Input::beginFrame();
+    engine::Input::feedPointerButton(at, false);
+    tick();
+    engine::Input::beginFrame();
+    runFor(0.5f);
+    EXPECT_FALSE(promotion->isShowing());
+    EXPECT_EQ(presses, 0) << "the touch only took the card away";
+
+    engine::Input::feedPointerButton(at, true);
+    tick();
+    engine::Input::beginFrame();
+    engine::Input::feedPointerButton(at, false);
+    tick();
+    engine::Input::beginFrame();
+    EXPECT_EQ(presses, 1) << "the next touch plays";
+    engine::Button::anyPressed().unsubscribe(listener);
 }
 
 }  // namespace
