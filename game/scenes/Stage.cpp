@@ -91,6 +91,8 @@ Stage Stage::build(engine::World& world) {
     boardRenderer->mesh = CakeMeshBuilder::cylinder(1.45f, 0.05f, 0.1f);
     boardRenderer->sharedMaterial = boardMaterial();
     board->transform()->setPosition(Vec3(0, -0.05f, 0));
+    // Only under a cake: on the selection screen its rim would show through the panel.
+    s.levelObjects.push_back(board);
 
     s.tool = ToolModels::build(world, s.camera, rig->transform());
     if (s.tool) {
