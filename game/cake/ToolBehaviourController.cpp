@@ -112,7 +112,7 @@ void ToolBehaviourController::toolStep(const StepPose& pose, bool now) {
         UpdateToolVisual(true);
         if (OperationController* op = OperationController::instance()) op->OnToolUpdate(hit, ray, isMain);
         KnifePosUpdate(hit);
-        placeMarker(&hit);
+        placeMarker(&hit, &ray);
         successfullyInteracting = true;
         return;
     }
@@ -141,7 +141,7 @@ bool ToolBehaviourController::castAt(const Vec2& point, const StepPose& pose, bo
     return GetRayCastResult(ray, point, hit, isMain);
 }
 
-void ToolBehaviourController::placeMarker(const engine::RaycastHit* hit) {
+void ToolBehaviourController::placeMarker(const engine::RaycastHit* hit, const engine::Ray* ray) {
     engine::GameObject* marker = nozzleMarker.get();
     if (!marker) return;
     const bool shown = hit && PhaseManager::CurrentPhaseController() && PhaseManager::phase() == GamePhase::AddCream;
@@ -149,7 +149,8 @@ void ToolBehaviourController::placeMarker(const engine::RaycastHit* hit) {
     if (!shown) return;
     // Just off the surface, lying flat on it (the marker faces along its +Z).
     const Vec3 up = std::abs(hit->normal.y) > 0.9f ? Vec3(0.0f, 0.0f, 1.0f) : Vec3(0.0f, 1.0f, 0.0f);
-    marker->transform()->setPosition(hit->point + hit->normal * 0.015f);
+    const Vec3 towardEye = ray ? -engine::safeNormalize(ray->direction) * MARKER_LIFT : Vec3(0.0f);
+    marker->transform()->setPosition(hit->point + hit->normal * 0.015f + towardEye);
     marker->transform()->setRotation(engine::lookRotation(hit->normal, up));
 }
 

@@ -42,6 +42,9 @@ public:
     static constexpr float HOVER_DISTANCE = 2.75f;
     // The spatula's rest pose off the cake, turned from facing the camera (degrees about x, y, z).
     static constexpr engine::Vec3 SPATULA_REST_DEGREES{-60.0f, 0.0f, -35.0f};
+    // How far the nozzle marker comes toward the eye from the piping surface, so that piped cream
+    // (the surface lies under the strands) never hides it; along the view ray it stays on its spot.
+    static constexpr float MARKER_LIFT = 0.12f;
 
     // Steps from the tool point toward the finger looking for the cake, so that a finger on the cake
     // never loses the tool past its far rim.
@@ -77,7 +80,7 @@ private:
         engine::Quat camRotation{1.0f, 0.0f, 0.0f, 0.0f};
     };
     void toolStep(const StepPose& pose, bool now);
-    void placeMarker(const engine::RaycastHit* hit);
+    void placeMarker(const engine::RaycastHit* hit, const engine::Ray* ray = nullptr);
     // The camera ray through a screen point as the camera stood at `pose` (`now`: as it stands).
     engine::Ray rayAt(const engine::Vec2& point, const StepPose& pose, bool now) const;
     bool castAt(const engine::Vec2& point, const StepPose& pose, bool now, engine::Ray& ray, engine::RaycastHit& hit,
