@@ -6,6 +6,7 @@
 #include "engine/anim/Animator.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Reflect.h"
+#include "engine/core/Screen.h"
 #include "engine/core/Time.h"
 #include "engine/physics/Physics.h"
 #include "engine/render/MeshRenderer.h"
@@ -55,6 +56,7 @@ void ToolBehaviourController::KnifeMoveUpdate(const Vec2& mousePos) { KnifeMoveU
 
 void ToolBehaviourController::KnifeMoveUpdate(const Vec2& mousePos, const Vec2& fingerPos) {
     savedMousePos = mousePos;
+    idleSeconds_ = 0.0f;
     if (!cam) return;
     if (PeelController::touchPeels()) {
         NoKnifeUpdate();
@@ -160,10 +162,19 @@ void ToolBehaviourController::NoKnifeUpdate() {
     UpdateToolVisual(false);
     placeMarker(nullptr);
     IcingMaker::EndCurrentIcing("No Input");
-    floatInFront(savedMousePos);
+    idleSeconds_ += engine::Time::unscaledDeltaTime();
+    const Vec2 screen(static_cast<float>(engine::Screen::width()), static_cast<float>(engine::Screen::height()));
+    const Vec2 rest = restPoint(PhaseManager::phase(), screen);
+    const bool resting = idleSeconds_ >= REST_DELAY;
+    floatInFront(resting ? rest : savedMousePos, resting);
 }
 
-void ToolBehaviourController::floatInFront(const Vec2& mousePos) {
+Vec2 ToolBehaviourController::restPoint(GamePhase phase, const Vec2& screen) {
+    if (phase == GamePhase::Flatten) return Vec2(screen.x - 0.30f * screen.y, 0.15f * screen.y);
+    return Vec2(0.047f * screen.y, 0.23f * screen.y);
+}
+
+void ToolBehaviourController::floatInFront(const Vec2& mousePos, bool resting) {
     if (!targetTrans || !cam) return;
     targetTrans->setPosition(cam->screenToWorldPoint(Vec3(mousePos, HOVER_DISTANCE)));
     targetTrans->lookAt(cam->transform()->position());
@@ -171,7 +182,8 @@ void ToolBehaviourController::floatInFront(const Vec2& mousePos) {
     // leans back and to the side, the flat of its blade to the player, like one laid ready by the cake.
     if (PhaseManager::phase() == GamePhase::Flatten)
         targetTrans->setRotation(targetTrans->rotation() * engine::eulerDegrees(SPATULA_REST_DEGREES));
-    const float size = PhaseManager::phase() == GamePhase::AddCream ? 0.85f : 0.7f;
+    // Smaller at rest, to lie in the room between the board and the controls.
+    const float size = (PhaseManager::phase() == GamePhase::AddCream ? 0.85f : 0.7f) * (resting ? 0.75f : 1.0f);
     targetTrans->setLocalScale(Vec3(size));
 }
 

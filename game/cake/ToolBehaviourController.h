@@ -4,6 +4,7 @@
 #include "engine/core/Transform.h"
 #include "engine/math/Math.h"
 #include "engine/render/Camera.h"
+#include "game/cake/GamePhase.h"
 
 namespace engine {
 class Animator;
@@ -45,6 +46,12 @@ public:
     // How far the nozzle marker comes toward the eye from the piping surface, so that piped cream
     // (the surface lies under the strands) never hides it; along the view ray it stays on its spot.
     static constexpr float MARKER_LIFT = 0.12f;
+    // Seconds without a finger before the tool goes to its rest; a quick lift between strands keeps it.
+    static constexpr float REST_DELAY = 0.6f;
+    // Where an idle tool rests, as screen points: low beside the cake, above the turntable and colour
+    // controls. The bag reaches up and right from its point, the resting spatula up and right too, so
+    // the points sit at the lower left; in screen heights, since the tool's size on screen follows them.
+    static engine::Vec2 restPoint(GamePhase phase, const engine::Vec2& screen);
 
     // Steps from the tool point toward the finger looking for the cake, so that a finger on the cake
     // never loses the tool past its far rim.
@@ -71,7 +78,7 @@ protected:
     void update() override;
 
 private:
-    void floatInFront(const engine::Vec2& mousePos);
+    void floatInFront(const engine::Vec2& mousePos, bool resting = false);
     // Where the tool point, the finger and the camera were at one moment of the frame.
     struct StepPose {
         engine::Vec2 mousePos{0.0f};
@@ -87,5 +94,6 @@ private:
                 bool& isMain) const;
 
     bool steppedLastFrame = false;
+    float idleSeconds_ = REST_DELAY;  // resting from the start
     StepPose lastStep;  // where the last frame's tool step ended: the start of the next one's sub-steps
 };

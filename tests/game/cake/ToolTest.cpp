@@ -149,6 +149,24 @@ TEST_F(ToolTest, HitsPipeAndAMissEndsTheStrandWithTheToolFloatingInFront) {
     EXPECT_TRUE(tool->lastUpdateWasAMiss);
 }
 
+// Lifted off the cake, the tool stays where the finger left it for a quick re-touch, then goes to its
+// rest beside the cake, smaller, wherever the last touch was.
+TEST_F(ToolTest, AnIdleToolGoesToItsRestBesideTheCakeAfterAMoment) {
+    const Vec2 onCake = screenOf(Vec3(0.0f, kHeight, -0.5f));
+    tool->KnifeMoveUpdate(onCake);
+    const Vec2 rest = ToolBehaviourController::restPoint(GamePhase::AddCream, Vec2(540, 960));
+    auto targetOnScreen = [&] { return Vec2(cam->worldToScreenPoint(tool->targetTrans->position())); };
+    tool->NoKnifeUpdate();
+    EXPECT_LT(glm::length(targetOnScreen() - onCake), 1.0f) << "a quick lift keeps it";
+    for (int i = 0; i < 60; ++i) {
+        frame();
+        tool->NoKnifeUpdate();
+    }
+    EXPECT_LT(glm::length(targetOnScreen() - rest), 1.0f);
+    EXPECT_LT(tool->targetTrans->localScale().x, 0.85f);
+    EXPECT_LT(rest.y, screenOf(Vec3(0.0f, 0.0f, -1.0f)).y) << "below the cake's front";
+}
+
 TEST_F(ToolTest, TheVisibleToolEasesAfterItsTarget) {
     tool->targetTrans->setPosition(Vec3(1, 0, 0));
     tool->visualTrans->setPosition(Vec3(0.0f));
