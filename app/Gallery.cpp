@@ -25,6 +25,7 @@
 #include "game/ads/AdController.h"
 #include "game/ads/GDPRController.h"
 #include "game/cake/PhaseManager.h"
+#include "game/cake/RotationSpeedManager.h"
 #include "game/dlc/DlcManager.h"
 #include "game/dlc/DlcUIView.h"
 #include "game/flow/AutoAreaLoader.h"
@@ -176,6 +177,12 @@ Routine GalleryDirector::phases() {
                 if (IdleChecker* idle = IdleChecker::instance()) idle->showhandnow();
                 co_await engine::seconds(0.3f);
                 co_await shot(phase == GamePhase::DropPatty ? "idle-hint-drop" : "idle-hint");
+            }
+            if (phase == GamePhase::AddCream) {
+                // The view a finger on the top of the cake brings: the camera's top pose.
+                RotationSpeedManager::SetNewTargets(1.0f, 1.0f);
+                co_await engine::seconds(2.5f);
+                co_await shot("play-top");
             }
         }
         if (PhaseManager* manager = PhaseManager::instance.get()) manager->MoveToNextPhase();
