@@ -18,6 +18,7 @@
 #include "game/cake/MiniCamController.h"
 #include "game/cake/RotationSpeedManager.h"
 #include "game/cake/ToolBehaviourController.h"
+#include "game/cake/ToolCamera.h"
 #include "game/cake/ToolModels.h"
 #include "game/cake/TriggerAreaDetector.h"
 #include "game/scenes/UiKit.h"
@@ -64,6 +65,7 @@ Stage Stage::build(engine::World& world) {
     s.camera->fieldOfView = 42.0f;
     s.camera->backgroundGradient = true;
     s.camera->cullingMask &= ~engine::Layers::maskOf(engine::Layers::nameToLayer("SecondaryOnly"));
+    ToolCamera::build(*s.camera);
 
     // The small view of the target design, top right, shown while a level runs.
     engine::GameObject* mini = world.createObject("Preview Camera", rig->transform());
