@@ -171,10 +171,13 @@ void ToolBehaviourController::NoKnifeUpdate() {
 
 Vec2 ToolBehaviourController::restPoint(GamePhase phase, const Vec2& screen) {
     if (phase == GamePhase::Flatten) return Vec2(screen.x - 0.30f * screen.y, 0.15f * screen.y);
-    return Vec2(0.047f * screen.y, 0.23f * screen.y);
+    return Vec2(0.09f * screen.y, 0.23f * screen.y);
 }
 
 void ToolBehaviourController::floatInFront(const Vec2& mousePos, bool resting) {
+    floating_ = true;
+    floatPoint_ = mousePos;
+    floatResting_ = resting;
     if (!targetTrans || !cam) return;
     targetTrans->setPosition(cam->screenToWorldPoint(Vec3(mousePos, HOVER_DISTANCE)));
     targetTrans->lookAt(cam->transform()->position());
@@ -188,6 +191,7 @@ void ToolBehaviourController::floatInFront(const Vec2& mousePos, bool resting) {
 }
 
 void ToolBehaviourController::KnifePosUpdate(const engine::RaycastHit& hit) {
+    floating_ = false;
     if (!targetTrans) return;
     // The point the operation worked at: the hit moved along its normal by the tool's extrusion.
     const OperationController* op = OperationController::instance();
@@ -230,7 +234,12 @@ void ToolBehaviourController::update() {
         currentBagColor = engine::lerp(currentBagColor, targetBagColor, dt * 10.0f);
         IceBagColorRenderer->material().setColor(currentBagColor);
     }
+}
+
+void ToolBehaviourController::lateUpdate() {
+    if (floating_) floatInFront(floatPoint_, floatResting_);
     if (!visualTrans || !targetTrans) return;
+    const float dt = engine::Time::deltaTime();
     // The visible tool eases toward the target in its parent's frame: under the turntable rig, the
     // turning of the view does not make it trail behind.
     const engine::Transform* frame = visualTrans->parent();

@@ -76,6 +76,7 @@ public:
 protected:
     void awake() override;
     void update() override;
+    void lateUpdate() override;
 
 private:
     void floatInFront(const engine::Vec2& mousePos, bool resting = false);
@@ -95,5 +96,9 @@ private:
 
     bool steppedLastFrame = false;
     float idleSeconds_ = REST_DELAY;  // resting from the start
+    // Off the cake the target hangs in front of the camera, which the turntable turns during the frame:
+    // the target is placed again once it has, so that the tool does not trail a frame's turn behind.
+    bool floating_ = false, floatResting_ = false;
+    engine::Vec2 floatPoint_{0.0f};
     StepPose lastStep;  // where the last frame's tool step ended: the start of the next one's sub-steps
 };
