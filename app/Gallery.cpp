@@ -26,6 +26,7 @@
 #include "game/ads/AdController.h"
 #include "game/ads/GDPRController.h"
 #include "game/cake/PhaseManager.h"
+#include "game/cake/RotationSpeedManager.h"
 #include "game/dlc/DlcManager.h"
 #include "game/dlc/DlcUIView.h"
 #include "game/flow/AutoAreaLoader.h"
@@ -119,6 +120,7 @@ private:
     Routine consent();
     Routine selection();
     Routine results();
+    Routine promotionCard();
     Routine phases();
     Routine progressScreens();
     Routine downloads();
@@ -130,6 +132,7 @@ Routine GalleryDirector::run() {
     co_await consent();
     co_await selection();
     co_await results();
+    co_await promotionCard();
     co_await phases();
     co_await progressScreens();
     co_await downloads();
@@ -160,9 +163,8 @@ Routine GalleryDirector::selection() {
     auto ready = [] { return active("LevelSelect") && Quenmark::Ad::AdController::IsBanerAdShowing(); };
     co_await within(10.0f, ready);
     expect(active("LevelSelect"), "the level selection never showed");
-    // The promotion tile comes up with the banner and goes at the first touch.
-    co_await within(2.0f, [] { return engine::sdk::CrossPromotion::shared().isShowing(); });
-    if (engine::sdk::CrossPromotion::shared().isShowing()) engine::sdk::CrossPromotion::shared().hideMRec();
+    // The promotion card waits for the first win (see promotionCard).
+    expect(!engine::sdk::CrossPromotion::shared().isShowing(), "the promotion card came before a win");
     co_await engine::seconds(0.8f);
     co_await shot("select-first");
     tap("SettingsButton");
@@ -193,6 +195,12 @@ Routine GalleryDirector::phases() {
                 co_await engine::seconds(0.3f);
                 co_await shot(phase == GamePhase::DropPatty ? "idle-hint-drop" : "idle-hint");
             }
+            if (phase == GamePhase::AddCream) {
+                // The view a finger on the top of the cake brings: the camera's top pose.
+                RotationSpeedManager::SetNewTargets(1.0f, 1.0f);
+                co_await engine::seconds(2.5f);
+                co_await shot("play-top");
+            }
         }
         if (PhaseManager* manager = PhaseManager::instance.get()) manager->MoveToNextPhase();
         co_await engine::nextFrame();
@@ -222,21 +230,19 @@ Routine GalleryDirector::results() {
     co_await engine::seconds(0.6f);
     co_await shot("minimised");
 
-    if (MainGameManager* manager = MainGameManager::instance())
-        if (InLevelCanvasManager* canvas = manager->levelCanvas.get()) canvas->LoadRatingWindow();
-    co_await engine::realSeconds(0.6f);  // the open rating window holds game time
-    co_await shot("rating");
-    tap("SkipRating");
-
+    // Moving on after a level numbered 3 or more: the interstitial first, the rating question after it.
     auto adReady = [] {
         const Quenmark::Ad::AdController* ads = Quenmark::Ad::AdController::instance();
         return ads && engine::sdk::AdMediation::shared().isInterstitialReady(ads->interstitialAdUnitId);
     };
     co_await within(8.0f, adReady);
     Quenmark::Ad::AdController::ShowInterstitialAd([](bool) {});
+    if (MainGameManager* manager = MainGameManager::instance())
+        if (InLevelCanvasManager* canvas = manager->levelCanvas.get()) canvas->LoadRatingWindow();
     co_await within(4.0f, [] { return active("HouseAdCanvas"); });
     if (expect(active("HouseAdCanvas"), "the interstitial never showed")) {
         co_await engine::seconds(0.5f);
+        expect(!active("RatingWindow"), "the rating window came with the interstitial");
         co_await shot("interstitial");
         // Closed by its button, unless the stand-in already closed it by itself.
         co_await within(8.0f, [] {
@@ -244,9 +250,26 @@ Routine GalleryDirector::results() {
         });
         if (active("HouseAdCanvas")) tap(engine::sdk::HouseAdScreens::kCloseButtonName);
     }
+    co_await within(2.0f, [] { return active("RatingWindow"); });
+    co_await engine::realSeconds(0.6f);  // the open rating window holds game time
+    if (expect(active("RatingWindow"), "the rating window never followed the interstitial")) {
+        co_await shot("rating");
+        tap("SkipRating");
+    }
     co_await engine::seconds(0.5f);
     if (LevelPrefabManager* level = LevelPrefabManager::currentLevel()) level->OnLevels();
     co_await engine::seconds(0.5f);
+}
+
+Routine GalleryDirector::promotionCard() {
+    // Back on the selection screen after the first win, the promotion card comes up.
+    auto& promotion = engine::sdk::CrossPromotion::shared();
+    co_await within(3.0f, [&promotion] { return promotion.isShowing(); });
+    if (!expect(promotion.isShowing(), "the promotion card never came after the first win")) co_return;
+    co_await engine::seconds(0.5f);
+    co_await shot("select-card");
+    promotion.hideMRec();
+    co_await engine::seconds(0.3f);
 }
 
 Routine GalleryDirector::progressScreens() {

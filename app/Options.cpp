@@ -1,7 +1,10 @@
 #include "app/Options.h"
 
 #include <CLI/CLI.hpp>
+#include <algorithm>
 #include <cmath>
+#include <iterator>
+#include <tuple>
 #include <cstdlib>
 #include <filesystem>
 
@@ -77,6 +80,25 @@ bool parseSize(const std::string& text, int& width, int& height) {
     return width >= 64 && height >= 64 && width <= 8192 && height <= 8192;
 }
 
+// The sizes a gallery is shown at by `--size all`: three phones and a 4:3 tablet.
+constexpr std::pair<int, int> GALLERY_SIZES[] = {{540, 960}, {720, 1280}, {1080, 2340}, {1536, 2048}};
+
+// "all", or sizes separated by commas; false at the first that is not "WxH".
+bool parseSizes(const std::string& text, std::vector<std::pair<int, int>>& sizes) {
+    if (text == "all") {
+        sizes.assign(std::begin(GALLERY_SIZES), std::end(GALLERY_SIZES));
+        return true;
+    }
+    for (size_t from = 0; from <= text.size();) {
+        const size_t comma = std::min(text.find(',', from), text.size());
+        int w = 0, h = 0;
+        if (!parseSize(text.substr(from, comma - from), w, h)) return false;
+        sizes.emplace_back(w, h);
+        from = comma + 1;
+    }
+    return true;
+}
+
 // "A-B" with 1 <= A <= B.
 bool parseRange(const std::string& text, int& from, int& to) {
     const auto dash = text.find('-');
@@ -124,7 +146,7 @@ std::optional<Options> parseOptions(int argc, char** argv, int& exitCode) {
     app.add_flag("--analytics-summary", o.analyticsSummary, "print the recorded analytics per level and exit");
     auto* galleryOpt =
         app.add_option("--gallery", o.gallery, "write a picture and the UI elements of every screen to DIR and exit");
-    app.add_option("--size", size, "screen size in pixels, WxH (portrait: 540x960)");
+    app.add_option("--size", size, "screen size in pixels, WxH (portrait: 540x960); a gallery also takes several, comma-separated, or all");
     try {
         app.parse(argc, argv);
     } catch (const CLI::ParseError& e) {
@@ -168,6 +190,15 @@ std::optional<Options> parseOptions(int argc, char** argv, int& exitCode) {
                 return std::nullopt;
             }
         }
+    }
+    if (!o.gallery.empty() && (size == "all" || size.find(',') != std::string::npos)) {
+        if (!parseSizes(size, o.gallerySizes)) {
+            std::fprintf(stderr, "--size wants WxH sizes in pixels separated by commas, or all, got '%s'\n", size.c_str());
+            exitCode = 2;
+            return std::nullopt;
+        }
+        size.clear();
+        std::tie(o.width, o.height) = o.gallerySizes.front();
     }
     if (!size.empty() && !parseSize(size, o.width, o.height)) {
         std::fprintf(stderr, "--size wants WxH in pixels, got '%s'\n", size.c_str());

@@ -2,6 +2,8 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 // The command line of `frosting`, parsed once in main.
 struct Options {
@@ -26,6 +28,9 @@ struct Options {
     bool analyticsSummary = false;
     std::string gallery;  // folder for the pictures and element lists of every screen
     int width = 540, height = 960;
+    // A gallery at several sizes (`--size 540x960,720x1280` or `--size all`): one fresh run a size,
+    // into DIR/<W>x<H>/.
+    std::vector<std::pair<int, int>> gallerySizes;
     std::optional<std::uint64_t> monkey;  // seed of the random gestures
 
     bool galleryMode() const { return !gallery.empty(); }

@@ -12,6 +12,9 @@
 #include "engine/core/World.h"
 #include "engine/platform/App.h"
 #include "engine/store/PreferenceStore.h"
+#ifndef __EMSCRIPTEN__
+#include "app/GalleryAtSizes.h"
+#endif
 #include "app/GameSession.h"
 #include "app/Options.h"
 #include "game/scenes/GameComponents.h"
@@ -35,6 +38,9 @@ int main(int argc, char** argv) {
     registerGameComponents();
     if (!options.inspect.empty()) return engine::inspect(options.inspect, std::cout, std::cerr);
 
+#ifndef __EMSCRIPTEN__
+    if (options.gallerySizes.size() > 1) return runGalleryAtSizes(argc, argv, options);
+#endif
     std::error_code ec;
     if (options.galleryMode()) std::filesystem::remove_all(options.dataDir, ec);
     std::filesystem::create_directories(options.dataDir, ec);

@@ -147,7 +147,7 @@ void HouseAdScreens::buildBanner(GameObject* parent) {
     image(strip, nullptr, Color(1.0f));
     GameObject* text = child(strip, "Label");
     text->addComponent<RectTransform>()->stretch();
-    label(text, "Frosting - fresh cakes every day", 22.0f, kCocoa, true);
+    label(text, "Frosting - pipe, smooth and stack", 22.0f, kCocoa, true);
     banner_ = root;
     bannerStrip_ = strip;
 }

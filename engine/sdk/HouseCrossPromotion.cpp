@@ -6,6 +6,7 @@
 #include "engine/sdk/Platform.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Image.h"
+#include "engine/ui/ModalWindow.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
 #include "engine/ui/UiArt.h"
@@ -34,7 +35,14 @@ void HouseCrossPromotion::build(GameObject* parent) {
     World* world = parent->world();
     GameObject* root = world->createObject("CrossPromoCanvas", parent->transform());
     root->addComponent<Canvas>()->sortOrder = 800;
+    // Up, the tile is the one window: a light shade under it takes the touch that hides it, so nothing
+    // beneath (a level tile, the play button) is pressed by it.
+    root->addComponent<ModalWindow>();
     canvas_ = root;
+
+    GameObject* shade = world->createObject("CrossPromoShade", root->transform());
+    shade->addComponent<RectTransform>()->stretch();
+    shade->addComponent<Image>()->color = Color(0.2f, 0.08f, 0.14f, 0.35f);
 
     GameObject* tile = world->createObject(kTileName, root->transform());
     tile_ = tile->addComponent<RectTransform>();
@@ -42,7 +50,7 @@ void HouseCrossPromotion::build(GameObject* parent) {
     panel->sprite = UiArt::roundedPanel();
     panel->type = ImageType::Sliced;
     panel->color = Color(1.0f, 0.48f, 0.66f, 1.0f);
-    panel->raycastTarget = false;  // the first touch goes to the game, which hides the tile
+    panel->raycastTarget = false;  // a touch on the tile falls to the shade
 
     // Three dabs of cream: the tile takes no taps, so it shows no play button.
     const Color creams[] = {Color(1.0f), Color(0.37f, 0.78f, 0.66f, 1.0f), Color(1.0f, 0.78f, 0.25f, 1.0f)};

@@ -44,8 +44,8 @@ struct SdkConfig {
     // What the house ads and the cross-promotion tile advertise.
     // Only what is true for every player: the game's own content, nothing about their progress.
     std::vector<std::string> houseAdTexts = {
-        "100 cakes to pipe, smooth and stack.",
-        "Ten areas, each with cakes of its own.",
+        "200 cakes to pipe, smooth and stack.",
+        "Twenty areas, each with cakes of its own.",
         "Too fast? Slow the turntable with the - button.",
     };
     std::string crossPromoText = "Pipe, smooth and stack: a new cake every level.";

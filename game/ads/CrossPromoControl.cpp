@@ -17,7 +17,8 @@ void CrossPromoControl::awake() { engine::sdk::CrossPromotion::shared().initiali
 void CrossPromoControl::start() { startRoutine(Promote()); }
 
 bool CrossPromoControl::ready() const {
-    const bool calm = !(levelInPlay && levelInPlay()) && !engine::ModalWindow::anyOpen(*world());
+    const bool calm = !(levelInPlay && levelInPlay()) && !engine::ModalWindow::anyOpen(*world()) &&
+                      (!playerHasWon || playerHasWon());
     return AdController::IsSDK_Ready() && world()->activeScene() == kGameSceneIndex && AdController::gdpr_done() && calm;
 }
 

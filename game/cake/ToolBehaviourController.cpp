@@ -6,6 +6,7 @@
 #include "engine/anim/Animator.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Reflect.h"
+#include "engine/core/Screen.h"
 #include "engine/core/Time.h"
 #include "engine/physics/Physics.h"
 #include "engine/render/MeshRenderer.h"
@@ -55,6 +56,7 @@ void ToolBehaviourController::KnifeMoveUpdate(const Vec2& mousePos) { KnifeMoveU
 
 void ToolBehaviourController::KnifeMoveUpdate(const Vec2& mousePos, const Vec2& fingerPos) {
     savedMousePos = mousePos;
+    idleSeconds_ = 0.0f;
     if (!cam) return;
     if (PeelController::touchPeels()) {
         NoKnifeUpdate();
@@ -114,7 +116,7 @@ void ToolBehaviourController::toolStep(const StepPose& pose, bool now) {
         UpdateToolVisual(true);
         if (OperationController* op = OperationController::instance()) op->OnToolUpdate(hit, ray, isMain);
         KnifePosUpdate(hit);
-        placeMarker(&hit);
+        placeMarker(&hit, &ray);
         successfullyInteracting = true;
         return;
     }
@@ -143,7 +145,7 @@ bool ToolBehaviourController::castAt(const Vec2& point, const StepPose& pose, bo
     return GetRayCastResult(ray, point, hit, isMain);
 }
 
-void ToolBehaviourController::placeMarker(const engine::RaycastHit* hit) {
+void ToolBehaviourController::placeMarker(const engine::RaycastHit* hit, const engine::Ray* ray) {
     engine::GameObject* marker = nozzleMarker.get();
     if (!marker) return;
     const bool shown = hit && PhaseManager::CurrentPhaseController() && PhaseManager::phase() == GamePhase::AddCream;
@@ -151,7 +153,8 @@ void ToolBehaviourController::placeMarker(const engine::RaycastHit* hit) {
     if (!shown) return;
     // Just off the surface, lying flat on it (the marker faces along its +Z).
     const Vec3 up = std::abs(hit->normal.y) > 0.9f ? Vec3(0.0f, 0.0f, 1.0f) : Vec3(0.0f, 1.0f, 0.0f);
-    marker->transform()->setPosition(hit->point + hit->normal * 0.015f);
+    const Vec3 towardEye = ray ? -engine::safeNormalize(ray->direction) * MARKER_LIFT : Vec3(0.0f);
+    marker->transform()->setPosition(hit->point + hit->normal * 0.015f + towardEye);
     marker->transform()->setRotation(engine::lookRotation(hit->normal, up));
 }
 
@@ -162,10 +165,22 @@ void ToolBehaviourController::NoKnifeUpdate() {
     UpdateToolVisual(false);
     placeMarker(nullptr);
     IcingMaker::EndCurrentIcing("No Input");
-    floatInFront(savedMousePos);
+    idleSeconds_ += engine::Time::unscaledDeltaTime();
+    const Vec2 screen(static_cast<float>(engine::Screen::width()), static_cast<float>(engine::Screen::height()));
+    const Vec2 rest = restPoint(PhaseManager::phase(), screen);
+    const bool resting = idleSeconds_ >= REST_DELAY;
+    floatInFront(resting ? rest : savedMousePos, resting);
 }
 
-void ToolBehaviourController::floatInFront(const Vec2& mousePos) {
+Vec2 ToolBehaviourController::restPoint(GamePhase phase, const Vec2& screen) {
+    if (phase == GamePhase::Flatten) return Vec2(screen.x - 0.30f * screen.y, 0.15f * screen.y);
+    return Vec2(0.09f * screen.y, 0.23f * screen.y);
+}
+
+void ToolBehaviourController::floatInFront(const Vec2& mousePos, bool resting) {
+    floating_ = true;
+    floatPoint_ = mousePos;
+    floatResting_ = resting;
     if (!targetTrans || !cam) return;
     targetTrans->setPosition(cam->screenToWorldPoint(Vec3(mousePos, HOVER_DISTANCE)));
     targetTrans->lookAt(cam->transform()->position());
@@ -173,11 +188,13 @@ void ToolBehaviourController::floatInFront(const Vec2& mousePos) {
     // leans back and to the side, the flat of its blade to the player, like one laid ready by the cake.
     if (PhaseManager::phase() == GamePhase::Flatten)
         targetTrans->setRotation(targetTrans->rotation() * engine::eulerDegrees(SPATULA_REST_DEGREES));
-    const float size = PhaseManager::phase() == GamePhase::AddCream ? 0.85f : 0.7f;
+    // Smaller at rest, to lie in the room between the board and the controls.
+    const float size = (PhaseManager::phase() == GamePhase::AddCream ? 0.85f : 0.7f) * (resting ? 0.75f : 1.0f);
     targetTrans->setLocalScale(Vec3(size));
 }
 
 void ToolBehaviourController::KnifePosUpdate(const engine::RaycastHit& hit) {
+    floating_ = false;
     if (!targetTrans) return;
     // The point the operation worked at: the hit moved along its normal by the tool's extrusion.
     const OperationController* op = OperationController::instance();
@@ -220,7 +237,12 @@ void ToolBehaviourController::update() {
         currentBagColor = engine::lerp(currentBagColor, targetBagColor, dt * 10.0f);
         IceBagColorRenderer->material().setColor(currentBagColor);
     }
+}
+
+void ToolBehaviourController::lateUpdate() {
+    if (floating_) floatInFront(floatPoint_, floatResting_);
     if (!visualTrans || !targetTrans) return;
+    const float dt = engine::Time::deltaTime();
     // The visible tool eases toward the target in its parent's frame: under the turntable rig, the
     // turning of the view does not make it trail behind.
     const engine::Transform* frame = visualTrans->parent();

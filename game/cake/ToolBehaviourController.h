@@ -4,6 +4,7 @@
 #include "engine/core/Transform.h"
 #include "engine/math/Math.h"
 #include "engine/render/Camera.h"
+#include "game/cake/GamePhase.h"
 
 namespace engine {
 class Animator;
@@ -42,6 +43,15 @@ public:
     static constexpr float HOVER_DISTANCE = 2.75f;
     // The spatula's rest pose off the cake, turned from facing the camera (degrees about x, y, z).
     static constexpr engine::Vec3 SPATULA_REST_DEGREES{-60.0f, 0.0f, -35.0f};
+    // How far the nozzle marker comes toward the eye from the piping surface, so that piped cream
+    // (the surface lies under the strands) never hides it; along the view ray it stays on its spot.
+    static constexpr float MARKER_LIFT = 0.12f;
+    // Seconds without a finger before the tool goes to its rest; a quick lift between strands keeps it.
+    static constexpr float REST_DELAY = 0.6f;
+    // Where an idle tool rests, as screen points: low beside the cake, above the turntable and colour
+    // controls. The bag reaches up and right from its point, the resting spatula up and right too, so
+    // the points sit at the lower left; in screen heights, since the tool's size on screen follows them.
+    static engine::Vec2 restPoint(GamePhase phase, const engine::Vec2& screen);
 
     // Steps from the tool point toward the finger looking for the cake, so that a finger on the cake
     // never loses the tool past its far rim.
@@ -66,9 +76,10 @@ public:
 protected:
     void awake() override;
     void update() override;
+    void lateUpdate() override;
 
 private:
-    void floatInFront(const engine::Vec2& mousePos);
+    void floatInFront(const engine::Vec2& mousePos, bool resting = false);
     // Where the tool point, the finger and the camera were at one moment of the frame.
     struct StepPose {
         engine::Vec2 mousePos{0.0f};
@@ -77,12 +88,17 @@ private:
         engine::Quat camRotation{1.0f, 0.0f, 0.0f, 0.0f};
     };
     void toolStep(const StepPose& pose, bool now);
-    void placeMarker(const engine::RaycastHit* hit);
+    void placeMarker(const engine::RaycastHit* hit, const engine::Ray* ray = nullptr);
     // The camera ray through a screen point as the camera stood at `pose` (`now`: as it stands).
     engine::Ray rayAt(const engine::Vec2& point, const StepPose& pose, bool now) const;
     bool castAt(const engine::Vec2& point, const StepPose& pose, bool now, engine::Ray& ray, engine::RaycastHit& hit,
                 bool& isMain) const;
 
     bool steppedLastFrame = false;
+    float idleSeconds_ = REST_DELAY;  // resting from the start
+    // Off the cake the target hangs in front of the camera, which the turntable turns during the frame:
+    // the target is placed again once it has, so that the tool does not trail a frame's turn behind.
+    bool floating_ = false, floatResting_ = false;
+    engine::Vec2 floatPoint_{0.0f};
     StepPose lastStep;  // where the last frame's tool step ended: the start of the next one's sub-steps
 };

@@ -4,6 +4,7 @@
 #include <numbers>
 
 #include "engine/anim/Animator.h"
+#include "engine/core/Layers.h"
 #include "engine/render/MeshRenderer.h"
 #include "game/cake/ToolBehaviourController.h"
 
@@ -68,6 +69,7 @@ std::shared_ptr<engine::Material> glossy(const engine::Color& c, float gloss) {
 engine::MeshRenderer* part(engine::World& world, const char* name, engine::Transform* parent,
                            std::shared_ptr<engine::Mesh> mesh, std::shared_ptr<engine::Material> material) {
     engine::GameObject* g = world.createObject(name, parent);
+    g->setLayer(engine::Layers::nameToLayer("Tool"));  // drawn by the tool camera, over every view
     auto* r = g->addComponent<engine::MeshRenderer>();
     r->mesh = std::move(mesh);
     r->setSharedMaterial(std::move(material));

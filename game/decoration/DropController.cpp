@@ -82,6 +82,7 @@ void DropController::OnPhaseStart() {
     }
     runningDropPhase = this;
     if (dropContent) dropContent->gameObject()->setActive(true);
+    setContentCastsShadow(false);
     if (dropAnimator) dropAnimator->setEnabled(true);
     if (RotationSpeedManager::instance) RotationSpeedManager::instance->BreakRotation(0.5f, false);
 }
@@ -114,7 +115,16 @@ void DropController::OnDropSuccess() {
     FeedbackSounds::play(FeedbackSounds::Cue::DropLanded);
     setIndicatorShown(false);
     if (dropContent && targetPosition) dropContent->setParent(targetPosition->parent(), true);
+    setContentCastsShadow(true);
     progress = 1.0f;
+}
+
+// High above the cake the layer's shadow fell as a hard dark crescent on the cake and the board; it
+// casts one again once it has landed.
+void DropController::setContentCastsShadow(bool casts) {
+    if (!dropContent) return;
+    for (engine::MeshRenderer* r : dropContent->gameObject()->getComponentsInChildren<engine::MeshRenderer>(true))
+        r->castShadows = casts;
 }
 
 void DropController::OnDropFail() {

@@ -51,6 +51,7 @@ protected:
 private:
     void prepare();
     void setIndicatorShown(bool shown);
+    void setContentCastsShadow(bool casts);
     bool indicatorShown() const;
     bool prepared_ = false;
 };

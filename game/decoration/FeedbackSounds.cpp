@@ -39,6 +39,8 @@ void FeedbackSounds::awake() {
     for (int i = 0; i < CUE_COUNT; ++i) {
         auto* source = gameObject()->addComponent<engine::AudioSource>();
         source->setLoop(false);
+        // The scene loads the clips while it is being built, before anything wakes.
+        source->setClip(clips_[static_cast<size_t>(i)]);
         sources_[static_cast<size_t>(i)] = source;
     }
     tapSubscription_ = engine::Button::anyPressed().subscribe([] { play(Cue::UiTap); });

@@ -27,7 +27,8 @@ public:
     // How often the cue was asked for (played or not) since the live instance woke; for tests.
     static int playCount(Cue cue);
 
-    // Loads the clips by resource path; a missing one gives a warning and stays silent.
+    // Loads the clips by resource path; a missing one gives a warning and stays silent. Before or after
+    // the component wakes: the sources take the clips either way.
     void loadClips();
 
 protected:

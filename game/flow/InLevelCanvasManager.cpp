@@ -30,10 +30,7 @@ void bind(const engine::Ref<engine::Button>& button, std::function<void()> actio
 
 void InLevelCanvasManager::LevelStart(LevelPrefabManager* levelObj) {
     levelObject = levelObj;
-    setActive(failureObj.get(), false);
-    if (auto* s = successController.get()) setActive(s->gameObject(), false);
-    setActive(miniModInitialPart.get(), false);
-    setActive(miniModLaterPart.get(), false);
+    CloseResults();
     if (auto* t = levelNameText.get()) t->text = LevelLoader::GetLevelName(levelObj->areaI(), levelObj->levelI());
     if (auto* title = levelTitleLine.get()) {
         const std::string& name = levelObj->levelDefinition().title;
@@ -50,6 +47,13 @@ void InLevelCanvasManager::LevelStart(LevelPrefabManager* levelObj) {
     SetStars(0);
     const bool testMode = LevelLoader::instance() && LevelLoader::instance()->testMode;
     if (auto* b = levelsButtonExt.get()) setActive(b->gameObject(), testMode);
+}
+
+void InLevelCanvasManager::CloseResults() {
+    setActive(failureObj.get(), false);
+    if (auto* s = successController.get()) setActive(s->gameObject(), false);
+    setActive(miniModInitialPart.get(), false);
+    setActive(miniModLaterPart.get(), false);
 }
 
 void InLevelCanvasManager::SetStars(int n) {

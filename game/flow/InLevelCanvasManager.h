@@ -37,6 +37,8 @@ public:
     void SetStars(int starCount);
     void LoadFail();
     void LoadSucces(const std::string& infoString, std::function<void()> onMiniAction);
+    // Takes the failure, success and minimised views away: the player has moved on.
+    void CloseResults();
     // Opens the rating window, or, while an interstitial is on screen, as soon as it has gone. While the
     // window is open the level waits: game time stands still and the window's shade takes every touch.
     void LoadRatingWindow();

@@ -8,6 +8,8 @@
 #include "engine/core/Random.h"
 #include "engine/core/World.h"
 #include "engine/store/StoreWriteGroup.h"
+#include "engine/ui/ModalWindow.h"
+#include "game/ads/AdController.h"
 #include "game/ads/TimedAd.h"
 #include "game/analytics/AnalyticsAssistant.h"
 #include "game/flow/InLevelCanvasManager.h"
@@ -143,9 +145,11 @@ void LevelPrefabManager::LevelRandomizer() {
 }
 
 void LevelPrefabManager::OnNext() {
-    if (suspendedExternally) return;
+    if (suspendedExternally || movingOn_) return;
+    movingOn_ = true;
     const int ai = areaI_, li = levelI_, number = cumulitiveLevelNo;
-    UnLoad();
+    InLevelCanvasManager* canvas = canvMan();
+    if (canvas) canvas->CloseResults();
     try {
         Quenmark::Ad::TimedAd::AdIteration([](bool) {});
     } catch (const std::exception& e) {
@@ -154,12 +158,29 @@ void LevelPrefabManager::OnNext() {
     isItRestart = false;
     if (number > 2 && !MainGameManager::ratingShown().value()) {
         engine::Log::info("<color='magenta'>review request window appeared</color>");
-        if (MainGameManager* m = MainGameManager::instance())
-            if (InLevelCanvasManager* canvas = m->levelCanvas.get()) canvas->LoadRatingWindow();
+        if (canvas) canvas->LoadRatingWindow();  // after the interstitial, when one is on screen
         MainGameManager::ratingShown().setValue(true);
     }
-    if (LevelLoader* loader = LevelLoader::instance())
-        loader->LoadResourceAndLevel(LevelLoader::GetNextLevel_ai(ai, li), LevelLoader::GetNextLevel_li(ai, li));
+    const int nextAi = LevelLoader::GetNextLevel_ai(ai, li), nextLi = LevelLoader::GetNextLevel_li(ai, li);
+    if (windowsUp()) startRoutine(NextWhenWindowsClosed(nextAi, nextLi));
+    else StartNextLevel(nextAi, nextLi);
+}
+
+bool LevelPrefabManager::windowsUp() const {
+    const InLevelCanvasManager* canvas = canvMan();
+    return Quenmark::Ad::AdController::IsInterstitialShowing() || engine::ModalWindow::anyOpen(*world()) ||
+           (canvas && canvas->ratingWindowWaiting());
+}
+
+// The finished cake stays behind the windows; frames, not seconds, since the rating question holds game time.
+engine::Routine LevelPrefabManager::NextWhenWindowsClosed(int areaIndex, int levelIndex) {
+    while (windowsUp()) co_await engine::nextFrame();
+    StartNextLevel(areaIndex, levelIndex);
+}
+
+void LevelPrefabManager::StartNextLevel(int areaIndex, int levelIndex) {
+    UnLoad();
+    if (LevelLoader* loader = LevelLoader::instance()) loader->LoadResourceAndLevel(areaIndex, levelIndex);
 }
 
 void LevelPrefabManager::OnReset() {

@@ -41,6 +41,8 @@ public:
     void OnComplete(bool success, const std::string& infoText, std::function<void()> onMinimize);
     void AddStar();
     void ReportEarlyCompletion(int reportedStars);
+    // Moves on to the next level once every window (the interstitial, then the rating question) has
+    // closed, so that the next level begins in view and shows its title.
     void OnNext();
     void OnReset();
     void OnLevels();
@@ -52,10 +54,14 @@ protected:
 
 private:
     void LevelRandomizer();
+    bool windowsUp() const;
+    void StartNextLevel(int areaIndex, int levelIndex);
+    engine::Routine NextWhenWindowsClosed(int areaIndex, int levelIndex);
 
     int areaI_ = 0;
     int levelI_ = 0;
     LevelDefinition levelDefinition_;
     std::function<void()> onEnd;
     engine::Ref<engine::GameObject> levelInstance_;
+    bool movingOn_ = false;
 };

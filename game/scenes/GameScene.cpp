@@ -147,8 +147,11 @@ void buildGameScene(engine::World& world, const SceneSettings& settings) {
     settingsPanel.erase->onClick.addListener([browser] { browser->Reset(); });
     addToolSound(world, settingsPanel);
     world.createObject("FeedbackSounds")->addComponent<FeedbackSounds>()->loadClips();
-    world.createObject("CrossPromo")->addComponent<Quenmark::Ad::CrossPromoControl>()->levelInPlay = [] {
-        return LevelPrefabManager::currentLevel() != nullptr;
+    auto* promo = world.createObject("CrossPromo")->addComponent<Quenmark::Ad::CrossPromoControl>();
+    promo->levelInPlay = [] { return LevelPrefabManager::currentLevel() != nullptr; };
+    promo->playerHasWon = [] {
+        const LevelLoader* levels = LevelLoader::instance();
+        return levels && levels->GetLastLevelCumulativeNumber() > 1;
     };
 
     auto* manager = world.createObject("MainGameManager")->addComponent<MainGameManager>();

@@ -202,7 +202,8 @@ LevelHud LevelHud::build(engine::GameObject* canvasObject) {
     h.progress->phaseContinueButton->gameObject()->setActive(false);
     h.controlsRow = ui::node(h.root, "Controls", Place::bottom(220.0f, 0.0f));
 
-    h.progress->praiseLine = popLine(h.root, "Praise", Place::at(0.5f, 0.5f, Vec2(0.0f, 190.0f), Vec2(300.0f, 90.0f)), 56.0f, 0.9f);
+    // Just under the design preview (the top right camera view, down to 0.70 of the screen), never on it.
+    h.progress->praiseLine = popLine(h.root, "Praise", Place::centred(0.5f, 0.70f, Vec2(0.0f, -60.0f), Vec2(300.0f, 90.0f)), 56.0f, 0.9f);
     h.canvas->levelTitleLine = popLine(h.root, "LevelTitle", Place::at(0.5f, 0.5f, Vec2(0.0f, 60.0f), Vec2(500.0f, 90.0f)), 44.0f, 1.8f);
 
     h.progress->confettiSystem1 = confetti(h.root, "ConfettiLeft", 0.1f, 70.0f);

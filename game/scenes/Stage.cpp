@@ -18,6 +18,7 @@
 #include "game/cake/MiniCamController.h"
 #include "game/cake/RotationSpeedManager.h"
 #include "game/cake/ToolBehaviourController.h"
+#include "game/cake/ToolCamera.h"
 #include "game/cake/ToolModels.h"
 #include "game/cake/TriggerAreaDetector.h"
 #include "game/scenes/UiKit.h"
@@ -65,6 +66,7 @@ Stage Stage::build(engine::World& world) {
     s.camera->minAspect = 9.0f / 16.0f;  // the cake fits across a 9:16 phone; taller ones see more above and below
     s.camera->backgroundGradient = true;
     s.camera->cullingMask &= ~engine::Layers::maskOf(engine::Layers::nameToLayer("SecondaryOnly"));
+    ToolCamera::build(*s.camera);
 
     // The small view of the target design, top right, shown while a level runs.
     engine::GameObject* mini = world.createObject("Preview Camera", rig->transform());
@@ -92,6 +94,8 @@ Stage Stage::build(engine::World& world) {
     boardRenderer->mesh = CakeMeshBuilder::cylinder(1.45f, 0.05f, 0.1f);
     boardRenderer->sharedMaterial = boardMaterial();
     board->transform()->setPosition(Vec3(0, -0.05f, 0));
+    // Only under a cake: on the selection screen its rim would show through the panel.
+    s.levelObjects.push_back(board);
 
     s.tool = ToolModels::build(world, s.camera, rig->transform());
     if (s.tool) {

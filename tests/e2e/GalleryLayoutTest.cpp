@@ -88,7 +88,8 @@ std::vector<std::string> untidiness(const Screen& s) {
 
 class GalleryLayout : public testing::TestWithParam<const char*> {};
 
-// The gallery's element lists (a headless run lays out exactly as a rendered one) at common phone sizes.
+// The gallery's element lists (a headless run lays out exactly as a rendered one) at common phone sizes
+// and a 4:3 tablet.
 TEST_P(GalleryLayout, EveryScreenIsTidy) {
     e2e::TempDir dir(std::string("gallery_") + GetParam());
     ASSERT_EQ(e2e::runGame({"--headless", "--gallery", dir.path.string(), "--size", GetParam()}), 0)
@@ -99,7 +100,7 @@ TEST_P(GalleryLayout, EveryScreenIsTidy) {
         if (entry.path().extension() == ".json") screens.push_back(readScreen(entry.path()));
     for (const char* expected : {"splash", "consent-welcome", "consent-warning", "select-first", "select-middle",
                                  "select-last", "settings", "reset-confirm", "more-levels", "play-cream", "play-flatten",
-                                 "play-drop", "success", "minimised", "rating", "interstitial", "download-progress",
+                                 "play-drop", "success", "minimised", "rating", "interstitial", "select-card", "download-progress",
                                  "download-error", "level-error"}) {
         const bool written = std::any_of(screens.begin(), screens.end(), [&](const Screen& s) { return s.name == expected; });
         EXPECT_TRUE(written) << expected;
@@ -110,7 +111,7 @@ TEST_P(GalleryLayout, EveryScreenIsTidy) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Sizes, GalleryLayout, testing::Values("540x960", "720x1280", "1080x2340"));
+INSTANTIATE_TEST_SUITE_P(Sizes, GalleryLayout, testing::Values("540x960", "720x1280", "1080x2340", "1536x2048"));
 
 // The rules themselves, on a small made-up screen: a fault each, and a tidy control with its label.
 TEST(GalleryLayout, TheRulesCatchEachFault) {

@@ -149,13 +149,38 @@ TEST_F(ToolTest, HitsPipeAndAMissEndsTheStrandWithTheToolFloatingInFront) {
     EXPECT_TRUE(tool->lastUpdateWasAMiss);
 }
 
+// Lifted off the cake, the tool stays where the finger left it for a quick re-touch, then goes to its
+// rest beside the cake, smaller, wherever the last touch was.
+TEST_F(ToolTest, AnIdleToolGoesToItsRestBesideTheCakeAfterAMoment) {
+    const Vec2 onCake = screenOf(Vec3(0.0f, kHeight, -0.5f));
+    tool->KnifeMoveUpdate(onCake);
+    const Vec2 rest = ToolBehaviourController::restPoint(GamePhase::AddCream, Vec2(540, 960));
+    auto targetOnScreen = [&] { return Vec2(cam->worldToScreenPoint(tool->targetTrans->position())); };
+    tool->NoKnifeUpdate();
+    EXPECT_LT(glm::length(targetOnScreen() - onCake), 1.0f) << "a quick lift keeps it";
+    for (int i = 0; i < 60; ++i) {
+        frame();
+        tool->NoKnifeUpdate();
+    }
+    EXPECT_LT(glm::length(targetOnScreen() - rest), 1.0f);
+    EXPECT_LT(tool->targetTrans->localScale().x, 0.85f);
+    // As in the game, the seen tool eases under the turning rig, which carries the camera.
+    tool->visualTrans->setParent(turntable->rotationTarget.get(), true);
+    for (int i = 0; i < 120; ++i) frame();
+    const Vec2 visualOnScreen(cam->worldToScreenPoint(tool->visualTrans->position()));
+    EXPECT_LT(glm::length(visualOnScreen - rest), 3.0f) << "the seen tool, not a frame's turn behind";
+    EXPECT_LT(rest.y, screenOf(Vec3(0.0f, 0.0f, -1.0f)).y) << "below the cake's front";
+}
+
+// Wherever the target is at the end of the frame (here at rest, in front of the camera).
 TEST_F(ToolTest, TheVisibleToolEasesAfterItsTarget) {
-    tool->targetTrans->setPosition(Vec3(1, 0, 0));
     tool->visualTrans->setPosition(Vec3(0.0f));
-    tool->targetTrans->setLocalScale(Vec3(2.0f));
+    tool->visualTrans->setLocalScale(Vec3(1.0f));
     frame();
-    EXPECT_NEAR(tool->visualTrans->position().x, 5.0f * kFrame, 1e-4f);
-    EXPECT_NEAR(tool->visualTrans->localScale().x, 1.0f + 3.0f * kFrame, 1e-4f);
+    const Vec3 target = tool->targetTrans->position();
+    const float scale = tool->targetTrans->localScale().x;
+    EXPECT_NEAR(glm::length(tool->visualTrans->position() - target * (5.0f * kFrame)), 0.0f, 1e-4f);
+    EXPECT_NEAR(tool->visualTrans->localScale().x, 1.0f + (scale - 1.0f) * 3.0f * kFrame, 1e-4f);
 }
 
 // A stroke aimed at the top while the camera looks from the side: the view holds still under the finger

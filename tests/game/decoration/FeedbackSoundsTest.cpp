@@ -1,11 +1,16 @@
 // The one-shot cue sounds as the game plays them: baked WAV files loaded by resource path, one source
-// per cue, silent while the sound switch is off, and a button's press playing the tap.
+// per cue, heard through the mixer, silent while the sound switch is off, and a button's press playing
+// the tap.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <fstream>
+#include <vector>
 
 #include "engine/assets/Resources.h"
 #include "engine/audio/AudioComponents.h"
+#include "engine/audio/AudioMixer.h"
 #include "engine/audio/AudioSource.h"
 #include "engine/core/Log.h"
 #include "engine/core/Time.h"
@@ -36,7 +41,11 @@ protected:
             const auto cue = static_cast<cakebake::Cue>(i);
             ASSERT_TRUE(cakebake::writeWav(folder / "Sounds" / (cakebake::cueName(cue) + ".wav"), cakebake::cueSound(cue)));
         }
+        // As the game scene does it: clips loaded while the scene is built, before anything wakes.
+        world.beginConstruction();
         sounds = world.createObject("Sounds")->addComponent<FeedbackSounds>();
+        sounds->loadClips();
+        world.endConstruction();
     }
     void TearDown() override {
         engine::Resources::clearCache();
@@ -52,6 +61,14 @@ protected:
             if (clip && s->clip() == clip) return s;
         return nullptr;
     }
+    // The loudest sample of the next `seconds` of the mixer's output.
+    static float peakOfMix(float seconds) {
+        std::vector<float> out(static_cast<size_t>(seconds * engine::AudioClip::kSampleRate) * engine::AudioClip::kChannels);
+        engine::AudioMixer::mix(out.data(), static_cast<int>(out.size() / engine::AudioClip::kChannels));
+        float peak = 0.0f;
+        for (float v : out) peak = std::max(peak, std::abs(v));
+        return peak;
+    }
     int playing() {
         int n = 0;
         for (auto* s : sounds->gameObject()->getComponents<engine::AudioSource>()) n += s->isPlaying() ? 1 : 0;
@@ -63,12 +80,16 @@ protected:
     FeedbackSounds* sounds = nullptr;
 };
 
-TEST_F(FeedbackSoundsTest, EachCuePlaysItsOwnBakedClipAndNothingWhileTheSoundIsOff) {
-    engine::Log::Capture log;
-    sounds->loadClips();
-    EXPECT_FALSE(log.contains("Sound missing"));
+TEST_F(FeedbackSoundsTest, EachCueIsHeardThroughTheMixerAndNothingWhileTheSoundIsOff) {
     const Cue cues[] = {Cue::StarReached, Cue::LevelWon, Cue::DropLanded, Cue::DropMissed, Cue::UiTap};
-    for (const Cue cue : cues) ASSERT_NE(sourceOf(cue), nullptr) << FeedbackSounds::clipPath(cue);
+    const float minusTwentyDb = std::pow(10.0f, -20.0f / 20.0f);
+    for (const Cue cue : cues) {
+        SCOPED_TRACE(FeedbackSounds::clipPath(cue));
+        ASSERT_NE(sourceOf(cue), nullptr);
+        FeedbackSounds::play(cue);
+        EXPECT_GE(peakOfMix(1.5f), minusTwentyDb);
+        EXPECT_EQ(peakOfMix(0.1f), 0.0f) << "a one-shot ends";
+    }
 
     FeedbackSounds::play(Cue::LevelWon);
     FeedbackSounds::play(Cue::StarReached);
@@ -80,11 +101,13 @@ TEST_F(FeedbackSoundsTest, EachCuePlaysItsOwnBakedClipAndNothingWhileTheSoundIsO
     hapticSoundSource::setSoundEnabled(false);
     for (const Cue cue : cues) FeedbackSounds::play(cue);
     EXPECT_EQ(playing(), 0);
-    EXPECT_EQ(FeedbackSounds::playCount(Cue::DropMissed), 1) << "asked for, not heard";
+    EXPECT_EQ(peakOfMix(1.5f), 0.0f);
+    EXPECT_EQ(FeedbackSounds::playCount(Cue::DropMissed), 2) << "asked for, not heard";
 }
 
 TEST_F(FeedbackSoundsTest, AButtonPressPlaysTheTapAndAMissingClipIsOnlyAWarning) {
     std::filesystem::remove(folder / "Sounds" / "cue_won.wav");
+    engine::Resources::clearCache();
     engine::Log::Capture log;
     sounds->loadClips();
     EXPECT_TRUE(log.contains("Sound missing: Sounds/cue_won"));

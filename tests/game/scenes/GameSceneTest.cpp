@@ -1,12 +1,21 @@
-// The real game scene: what the selection screen shows, and Settings, Reset Progress, Erase.
+// The real game scene: what the selection screen shows, and Settings, Reset Progress, Erase, and the
+// tap a player hears on its buttons.
 #include "engine/sdk/SdkFixture.h"
 #include "engine/store/FaultyDisk.h"
 
+#include <algorithm>
+#include <cmath>
 #include <fstream>
+#include <vector>
 
 #include "engine/assets/Resources.h"
+#include "engine/audio/AudioMixer.h"
 #include "engine/core/GameObject.h"
+#include "engine/core/Input.h"
+#include "engine/sdk/CrossPromotion.h"
+#include "engine/ui/Button.h"
 #include "engine/ui/EventSystem.h"
+#include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
 #include "engine/ui/Image.h"
 #include "game/ads/ABManager.h"
@@ -174,6 +183,68 @@ TEST_F(GameSceneTest, TheSelectionScreenTellsWhileProgressCannotBeSaved) {
     EXPECT_TRUE(runUntil([&] { return message().empty(); }, 12.0f)) << message();
     EXPECT_TRUE(engine::PreferenceStore::shared().saving());
     engine::PreferenceStore::installShared(nullptr);
+}
+
+// A tap on a selection-screen button is heard, with the baked sounds, through the mixer; and not
+// with the sound switched off.
+TEST_F(GameSceneTest, ATapOnASelectionButtonIsHeardWhileTheSoundIsOn) {
+    std::filesystem::copy(std::filesystem::path(FROSTING_RESOURCES) / "Sounds", folder / "resources/Sounds");
+    hapticSoundSource::_soundEnabled.reset();
+    openGame();
+    ASSERT_TRUE(selectionShows("0", "Play Level 1"));
+    auto peakOfTap = [&](const char* button) {
+        if (!engine::EventSystem::tapByName(button)) return -1.0f;
+        std::vector<float> out(static_cast<size_t>(engine::AudioClip::kSampleRate / 5) * engine::AudioClip::kChannels);
+        engine::AudioMixer::mix(out.data(), static_cast<int>(out.size() / engine::AudioClip::kChannels));
+        float peak = 0.0f;
+        for (float v : out) peak = std::max(peak, std::abs(v));
+        return peak;
+    };
+    EXPECT_GE(peakOfTap("SettingsButton"), std::pow(10.0f, -20.0f / 20.0f));
+    hapticSoundSource::setSoundEnabled(false);
+    EXPECT_EQ(peakOfTap("SettingsButton"), 0.0f);
+    hapticSoundSource::_soundEnabled.reset();
+}
+
+// The promotion card waits for the player's first win; once up it is the one window, and the touch
+// that takes it away presses nothing beneath it, not even the play button it half covers.
+TEST_F(GameSceneTest, ThePromotionCardWaitsForAWinAndItsTouchPressesNothingBeneath) {
+    openGame();
+    ASSERT_TRUE(selectionShows("0", "Play Level 1"));
+    runFor(6.0f);
+    EXPECT_FALSE(promotion->isShowing()) << "a newcomer's first screen";
+
+    engine::PreferenceStore::shared().setInt("stars_0_0", 3);
+    engine::PreferenceStore::shared().setInt("UNLOCKED_PROGRSS_0", 1);
+    restartWorld();
+    openGame();
+    ASSERT_TRUE(selectionShows("3", "Play Level 2"));
+    ASSERT_TRUE(runUntil([&] { return promotion->isShowing(); }, 8.0f));
+    EXPECT_NE(world->find("CrossPromoShade"), nullptr);
+
+    engine::GameObject* play = world->find("PlayButton");
+    ASSERT_NE(play, nullptr);
+    int presses = 0;
+    const int listener = engine::Button::anyPressed().subscribe([&presses] { ++presses; });
+    const engine::Vec2 at = play->getComponent<engine::RectTransform>()->screenRect().center();
+    engine::Input::feedPointerButton(at, true);
+    tick();
+    engine::Input::beginFrame();
+    engine::Input::feedPointerButton(at, false);
+    tick();
+    engine::Input::beginFrame();
+    runFor(0.5f);
+    EXPECT_FALSE(promotion->isShowing());
+    EXPECT_EQ(presses, 0) << "the touch only took the card away";
+
+    engine::Input::feedPointerButton(at, true);
+    tick();
+    engine::Input::beginFrame();
+    engine::Input::feedPointerButton(at, false);
+    tick();
+    engine::Input::beginFrame();
+    EXPECT_EQ(presses, 1) << "the next touch plays";
+    engine::Button::anyPressed().unsubscribe(listener);
 }
 
 }  // namespace
