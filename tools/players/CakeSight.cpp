@@ -107,9 +107,13 @@ Drum drumOf(const Shape& s) {
         int n = 0;
         for (int c = 0; c < s.columns; ++c)
             if (s.at(c, r)) from[r] = std::min(from[r], c), to[r] = std::max(to[r], c), ++n;
-        if (n <= 2) from[r] = s.columns, to[r] = -1;
-        if (to[r] >= 0) widest = std::max(widest, to[r] - from[r] + 1), topRow = r;
+        // A row full from edge to edge is a backdrop the fit missed, never a cake.
+        if (n <= 2 || to[r] - from[r] + 1 >= s.columns * 0.95f) from[r] = s.columns, to[r] = -1;
+        if (to[r] >= 0) widest = std::max(widest, to[r] - from[r] + 1);
     }
+    // The top row is the first as wide as a fifth of the cake: a tool's handle above it is narrower.
+    for (int r = 0; r < s.rows; ++r)
+        if (to[r] >= 0 && to[r] - from[r] + 1 >= widest / 5) topRow = r;
     if (topRow < 0) return d;
     // The top's outline is half an ellipse: a row h below the top that is q of the full width gives
     // b = h / (1 - sqrt(1 - q^2)); the median over the rows between a third and nine tenths wide.
@@ -195,7 +199,7 @@ Rect playArea(const Look& look) {
     return {0.0f, bottom, static_cast<float>(look.frame.width), std::max(0.0f, top - bottom)};
 }
 
-Shape cake(const Look& look, const std::optional<Rect>& preview, int step) {
+Shape cake(const Look& look, const std::optional<Rect>& preview, int step, bool dark) {
     const Frame& f = look.frame;
     const Rect area = playArea(look);
     Shape s = grid(area, step);
@@ -224,7 +228,7 @@ Shape cake(const Look& look, const std::optional<Rect>& preview, int step) {
             const int x = std::min(f.width - 1, int(p.x));
             const Rgba8& px = f.at(x, y);
             // The backdrop is lighter towards the middle: the same hue, a little brighter.
-            if ((hueGap(px, back) < 7.0f && std::abs(brightness(px) - brightness(back)) < 60) || brightness(px) < 320) continue;
+            if ((hueGap(px, back) < 7.0f && std::abs(brightness(px) - brightness(back)) < 60) || (!dark && brightness(px) < 320)) continue;
             if (board.a != 0 && hueGap(px, board) < 9.0f && brightness(px) < brightness(board) + 25) continue;
             if (preview && preview->contains(p)) continue;
             bool covered = false;

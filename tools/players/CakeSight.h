@@ -52,8 +52,8 @@ std::optional<engine::Rect> findPreview(const Frame& frame);
 // The cake of the design inside the design view.
 Shape previewCake(const Look& look, const engine::Rect& preview);
 // The cake on the turntable: what is neither backdrop nor board nor interface, between the top bar
-// and the controls.
-Shape cake(const Look& look, const std::optional<engine::Rect>& preview, int step);
+// and the controls. Shadows are left out unless `dark`: a chocolate sponge is as dark as a shadow.
+Shape cake(const Look& look, const std::optional<engine::Rect>& preview, int step, bool dark = false);
 // The play area between the instruction line and the controls row.
 engine::Rect playArea(const Look& look);
 // How full the progress bar is, 0..1; negative when it is not shown.

@@ -405,7 +405,7 @@ void ScreenPlayer::drop(const Look& look) {
         if (look.time - droppedAt_ > 3.0f) notePhase(look, ""), notePhase(look, "drop");
         return;
     }
-    const sight::Shape seen = sight::cake(look, sight::findPreview(look.frame), 4);
+    const sight::Shape seen = sight::cake(look, sight::findPreview(look.frame), 4, true);
     if (seen.count == 0) return;
     // The swinging layer is the topmost shape; the cake below it stands in the middle of the screen.
     int top = -1, bottom = -1;
