@@ -57,7 +57,7 @@ start=$(date +%s)
 # Speed x1 is the turntable's first setting, which the seed run leaves alone; the player checks it too.
 sed "s|\$| $work|" "$work/runs" | xargs -P "$jobs" -L 1 sh -c \
   '"$0" --headless --seed 1 --autoplay "$2-$2" --player "$1" --seconds 300 --data-dir "$3/$1-$2" \
-     --report "$3/$1-$2.json" >"$3/$1-$2.log" 2>&1 || true' "$bin"
+     --report "$3/$1-$2.json" >"$3/$1-$2.log" 2>&1 || true' "$bin" || echo "player-tables: some runs failed" >&2
 echo "player-tables: $(($(date +%s) - start)) s of real time for $(wc -l <"$work/runs") runs" >&2
 
 python3 "$root/scripts/player-tables.py" "$work" "$first" "$last" $players \
