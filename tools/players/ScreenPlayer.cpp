@@ -33,7 +33,6 @@ ScreenPlayer::Style ScreenPlayer::Style::careful() {
     Style s;
     s.name = "careful";
     s.hand = {0.25f, 0.40f, 1.0f, 0.05f, 900.0f};
-    s.strokeSpeed = 220.0f;
     s.ringGap = 9.0f;
     s.leftOver = 0.02f;
     s.secondLook = true;
@@ -49,7 +48,6 @@ ScreenPlayer::Style ScreenPlayer::Style::casual() {
     Style s;
     s.name = "casual";
     s.hand = {0.28f, 0.40f, 2.0f, 0.08f, 1000.0f};
-    s.strokeSpeed = 320.0f;
     s.ringGap = 13.0f;
     s.leftOver = 0.05f;
     s.secondLook = true;
@@ -65,7 +63,6 @@ ScreenPlayer::Style ScreenPlayer::Style::rough() {
     Style s;
     s.name = "rough";
     s.hand = {0.30f, 0.40f, 3.0f, 0.12f, 1200.0f};
-    s.strokeSpeed = 450.0f;
     s.ringGap = 18.0f;
     s.leftOver = 0.12f;
     s.secondLook = false;

@@ -19,7 +19,6 @@ public:
     struct Style {
         std::string name;
         Hand::Traits hand;
-        float strokeSpeed = 300.0f;    // pixels a second along a strand
         float ringGap = 12.0f;         // pixels between neighbouring strands, on average
         float leftOver = 0.02f;        // share of the cake still wrong at which the cream is good enough
         float enoughMatch = 0.94f;     // bar fill (the match) at which piping is good enough
