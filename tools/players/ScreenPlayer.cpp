@@ -100,8 +100,11 @@ void ScreenPlayer::see(const Look& look) {
 
 bool ScreenPlayer::dismissWindows(const Look& look) {
     if (hand_.busy()) return false;
-    if (const UiElement* close = look.tappable("HouseAdClose")) return tap(*close, look.time), true;
-    if (const UiElement* skip = look.tappable("SkipRating")) return tap(*skip, look.time), true;
+    for (const char* window : {"HouseAdClose", "SkipRating"})
+        if (const UiElement* close = look.tappable(window)) {
+            tap(*close, look.time);
+            return true;
+        }
     const UiElement* next = look.tappable("NextLevelButton");
     if (!next) next = look.tappable("SuccessNext");
     if (!next) return false;
@@ -399,7 +402,10 @@ void ScreenPlayer::smooth(const Look& look) {
 void ScreenPlayer::drop(const Look& look) {
     if (droppedAt_ >= 0.0f) {
         // Still the drop's label well after the tap: it missed, or the next layer swings.
-        if (look.time - droppedAt_ > 3.0f) notePhase(look, ""), notePhase(look, "drop");
+        if (look.time - droppedAt_ > 3.0f) {
+            notePhase(look, "");
+            notePhase(look, "drop");
+        }
         return;
     }
     const sight::Shape seen = sight::cake(look, sight::findPreview(look.frame), 4, true);
