@@ -9,7 +9,7 @@
 #include <fstream>
 #include <functional>
 
-#include "app/UiSnapshot.h"
+#include "app/UiSnapshotJson.h"
 #include "engine/core/Component.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
@@ -372,7 +372,7 @@ void Gallery::attach(engine::World& world, engine::App& app) {
 
 void Gallery::writeJson(engine::World& world) {
     const engine::Vec2 screen = engine::currentScreenSize();
-    const std::string json = uiSnapshotJson(pending_, screen, snapshotUi(world, screen));
+    const std::string json = uiSnapshotJson(pending_, screen, engine::snapshotUi(world, screen));
     const bool saved = writeThenRename(dir_ / (pending_ + ".json"), [&json](const fs::path& file) {
         std::ofstream out(file, std::ios::trunc);
         out << json << "\n";

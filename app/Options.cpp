@@ -135,8 +135,9 @@ std::optional<Options> parseOptions(int argc, char** argv, int& exitCode) {
     app.add_option("--seconds", o.seconds, "stop after S seconds of game time")->check(CLI::NonNegativeNumber);
     auto* scriptOpt = app.add_option("--script", o.script, "scripted input file");
     app.add_option("--autoplay", autoplay, "the bot plays levels A to B");
-    app.add_option("--player", o.player, "how the bot plays: perfect, careful, rough or hand")
-        ->check(CLI::IsMember({"perfect", "careful", "rough", "hand"}));
+    app.add_option("--player", o.player,
+                   "how the bot plays: perfect or hand (read the game), or careful, casual or rough (see only the screen)")
+        ->check(CLI::IsMember({"perfect", "careful", "casual", "rough", "hand"}));
     auto* reportOpt = app.add_option("--report", o.report, "JSON report at exit");
     app.add_option("--screenshot", screenshot, "PNG of the frame: FILE[@SECONDS]");
     auto* configOpt = app.add_option("--config", o.config, "SDK stand-in settings (JSON)");

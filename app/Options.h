@@ -17,7 +17,7 @@ struct Options {
     float seconds = -1.0f;
     std::string script;
     int autoplayFrom = 0, autoplayTo = 0;
-    std::string player = "perfect";  // how the bot plays: perfect, careful or rough
+    std::string player = "perfect";  // how the bot plays: perfect, or careful, casual or rough from the screen
     std::string report;
     std::string screenshot;
     float screenshotAt = -1.0f;  // game seconds; negative: the last frame
@@ -36,6 +36,8 @@ struct Options {
     bool galleryMode() const { return !gallery.empty(); }
 
     bool autoplay() const { return autoplayTo >= autoplayFrom && autoplayFrom > 0; }
+    // A bot that sees only the rendered screen: it needs pictures, drawn only on the frames it looks at.
+    bool screenPlayer() const { return autoplay() && player != "perfect" && player != "hand"; }
 };
 
 // Parses argv; on a usage error or --help prints to stdout/stderr and returns the exit code in `exitCode`.
