@@ -16,6 +16,7 @@
 #include "engine/net/WebRequests.h"
 #include "engine/sdk/Platform.h"
 #include "engine/store/PreferenceStore.h"
+#include "game/cake/ColourAid.h"
 #include "game/cake/PhaseManager.h"
 #include "game/dlc/DlcManager.h"
 #include "engine/ui/UiRenderer.h"
@@ -96,6 +97,7 @@ int GameSession::run() {
     // After the sink, so that a store that cannot be used at start shows in the report.
     engine::PreferenceStore::installShared(
         engine::PreferenceStore::open(std::filesystem::path(options_.dataDir) / "prefs.sqlite"));
+    colourAid::_enabled.reset();  // read again from this store
 
     engine::sdk::Platform::setDataDir(options_.dataDir);
     engine::sdk::SdkConfig config =
@@ -163,6 +165,8 @@ int GameSession::run() {
         r.monkey.emplace(*options_.monkey);
         r.monkey->attach(world);
     }
+    if (options_.colourAid) colourAid::setEnabled(*options_.colourAid);
+    colourAid::apply();
     world.loadSceneNow(0);
     app.setEndHook([this](int exitCode) { finish(exitCode); });
     const int exitCode = app.run(world);

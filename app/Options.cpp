@@ -78,6 +78,9 @@ std::optional<Options> parseOptions(int argc, char** argv, int& exitCode) {
     app.add_option("--autoplay", autoplay, "the bot plays levels A to B");
     app.add_option("--player", o.player, "how the bot plays: perfect, careful or rough")
         ->check(CLI::IsMember({"perfect", "careful", "rough"}));
+    std::string colourAid;
+    app.add_option("--colour-aid", colourAid, "a pattern on each cream colour: on or off (kept as the setting)")
+        ->check(CLI::IsMember({"on", "off"}));
     app.add_option("--report", o.report, "JSON report at exit");
     app.add_option("--screenshot", screenshot, "PNG of the frame: FILE[@SECONDS]");
     app.add_option("--config", o.config, "SDK stand-in settings (JSON)");
@@ -101,6 +104,7 @@ std::optional<Options> parseOptions(int argc, char** argv, int& exitCode) {
     o.mode = headless ? Options::Mode::Headless : offscreen ? Options::Mode::Offscreen : Options::Mode::Window;
     if (*seedOpt) o.seed = seed;
     if (*monkeyOpt) o.monkey = monkeySeed;
+    if (!colourAid.empty()) o.colourAid = colourAid == "on";
     if (!autoplay.empty() && !parseRange(autoplay, o.autoplayFrom, o.autoplayTo)) {
         std::fprintf(stderr, "--autoplay wants A-B with 1 <= A <= B, got '%s'\n", autoplay.c_str());
         exitCode = 2;

@@ -16,6 +16,7 @@ struct Options {
     std::string script;
     int autoplayFrom = 0, autoplayTo = 0;
     std::string player = "perfect";  // how the bot plays: perfect, careful or rough
+    std::optional<bool> colourAid;   // stored as the player's setting before the game starts
     std::string report;
     std::string screenshot;
     float screenshotAt = -1.0f;  // game seconds; negative: the last frame

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 #include "engine/core/Log.h"
@@ -349,6 +350,56 @@ TEST_F(RendererTest, CakeWithoutVertexColoursShowsTheBaseColour) {
     addRenderer(world, quad(1.0f, 5.0f), mat);
     const auto image = draw(world);
     EXPECT_TRUE(near(at(*image, kMid, kMid), cakeExpected({kBlue, kRed, kRed, kRed, kRed}, Vec4(0)), 10));
+}
+
+// The colour aid: with the world's "_ColourAid" on, cream i carries pattern i, and a strand material
+// with "_Pattern" i + 1 carries the same one; off, both are plain.
+TEST_F(RendererTest, ColourAidMarksEachCreamWithItsOwnPatternOnlyWhileOn) {
+    const Color cream(0.9f, 0.8f, 0.6f, 1);
+    // Which pixels the marks darken.
+    auto marks = [&](bool aid, int channel, bool strand) {
+        World world;
+        world.setShaderGlobal("_ColourAid", aid ? 1.0f : 0.0f);
+        addCamera(world, kBlack);
+        auto mesh = quad(0.4f, 0.6f);  // a pattern cell about 10 pixels across, as on a small phone
+        std::shared_ptr<Material> mat;
+        if (strand) {
+            mat = material("Standard", cream);
+            mat->setFloat("_Pattern", static_cast<float>(channel + 1));
+        } else {
+            Vec4 w(0.0f);
+            w[channel] = 1.0f;
+            mesh->colors.assign(4, Color(w));
+            mesh->markChanged(MeshColors);
+            mat = material("Cake", Color(1.0f));
+            for (int i = 1; i <= 4; ++i) mat->setColor("_Color" + std::to_string(i), cream);
+        }
+        addRenderer(world, mesh, mat);
+        const auto image = draw(world);
+        int brightest = 0;
+        for (const Rgba8& p : image->pixels()) brightest = std::max(brightest, int(p.r));
+        std::vector<bool> dark;
+        for (const Rgba8& p : image->pixels()) dark.push_back(p.r < brightest * 0.8f);
+        return dark;
+    };
+    auto count = [](const std::vector<bool>& v) { return std::count(v.begin(), v.end(), true); };
+    auto differing = [](const std::vector<bool>& a, const std::vector<bool>& b) {
+        int n = 0;
+        for (size_t i = 0; i < a.size(); ++i) n += a[i] != b[i];
+        return n;
+    };
+    const int pixels = kSize * kSize;
+    std::vector<std::vector<bool>> patterns;
+    for (int k = 0; k < 4; ++k) {
+        EXPECT_EQ(count(marks(false, k, false)), 0) << "cream " << k << " plain with the aid off";
+        EXPECT_EQ(count(marks(false, k, true)), 0) << "strand " << k << " plain with the aid off";
+        patterns.push_back(marks(true, k, false));
+        EXPECT_GT(count(patterns[k]), pixels / 25) << "pattern " << k;
+        EXPECT_LT(count(patterns[k]), pixels * 3 / 4) << "pattern " << k;
+        EXPECT_LT(differing(patterns[k], marks(true, k, true)), pixels / 50) << "strand " << k << " as its cream";
+    }
+    for (int a = 0; a < 4; ++a)
+        for (int b = a + 1; b < 4; ++b) EXPECT_GT(differing(patterns[a], patterns[b]), pixels / 10) << a << " vs " << b;
 }
 
 TEST_F(RendererTest, GradientBackgroundRunsFromBottomToTop) {
