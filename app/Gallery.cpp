@@ -8,7 +8,7 @@
 #include <fstream>
 #include <functional>
 
-#include "app/UiSnapshot.h"
+#include "app/UiSnapshotJson.h"
 #include "engine/core/Component.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
@@ -331,7 +331,7 @@ void Gallery::attach(engine::World& world, engine::App& app) {
 void Gallery::writeJson(engine::World& world) {
     const engine::Vec2 screen = engine::currentScreenSize();
     std::ofstream out(dir_ / (pending_ + ".json"));
-    out << uiSnapshotJson(pending_, screen, snapshotUi(world, screen)) << "\n";
+    out << uiSnapshotJson(pending_, screen, engine::snapshotUi(world, screen)) << "\n";
     if (!out) noteMissed("no element list of " + pending_);
     pending_.clear();
 }

@@ -20,11 +20,16 @@
 #include "game/cake/PhaseManager.h"
 #include "game/dlc/DlcManager.h"
 #include "engine/ui/UiRenderer.h"
+#include "engine/ui/UiSnapshot.h"
+#include "engine/core/Screen.h"
 #include "app/Gallery.h"
 #include "app/SceneReport.h"
 #include "game/scenes/Scenes.h"
 #include "tools/autoplay/Autoplay.h"
 #include "tools/autoplay/ScriptedInput.h"
+#include "tools/players/Eyes.h"
+#include "tools/players/ScreenPlayer.h"
+#include "tools/vision/Vision.h"
 #include "tools/monkey/Monkey.h"
 
 namespace {
@@ -34,6 +39,11 @@ engine::AppOptions appOptions(const Options& o) {
     a.mode = o.mode == Options::Mode::Headless    ? engine::AppMode::Headless
              : o.mode == Options::Mode::Offscreen ? engine::AppMode::Offscreen
                                                   : engine::AppMode::Window;
+    // A screen-seeing bot needs pictures; headless, they are drawn off screen only for its looks.
+    if (o.screenPlayer()) {
+        if (a.mode == engine::AppMode::Headless) a.mode = engine::AppMode::Offscreen;
+        a.renderOnDemand = o.mode != Options::Mode::Window;
+    }
     a.fixedDt = o.fixedDt;
     a.width = o.width;
     a.height = o.height;
@@ -76,6 +86,8 @@ struct GameSession::Running {
     std::unique_ptr<engine::App> app;
     engine::UiRenderer uiRenderer;
     std::optional<Autoplay> bot;
+    Eyes eyes;
+    std::optional<ScreenPlayer> player;
     std::optional<Monkey> monkey;
 };
 
@@ -150,7 +162,27 @@ int GameSession::run() {
             if (script->quitRequested()) app.requestQuit();
         });
     }
-    if (options_.autoplay()) {
+    if (options_.screenPlayer()) {
+        // A player with a colour-vision deficiency sees every frame through its simulation.
+        static_assert(sizeof(engine::Rgba8) == 4, "the filter walks pixels as RGBA bytes");
+        if (const auto v = vision::parseVision(options_.vision); v && *v != vision::Vision::Normal)
+            r.eyes.setFilter([filter = vision::PixelFilter(*v)](Frame& f) {
+                filter.apply(reinterpret_cast<std::uint8_t*>(f.pixels.data()), f.pixels.size());
+            });
+        r.player.emplace(options_.autoplayFrom, options_.autoplayTo,
+                         ScreenPlayer::Style::named(options_.player).value_or(ScreenPlayer::Style::careful()));
+        app.addFrameStartHook([&app, &world, &r] {
+            ScreenPlayer& player = *r.player;
+            if (player.finished()) return app.requestQuit();
+            const float now = engine::Time::unscaledTime();
+            player.step(now);
+            if (!player.wantsLook(now)) return;
+            app.requestCapture([&world, &r, now](const engine::Texture& frame) {
+                const engine::Vec2 screen(static_cast<float>(engine::Screen::width()), static_cast<float>(engine::Screen::height()));
+                r.player->see(r.eyes.see(frame, engine::snapshotUi(world, screen), now));
+            });
+        });
+    } else if (options_.autoplay()) {
         r.bot.emplace(options_.autoplayFrom, options_.autoplayTo,
                       PlayerStyle::named(options_.player).value_or(PlayerStyle::Perfect()));
         r.bot->attach(world);
@@ -191,6 +223,10 @@ int GameSession::finish(int exitCode) {
     if (r.bot) {
         for (const Autoplay::PhaseTime& p : r.bot->phaseTimes()) report_.botPhases.push_back({p.level, p.kind, p.seconds});
         report_.botFirstStrand = r.bot->firstStrandAt();
+    }
+    if (r.player) {
+        for (const ScreenPlayer::PhaseTime& p : r.player->phaseTimes()) report_.botPhases.push_back({p.level, p.kind, p.seconds});
+        if (!r.player->finished() && exitCode == 0) engine::Log::error("The player did not finish");
     }
     const engine::App& app = *r.app;
     report_.frames = app.frames();

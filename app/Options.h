@@ -15,7 +15,8 @@ struct Options {
     float seconds = -1.0f;
     std::string script;
     int autoplayFrom = 0, autoplayTo = 0;
-    std::string player = "perfect";  // how the bot plays: perfect, careful or rough
+    std::string player = "perfect";  // how the bot plays: perfect, or careful, casual or rough from the screen
+    std::string vision = "normal";   // how the screen-seeing bot sees colours: normal, deutan, protan, tritan
     std::optional<bool> colourAid;   // stored as the player's setting before the game starts
     std::string report;
     std::string screenshot;
@@ -32,6 +33,8 @@ struct Options {
     bool galleryMode() const { return !gallery.empty(); }
 
     bool autoplay() const { return autoplayTo >= autoplayFrom && autoplayFrom > 0; }
+    // A bot that sees only the rendered screen: it needs pictures, drawn only on the frames it looks at.
+    bool screenPlayer() const { return autoplay() && player != "perfect"; }
 };
 
 // Parses argv; on a usage error or --help prints to stdout/stderr and returns the exit code in `exitCode`.

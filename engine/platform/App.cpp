@@ -76,6 +76,7 @@ struct App::Impl {
     Hooks<std::function<void()>> frameStartHooks;
     Hooks<std::function<void()>> closeHooks;
     std::function<void(int)> endHook;
+    std::function<void(const Texture&)> capture;  // wanted of this frame
     World* world = nullptr;  // the world run() drives, for the browser's frame callback
 
     bool openWindow();
@@ -85,6 +86,8 @@ struct App::Impl {
     void pollEvents();
     void handle(const SDL_Event& e);
     bool limitReached() const;
+    bool screenshotDue(bool lastFrame) const;
+    void draw(World& world, bool settled);
     void takeScreenshot(bool lastFrame);
 };
 
@@ -265,22 +268,19 @@ bool App::frame(World& world) {
     const bool settled = s.renderer && s.settledTest && s.settledTest();
     const Clock::time_point workStart = Clock::now();
     world.tick(dt);
-    if (s.renderer) {
-        const Vec2 size = s.drawableSize();
-        const int w = static_cast<int>(size.x), h = static_cast<int>(size.y);
-        glBindFramebuffer(GL_FRAMEBUFFER, 0);
-        s.renderer->reserveUploads(s.overlayUploads);  // the UI sends about what it sent last frame
-        s.renderer->render(world, w, h);
-        s.overlayUploads = 0;
-        for (auto& [id, pass] : std::vector(s.overlays.list)) pass(w, h);
-        RenderStats stats = s.renderer->stats();
-        stats.uploadedBytes += s.overlayUploads;
-        s.renderCosts.add(stats, settled);
-    }
+    const bool drawn = s.renderer && (!s.options.renderOnDemand || s.capture || s.screenshotDue(false));
+    if (drawn) s.draw(world, settled);
     s.costs.add(millisecondsSince(workStart));
     ++s.frames;
+    if (s.capture) {
+        const std::function<void(const Texture&)> look = std::move(s.capture);
+        s.capture = nullptr;
+        if (const auto frame = drawn ? s.renderer->capture() : nullptr) look(*frame);
+    }
 
     const bool last = s.quit || s.limitReached();
+    // A last-frame screenshot of a run that draws on demand needs this frame drawn.
+    if (!drawn && s.renderer && s.screenshotDue(last)) s.draw(world, settled);
     s.takeScreenshot(last);
     if (s.window) SDL_GL_SwapWindow(s.window);
 
@@ -297,6 +297,19 @@ bool App::frame(World& world) {
         if (Clock::now() < due) std::this_thread::sleep_until(due);
     }
     return !last;
+}
+
+void App::Impl::draw(World& world, bool settled) {
+    const Vec2 size = drawableSize();
+    const int w = static_cast<int>(size.x), h = static_cast<int>(size.y);
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    renderer->reserveUploads(overlayUploads);  // the UI sends about what it sent last frame
+    renderer->render(world, w, h);
+    overlayUploads = 0;
+    for (auto& [id, pass] : std::vector(overlays.list)) pass(w, h);
+    RenderStats stats = renderer->stats();
+    stats.uploadedBytes += overlayUploads;
+    renderCosts.add(stats, settled);
 }
 
 void App::Impl::pollEvents() {
@@ -361,10 +374,14 @@ bool App::Impl::limitReached() const {
     return false;
 }
 
+bool App::Impl::screenshotDue(bool lastFrame) const {
+    if (!screenshotPending) return false;
+    return lastFrame || (options.screenshotAt >= 0 && Time::unscaledTime() - startTime >= options.screenshotAt - 1e-6f);
+}
+
 void App::Impl::takeScreenshot(bool lastFrame) {
-    if (!screenshotPending) return;
+    if (!screenshotDue(lastFrame)) return;
     const bool atTime = options.screenshotAt >= 0 && Time::unscaledTime() - startTime >= options.screenshotAt - 1e-6f;
-    if (!atTime && !lastFrame) return;
     screenshotPending = false;
     if (!renderer) {
         Log::error("Screenshot " + options.screenshot + " skipped: nothing is rendered in headless mode");
@@ -376,6 +393,7 @@ void App::Impl::takeScreenshot(bool lastFrame) {
 }
 
 void App::requestQuit() { impl_->quit = true; }
+void App::requestCapture(std::function<void(const Texture&)> look) { impl_->capture = std::move(look); }
 bool App::quitRequested() const { return impl_->quit; }
 int App::addOverlayPass(std::function<void(int, int)> pass) { return impl_->overlays.add(std::move(pass)); }
 void App::removeOverlayPass(int id) { impl_->overlays.remove(id); }

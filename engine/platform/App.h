@@ -10,6 +10,7 @@ namespace engine {
 
 class World;
 class Renderer;
+class Texture;
 
 // The frame loop: window (or offscreen surface) and GL context, input, the world's tick, the 3D pass,
 // the overlay passes (the UI), screenshots and the swap.
@@ -49,6 +50,10 @@ public:
     // Called every frame after the events are polled and before the world ticks (scripted input, bots).
     int addFrameStartHook(std::function<void()> hook);
     void removeFrameStartHook(int id);
+    // Draws this frame (also when rendering is on demand) and hands the finished picture, UI included,
+    // row 0 at the bottom, to `look` before the swap. Ask before the world ticks (a frame-start hook).
+    // Nothing is handed over without a renderer (Headless mode).
+    void requestCapture(std::function<void(const Texture& frame)> look);
     // Asked at each rendered frame's start, before the world ticks: whether the frame counts as settled
     // in renderCosts (the game says which; none without it).
     void setSettledTest(std::function<bool()> test);

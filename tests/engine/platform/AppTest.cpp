@@ -126,6 +126,36 @@ TEST_F(AppTest, ScreenshotAtAGameTimeIsTakenThenAndHeadlessCannotTakeOne) {
     EXPECT_FALSE(std::filesystem::exists(o.screenshot));
 }
 
+TEST_F(AppTest, OnDemandRunsDrawOnlyTheFramesACaptureAsksForAndHandThePictureOver) {
+    // Red until 0.25 s, then green; a capture asked for at frame 20 sees green, the frames between draw nothing.
+    class Flip : public Component {
+    protected:
+        void update() override { camera->clearColor = Time::time() > 0.25f ? Color(0, 1, 0, 1) : Color(1, 0, 0, 1); }
+
+    public:
+        Camera* camera = nullptr;
+    };
+    AppOptions o;
+    o.mode = AppMode::Offscreen;
+    o.renderOnDemand = true;
+    o.width = o.height = 32;
+    o.maxFrames = 30;
+    World world;
+    GameObject* cam = world.createObject("Camera");
+    cam->addComponent<Flip>()->camera = cam->addComponent<Camera>();
+    App app(o);
+    std::vector<Rgba8> seen;
+    app.addFrameStartHook([&] {
+        if (app.frames() == 5 || app.frames() == 20)
+            app.requestCapture([&](const Texture& frame) { seen.push_back(frame.pixels()[0]); });
+    });
+    ASSERT_EQ(app.run(world), 0);
+    ASSERT_EQ(seen.size(), 2u);
+    EXPECT_EQ(seen[0].r, 255);
+    EXPECT_EQ(seen[1].g, 255);
+    EXPECT_EQ(app.renderCosts().frames, 2);
+}
+
 TEST_F(AppTest, HooksRunAroundTheFrameAndBeforeTheContextGoes) {
     AppOptions o;
     o.mode = AppMode::Offscreen;

@@ -1,7 +1,6 @@
-#include "app/UiSnapshot.h"
+#include "engine/ui/UiSnapshot.h"
 
 #include <algorithm>
-#include <nlohmann/json.hpp>
 
 #include "engine/core/GameObject.h"
 #include "engine/core/World.h"
@@ -11,17 +10,15 @@
 #include "engine/ui/Text.h"
 #include "engine/ui/UiTree.h"
 
+namespace engine {
 namespace {
 
-using engine::Rect;
-using engine::Vec2;
-
 // The screen-aligned box around a local rectangle after the node's poses.
-Rect screenBox(const engine::Mat3& toScreen, const Rect& local) {
+Rect screenBox(const Mat3& toScreen, const Rect& local) {
     const Vec2 corners[] = {local.min(), {local.x, local.y + local.height}, local.max(), {local.x + local.width, local.y}};
     Vec2 lo(1e9f), hi(-1e9f);
     for (const Vec2& c : corners) {
-        const Vec2 p = engine::transformPoint(toScreen, c);
+        const Vec2 p = transformPoint(toScreen, c);
         lo = glm::min(lo, p);
         hi = glm::max(hi, p);
     }
@@ -29,11 +26,11 @@ Rect screenBox(const engine::Mat3& toScreen, const Rect& local) {
 }
 
 // The ink of a label: the union of its glyph quads, in local units.
-bool inkBox(engine::Text& text, const engine::UiNode& node, Rect& out) {
-    const engine::TextLayout& layout = text.layoutIn(node.rect, node.pixelScale);
+bool inkBox(Text& text, const UiNode& node, Rect& out) {
+    const TextLayout& layout = text.layoutIn(node.rect, node.pixelScale);
     if (layout.glyphs.empty()) return false;
     Vec2 lo(1e9f), hi(-1e9f);
-    for (const engine::PlacedGlyph& g : layout.glyphs) {
+    for (const PlacedGlyph& g : layout.glyphs) {
         lo = glm::min(lo, g.quad.min());
         hi = glm::max(hi, g.quad.max());
     }
@@ -41,50 +38,50 @@ bool inkBox(engine::Text& text, const engine::UiNode& node, Rect& out) {
     return true;
 }
 
-bool isBelow(const engine::GameObject* object, const engine::GameObject* ancestor) {
-    for (const engine::Transform* t = object->transform()->parent(); t; t = t->parent())
+bool isBelow(const GameObject* object, const GameObject* ancestor) {
+    for (const Transform* t = object->transform()->parent(); t; t = t->parent())
         if (t->gameObject() == ancestor) return true;
     return false;
 }
 
 struct Seen {
     UiElement element;
-    engine::GameObject* object = nullptr;
+    GameObject* object = nullptr;
     bool isImage = false;
 };
 
 struct Blocker {
-    engine::GameObject* object = nullptr;
+    GameObject* object = nullptr;
     Rect rect;
     size_t order = 0;  // elements seen before it lie under it
 };
 
 }  // namespace
 
-std::vector<UiElement> snapshotUi(const engine::World& world, Vec2 screenSize) {
+std::vector<UiElement> snapshotUi(const World& world, Vec2 screenSize) {
     std::vector<Seen> seen;
     std::vector<Blocker> blockers;
-    for (engine::Canvas* canvas : engine::rootCanvases(world)) {
+    for (Canvas* canvas : rootCanvases(world)) {
         const std::string canvasName = canvas->gameObject()->name();
         const bool banner = canvasName == "HouseBannerCanvas";
-        engine::visitCanvas(*canvas, screenSize, [&](const engine::UiNode& node) {
-            engine::GameObject* g = node.object;
+        visitCanvas(*canvas, screenSize, [&](const UiNode& node) {
+            GameObject* g = node.object;
             if (g == canvas->gameObject()) return;
-            auto* graphic = g->getComponent<engine::Graphic>();
+            auto* graphic = g->getComponent<Graphic>();
             if (!graphic || !graphic->enabled()) return;
-            auto* image = dynamic_cast<engine::Image*>(graphic);
-            auto* text = dynamic_cast<engine::Text*>(graphic);
+            auto* image = dynamic_cast<Image*>(graphic);
+            auto* text = dynamic_cast<Text*>(graphic);
             if (!image && !text) return;
             const Rect box = screenBox(node.toScreen, node.rect);
             if (graphic->raycastTarget && node.blocksRaycasts && !banner) blockers.push_back({g, box, seen.size()});
             if (node.alpha * graphic->color.a * graphic->tint.a < 0.02f) return;
-            if (image && image->type == engine::ImageType::Filled && image->fillAmount <= 0.0f) return;
+            if (image && image->type == ImageType::Filled && image->fillAmount <= 0.0f) return;
             Seen s;
             s.object = g;
             s.isImage = image != nullptr;
             s.element.name = g->name();
             std::string path = g->name();
-            for (engine::Transform* t = g->transform()->parent(); t; t = t->parent()) {
+            for (Transform* t = g->transform()->parent(); t; t = t->parent()) {
                 path = t->gameObject()->name() + "/" + path;
                 if (t->gameObject() == canvas->gameObject()) break;
             }
@@ -97,7 +94,7 @@ std::vector<UiElement> snapshotUi(const engine::World& world, Vec2 screenSize) {
                 s.element.rect = screenBox(node.toScreen, ink);
                 s.element.text = text->text;
             }
-            const auto* control = g->getComponent<engine::Selectable>();
+            const auto* control = g->getComponent<Selectable>();
             s.element.tappable = control && control->isInteractable() && node.interactable && graphic->raycastTarget &&
                                  node.blocksRaycasts;
             seen.push_back(std::move(s));
@@ -131,16 +128,4 @@ std::vector<UiElement> snapshotUi(const engine::World& world, Vec2 screenSize) {
     return out;
 }
 
-std::string uiSnapshotJson(const std::string& screen, Vec2 screenSize, const std::vector<UiElement>& elements) {
-    nlohmann::json list = nlohmann::json::array();
-    for (const UiElement& e : elements) {
-        nlohmann::json j{{"name", e.name},     {"path", e.path},         {"x", e.rect.x},
-                         {"y", e.rect.y},      {"width", e.rect.width},  {"height", e.rect.height},
-                         {"tappable", e.tappable}, {"parent", e.parent}};
-        if (!e.text.empty()) j["text"] = e.text;
-        if (e.banner) j["banner"] = true;
-        list.push_back(std::move(j));
-    }
-    const nlohmann::json doc{{"screen", screen}, {"width", screenSize.x}, {"height", screenSize.y}, {"elements", list}};
-    return doc.dump(1);
-}
+}  // namespace engine

@@ -1,0 +1,434 @@
+#include "tools/players/ScreenPlayer.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+
+#include "engine/core/Log.h"
+
+using engine::Rect;
+using engine::Rgba8;
+using engine::UiElement;
+using engine::Vec2;
+
+namespace {
+
+// "Level 12" -> 12; 0 for anything else.
+int levelNumber(const std::string& text) {
+    const size_t at = text.rfind(' ');
+    return at == std::string::npos ? 0 : std::atoi(text.c_str() + at + 1);
+}
+
+// Where a finger holds to work ring `ring` of a drum, the top's rings (by radius, outermost last) first,
+// then the side's (by height, from the rim down): in front of the middle, the tool's lift below it.
+Vec2 ringFinger(const sight::Drum& drum, int topRings, int sideRings, int ring, float lift) {
+    const bool top = ring < topRings;
+    const float along = top ? (ring + 0.5f) / topRings : (ring - topRings + 0.5f) / sideRings;
+    return drum.point({top, 0.0f, top ? -along : along}) - Vec2(0.0f, lift);
+}
+
+}  // namespace
+
+ScreenPlayer::Style ScreenPlayer::Style::careful() {
+    Style s;
+    s.name = "careful";
+    s.hand = {0.25f, 0.40f, 1.0f, 0.05f, 900.0f};
+    s.strokeSpeed = 220.0f;
+    s.ringGap = 9.0f;
+    s.leftOver = 0.02f;
+    s.secondLook = true;
+    s.smoothEnough = 0.97f;
+    s.swingCrossings = 4;
+    s.tapSpread = 0.04f;
+    return s;
+}
+
+ScreenPlayer::Style ScreenPlayer::Style::casual() {
+    Style s;
+    s.name = "casual";
+    s.hand = {0.28f, 0.40f, 2.0f, 0.08f, 1000.0f};
+    s.strokeSpeed = 320.0f;
+    s.ringGap = 13.0f;
+    s.leftOver = 0.05f;
+    s.secondLook = true;
+    s.smoothEnough = 0.93f;
+    s.swingCrossings = 3;
+    s.tapSpread = 0.07f;
+    return s;
+}
+
+ScreenPlayer::Style ScreenPlayer::Style::rough() {
+    Style s;
+    s.name = "rough";
+    s.hand = {0.30f, 0.40f, 3.0f, 0.12f, 1200.0f};
+    s.strokeSpeed = 450.0f;
+    s.ringGap = 18.0f;
+    s.leftOver = 0.12f;
+    s.secondLook = false;
+    s.smoothEnough = 0.85f;
+    s.swingCrossings = 2;
+    s.tapSpread = 0.12f;
+    return s;
+}
+
+std::optional<ScreenPlayer::Style> ScreenPlayer::Style::named(std::string_view name) {
+    if (name == "careful") return careful();
+    if (name == "casual") return casual();
+    if (name == "rough") return rough();
+    return std::nullopt;
+}
+
+ScreenPlayer::ScreenPlayer(int firstLevel, int lastLevel, Style style)
+    : first_(firstLevel), last_(lastLevel), next_(firstLevel), style_(std::move(style)), hand_(style_.hand),
+      random_(20270104u) {}
+
+void ScreenPlayer::tap(const UiElement& e, float seenAt) { hand_.tap(e.rect.center(), seenAt); }
+
+void ScreenPlayer::see(const Look& look) {
+    nextLook_ = look.time + LOOK_INTERVAL;
+    if (dismissWindows(look)) return;
+    if (!look.text("LevelName").empty() && !look.text("Instruction").empty()) {
+        playLevel(look);
+        return;
+    }
+    if (level_ > 0 && !phase_.empty()) notePhase(look, "");
+    if (!hand_.busy() && look.find("PlayButton")) chooseLevel(look);
+}
+
+bool ScreenPlayer::dismissWindows(const Look& look) {
+    if (hand_.busy()) return false;
+    if (const UiElement* close = look.tappable("HouseAdClose")) return tap(*close, look.time), true;
+    if (const UiElement* skip = look.tappable("SkipRating")) return tap(*skip, look.time), true;
+    const UiElement* next = look.tappable("NextLevelButton");
+    if (!next) next = look.tappable("SuccessNext");
+    if (!next) return false;
+    if (level_ > 0) {
+        notePhase(look, "");
+        engine::Log::info("The " + style_.name + " player finished level " + std::to_string(level_));
+        next_ = level_ + 1;
+        level_ = 0;
+    }
+    if (next_ > last_) {
+        finished_ = true;
+        return true;
+    }
+    tap(*next, look.time);
+    return true;
+}
+
+void ScreenPlayer::chooseLevel(const Look& look) {
+    const UiElement* play = look.tappable("PlayButton");
+    for (const UiElement& e : look.ui)
+        if (e.parent >= 0 && e.name == "Label" && play && look.ui[e.parent].name == "PlayButton" &&
+            levelNumber(e.text) == next_)
+            return tap(*play, look.time);
+    // The level's tile, when this area shows it; else the arrow towards it.
+    for (const UiElement& e : look.ui)
+        if (e.name == "Name" && levelNumber(e.text) == next_ && e.parent >= 0) {
+            const UiElement& tile = look.ui[e.parent];
+            if (tile.tappable) return tap(tile, look.time);
+            finished_ = true;
+            error_ = "level " + std::to_string(next_) + " is locked";
+            engine::Log::error("The " + style_.name + " player stops: " + error_);
+            return;
+        }
+    int shown = 0;
+    for (const UiElement& e : look.ui)
+        if (e.name == "Name" && levelNumber(e.text) > 0) shown = levelNumber(e.text);
+    const UiElement* arrow = look.tappable(shown < next_ ? "NextArea" : "PrevArea");
+    if (arrow) tap(*arrow, look.time);
+}
+
+void ScreenPlayer::notePhase(const Look& look, const std::string& kind) {
+    if (kind == phase_) return;
+    if (!phase_.empty() && level_ > 0) phaseTimes_.push_back({level_, phase_, look.time - phaseSince_});
+    phase_ = kind;
+    phaseSince_ = look.time;
+    wrongHistory_.clear();
+    if (holding_) hand_.cancel();
+    holding_ = false;
+    crossings_.clear();
+    lastSwingAt_ = -1.0f;
+    droppedAt_ = -1.0f;
+    smoothRow_ = 0;
+    smoothFillBefore_ = -1.0f;
+}
+
+void ScreenPlayer::playLevel(const Look& look) {
+    const int shown = levelNumber(look.text("LevelName"));
+    if (shown != level_) {
+        level_ = shown;
+        levelSince_ = look.time;
+        phase_.clear();
+        engine::Log::info("The " + style_.name + " player plays level " + std::to_string(level_));
+    }
+    if (look.time - levelSince_ > LEVEL_PATIENCE) {
+        finished_ = true;
+        error_ = "level " + std::to_string(level_) + " stuck: not ended after " +
+                 std::to_string(static_cast<int>(LEVEL_PATIENCE)) + " seconds";
+        engine::Log::error("The " + style_.name + " player stops: " + error_);
+        return;
+    }
+    const std::string instruction = look.text("Instruction");
+    const std::string kind = instruction == "Add Icing!"      ? "icing"
+                             : instruction == "Smooth It Out" ? "smoothing"
+                             : instruction == "Tap to Drop!"  ? "drop"
+                                                              : "";
+    notePhase(look, kind);
+    if (hand_.busy() && kind != "drop" && !holding_) return;
+    if (holding_ && kind != "icing" && kind != "smoothing") hand_.cancel();
+    // The turntable at its first speed: the tables are of a person who leaves it alone.
+    const std::string speed = look.text("SpeedText");
+    if (!hand_.busy() && !speed.empty() && speed != "Speed x1") {
+        const bool faster = speed.find("x0.") != std::string::npos;
+        if (const UiElement* b = look.tappable(faster ? "SpeedUp" : "SpeedDown")) return tap(*b, look.time);
+    }
+    if (kind == "icing") pipe(look);
+    if (kind == "smoothing") smooth(look);
+    if (kind == "drop") drop(look);
+}
+
+std::vector<ScreenPlayer::Swatch> ScreenPlayer::swatches(const Look& look) const {
+    std::vector<Swatch> out;
+    for (size_t i = 0; i < look.ui.size(); ++i) {
+        const UiElement& e = look.ui[i];
+        if (e.name.rfind("Colour", 0) != 0 || e.name.size() != 7 || !std::isdigit(static_cast<unsigned char>(e.name[6])))
+            continue;
+        Swatch s;
+        s.rect = e.rect;
+        // Between the middle (the marker of the colour in hand) and the rim.
+        const Vec2 p = e.rect.center() + Vec2(0.0f, e.rect.height * 0.3f);
+        if (look.frame.inside(int(p.x), int(p.y))) s.colour = look.frame.at(int(p.x), int(p.y));
+        for (const UiElement& m : look.ui)
+            if (m.name == "Marker" && m.parent == static_cast<int>(i)) s.selected = true;
+        out.push_back(s);
+    }
+    return out;
+}
+
+// Compares the cake with the design view, each spot of the cake where it would be in the design, and
+// pipes a ring (the top at a radius, the side at a height) where most is not yet the colour it wants.
+void ScreenPlayer::pipe(const Look& look) {
+    std::vector<Swatch> colours = swatches(look);
+    const std::optional<Rect> preview = sight::findPreview(look.frame);
+    const UiElement* next = look.tappable("ContinueButton");
+    if (!preview) {
+        if (next && !hand_.busy()) tap(*next, look.time);
+        return;
+    }
+    const sight::Shape cake = sight::cake(look, preview, 4);
+    const sight::Shape design = sight::previewCake(look, *preview);
+    const sight::Drum drum = sight::drumOf(cake), target = sight::drumOf(design);
+    if (!drum.valid() || !target.valid()) return;
+    // No colour row: the one cream there is, as the design shows it.
+    if (colours.empty()) {
+        const Vec2 middle = target.point({true, 0.0f, 0.0f});
+        colours.push_back({Rect{}, look.frame.at(int(middle.x), int(middle.y)), true});
+    }
+    auto nearest = [&](const Rgba8& c, float within) {
+        int best = -1;
+        float bestGap = within;
+        for (size_t i = 0; i < colours.size(); ++i) {
+            const float g = sight::hueGap(c, colours[i].colour) +
+                            std::abs(sight::brightness(c) - sight::brightness(colours[i].colour)) * 0.05f;
+            if (g < bestGap) best = static_cast<int>(i), bestGap = g;
+        }
+        return best;
+    };
+    // Rings a strand apart: on the top by radius, on the side by height.
+    const int topRings = std::max(2, static_cast<int>(drum.a / style_.ringGap));
+    const int sideRings = std::max(1, static_cast<int>(drum.side / style_.ringGap));
+    const int rings = topRings + sideRings;
+    const int n = static_cast<int>(colours.size());
+    std::vector<std::vector<int>> wrong(n, std::vector<int>(rings, 0));
+    int seen = 0, total = 0;
+    std::vector<signed char> classes(static_cast<size_t>(cake.rows) * cake.columns, -2);
+    for (int r = 0; r < cake.rows; ++r)
+        for (int c = 0; c < cake.columns; ++c) {
+            if (!cake.at(c, r)) continue;
+            const Vec2 p = cake.point(c, r);
+            const std::optional<sight::Drum::Place> at = drum.place(p);
+            if (!at) continue;
+            const Vec2 q = target.point(*at);
+            if (!preview->contains(q) || !look.frame.inside(int(q.x), int(q.y))) continue;
+            const int want = nearest(look.frame.at(int(q.x), int(q.y)), 45.0f);
+            if (want < 0) continue;
+            ++seen;
+            const int now = nearest(look.frame.at(int(p.x), int(p.y)), 22.0f);
+            classes[static_cast<size_t>(r) * cake.columns + c] = static_cast<signed char>(now);
+            if (now == want) continue;
+            const int ring = at->top ? std::min(topRings - 1, static_cast<int>(std::hypot(at->u, at->v) * topRings))
+                                     : topRings + std::min(sideRings - 1, static_cast<int>(at->v * sideRings));
+            ++wrong[want][ring];
+            ++total;
+        }
+    auto ringPoint = [&](int ring) { return ringFinger(drum, topRings, sideRings, ring, toolLift(look)); };
+
+    // A ring under way: hold on while the turntable brings wrong cream of that ring under the nozzle.
+    if (holding_ && hand_.busy()) {
+        // Where fresh cream shows in front of the finger is where the nozzle pipes: aim it at the ring.
+        if (hand_.down() && previousClasses_.size() == classes.size()) {
+            float sum = 0.0f;
+            int fresh = 0;
+            for (int r = 0; r < cake.rows; ++r)
+                for (int c = 0; c < cake.columns; ++c) {
+                    const size_t i = static_cast<size_t>(r) * cake.columns + c;
+                    const Vec2 p = cake.point(c, r);
+                    if (classes[i] == holdColour_ && previousClasses_[i] != holdColour_ && previousClasses_[i] != -2 &&
+                        std::abs(p.x - hand_.position().x) < drum.a * 0.35f)
+                        sum += p.y, ++fresh;
+                }
+            const float aim = ringPoint(holdRing_).y + toolLift(look);
+            if (fresh >= 3 && std::abs(aim - sum / fresh) > 6.0f)
+                hand_.slide(hand_.position() + Vec2(0.0f, (aim - sum / fresh) * 0.8f), look.time);
+        }
+        previousClasses_ = classes;
+        holdWrong_.push_back(wrong[holdColour_][holdRing_]);
+        const size_t k = holdWrong_.size();
+        const int first = holdWrong_.front();
+        const int recent = *std::min_element(holdWrong_.end() - std::min<size_t>(k, 4), holdWrong_.end());
+        const int before = k >= 12 ? *std::min_element(holdWrong_.end() - 12, holdWrong_.end() - 8) : first + 1;
+        const bool done = recent <= first * 0.15f || recent >= before;
+        if (done || look.time - holdSince_ > 15.0f) hand_.cancel();
+        return;
+    }
+    if (hand_.busy()) return;
+    if (holding_) {
+        holding_ = false;
+        wrongHistory_.push_back(total);
+    }
+    const size_t h = wrongHistory_.size();
+    // Eight rings that took away less than a twentieth of what was wrong: more will not help.
+    const bool stalled = h > 8 && wrongHistory_[h - 1] > wrongHistory_[h - 9] * 0.95f;
+    const bool goodEnough = seen > 0 && total <= seen * style_.leftOver;
+    const bool firstPassOnly = !style_.secondLook && static_cast<int>(h) >= rings && next;
+    if ((goodEnough || stalled || firstPassOnly) && next) return tap(*next, look.time);
+
+    std::vector<int> perColour(n, 0);
+    for (int i = 0; i < n; ++i)
+        for (int w : wrong[i]) perColour[i] += w;
+    int colour = -1;
+    for (int i = 0; i < n; ++i)
+        if (colours[i].selected && perColour[i] > 6) colour = i;
+    if (colour < 0)
+        for (int i = 0; i < n; ++i)
+            if (perColour[i] > 6 && (colour < 0 || perColour[i] > perColour[colour])) colour = i;
+    if (colour < 0) {
+        if (next) tap(*next, look.time);
+        return;
+    }
+    if (!colours[colour].selected) return hand_.tap(colours[colour].rect.center(), look.time);
+
+    // The ring with most wrong; the one just piped counts less, its cream may still be on its way round.
+    int ring = -1;
+    float best = 0.0f;
+    for (int k = 0; k < rings; ++k) {
+        const Vec2 finger = ringPoint(k);
+        if (wrong[colour][k] == 0 || finger.y < cake.area.y || look.onControl(finger, 8.0f)) continue;
+        float score = static_cast<float>(wrong[colour][k]);
+        if (k == holdRing_) score *= 0.5f;
+        if (score > best) best = score, ring = k;
+    }
+    if (ring < 0) {
+        if (next) tap(*next, look.time);
+        return;
+    }
+    // Held still in front of the cake, a little off where it was meant, as a hand spaces rings.
+    std::normal_distribution<float> off(0.0f, style_.ringGap * 0.25f);
+    hand_.press(ringPoint(ring) + Vec2(off(random_), off(random_)), 30.0f, look.time);
+    holding_ = true;
+    holdSince_ = look.time;
+    holdRing_ = ring;
+    holdColour_ = colour;
+    holdWrong_.clear();
+    previousClasses_.clear();
+}
+
+// Holds the spatula on the cake a ring at a time, for as long as the bar keeps rising there, and goes
+// round the rings again until the bar is full enough or a whole round gave nothing.
+void ScreenPlayer::smooth(const Look& look) {
+    const float fill = sight::progressFill(look);
+    const UiElement* next = look.tappable("ContinueButton");
+    if (holding_ && hand_.busy()) {
+        holdWrong_.push_back(static_cast<int>(fill * 1000.0f));
+        const size_t k = holdWrong_.size();
+        const bool gaining = k < 9 || holdWrong_[k - 1] > holdWrong_[k - 9] + 3;
+        if (!gaining || look.time - holdSince_ > 10.0f || (next && fill >= style_.smoothEnough)) hand_.cancel();
+        return;
+    }
+    if (hand_.busy()) return;
+    if (holding_) {
+        holding_ = false;
+        ++smoothRow_;
+    }
+    if (next && fill >= style_.smoothEnough) return tap(*next, look.time);
+    const sight::Drum drum = sight::drumOf(sight::cake(look, sight::findPreview(look.frame), 6));
+    if (!drum.valid()) return;
+    // The spatula is wide: its rings are a few strands apart.
+    const int topRings = std::max(2, static_cast<int>(drum.a / (style_.ringGap * 3.0f)));
+    const int sideRings = std::max(1, static_cast<int>(drum.side / (style_.ringGap * 3.0f)));
+    const int rings = topRings + sideRings;
+    if (smoothRow_ > 0 && smoothRow_ % rings == 0) {
+        // A whole round: when it gave next to nothing, what is left will not come.
+        if (smoothFillBefore_ >= 0.0f && fill < smoothFillBefore_ + 0.01f && next) return tap(*next, look.time);
+        smoothFillBefore_ = fill;
+    }
+    if (smoothFillBefore_ < 0.0f) smoothFillBefore_ = fill;
+    const int ring = rings - 1 - smoothRow_ % rings;
+    std::normal_distribution<float> off(0.0f, style_.ringGap * 0.3f);
+    const Vec2 at = ringFinger(drum, topRings, sideRings, ring, toolLift(look)) + Vec2(off(random_), off(random_));
+    if (at.y < sight::playArea(look).y || look.onControl(at, 8.0f)) {
+        ++smoothRow_;
+        return;
+    }
+    hand_.press(at, 30.0f, look.time);
+    holding_ = true;
+    holdSince_ = look.time;
+    holdWrong_.clear();
+}
+
+// Watches the swinging layer cross the middle of the cake and taps in the rhythm of the swing.
+void ScreenPlayer::drop(const Look& look) {
+    if (droppedAt_ >= 0.0f) {
+        // Still the drop's label well after the tap: it missed, or the next layer swings.
+        if (look.time - droppedAt_ > 3.0f) notePhase(look, ""), notePhase(look, "drop");
+        return;
+    }
+    const sight::Shape seen = sight::cake(look, sight::findPreview(look.frame), 4);
+    if (seen.count == 0) return;
+    // The swinging layer is the topmost shape; the cake below it stands in the middle of the screen.
+    int top = -1, bottom = -1;
+    for (int r = seen.rows - 1; r >= 0; --r) {
+        int n = 0;
+        for (int c = 0; c < seen.columns; ++c) n += seen.at(c, r) ? 1 : 0;
+        if (n > 2 && top < 0) top = r;
+        if (top >= 0 && n <= 2) {
+            bottom = r;
+            break;
+        }
+    }
+    if (top < 0 || bottom < 0) return;
+    float sum = 0.0f;
+    int count = 0;
+    for (int r = bottom; r <= top; ++r)
+        for (int c = 0; c < seen.columns; ++c)
+            if (seen.at(c, r)) sum += seen.point(c, r).x, ++count;
+    if (count == 0) return;
+    const float offset = sum / count - look.frame.width * 0.5f;
+    if (lastSwingAt_ >= 0.0f && (offset > 0.0f) != (lastSwingOffset_ > 0.0f)) {
+        const float t = lastSwingAt_ + (look.time - lastSwingAt_) * (lastSwingOffset_ / (lastSwingOffset_ - offset));
+        crossings_.push_back(t);
+    }
+    lastSwingOffset_ = offset;
+    lastSwingAt_ = look.time;
+    if (static_cast<int>(crossings_.size()) < style_.swingCrossings) return;
+    const float half = (crossings_.back() - crossings_.front()) / static_cast<float>(crossings_.size() - 1);
+    if (half <= 0.05f) return;
+    float when = crossings_.back() + half;
+    while (when < look.time + 0.3f) when += half;
+    std::normal_distribution<float> off(0.0f, style_.tapSpread);
+    Vec2 at(look.frame.width * 0.5f, seen.area.y + seen.area.height * 0.25f);
+    if (look.onControl(at, 8.0f)) at.y += 60.0f;
+    hand_.tapAt(at, when + off(random_));
+    droppedAt_ = when;
+}
