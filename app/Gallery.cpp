@@ -24,6 +24,7 @@
 #include "engine/ui/Toggle.h"
 #include "game/ads/AdController.h"
 #include "game/ads/GDPRController.h"
+#include "game/cake/ColourAid.h"
 #include "game/cake/PhaseManager.h"
 #include "game/dlc/DlcManager.h"
 #include "game/dlc/DlcUIView.h"
@@ -34,6 +35,7 @@
 #include "game/flow/LevelPrefabManager.h"
 #include "game/flow/MainGameManager.h"
 #include "tools/autoplay/Autoplay.h"
+#include "tools/vision/Vision.h"
 
 namespace fs = std::filesystem;
 
@@ -171,6 +173,11 @@ Routine GalleryDirector::phases() {
         if (kind >= 0 && kind < 3 && !taken[kind]) {
             taken[kind] = true;
             co_await shot(phaseName(phase));
+            // The same moment with the colour aid on (its swatches follow at the next frame).
+            colourAid::setEnabled(true);
+            co_await engine::nextFrame();
+            co_await shot(std::string(phaseName(phase)) + "-aid");
+            colourAid::setEnabled(false);
             if (phase != GamePhase::Flatten) {
                 if (IdleChecker* idle = IdleChecker::instance()) idle->showhandnow();
                 co_await engine::seconds(0.3f);
@@ -321,6 +328,7 @@ void Gallery::attach(engine::World& world, engine::App& app) {
     app.addOverlayPass([this, &app](int, int) {
         if (pending_.empty() || !app.renderer()) return;
         if (!app.renderer()->screenshot(dir_ / (pending_ + ".png"))) noteMissed("no picture of " + pending_);
+        if (pending_.rfind("play-", 0) == 0) writeVisions(*app.renderer());
     });
     app.addFrameStartHook([this, &world, &app] {
         if (!pending_.empty()) writeJson(world);
@@ -334,6 +342,19 @@ void Gallery::writeJson(engine::World& world) {
     out << uiSnapshotJson(pending_, screen, engine::snapshotUi(world, screen)) << "\n";
     if (!out) noteMissed("no element list of " + pending_);
     pending_.clear();
+}
+
+// A play screen as players with each common colour-vision deficiency see it: <screen>-deutan.png ...
+void Gallery::writeVisions(const engine::Renderer& renderer) {
+    const std::shared_ptr<engine::Texture> picture = renderer.capture();
+    if (!picture) return;
+    static_assert(sizeof(engine::Rgba8) == 4, "the filter walks pixels as RGBA bytes");
+    for (vision::Vision v : vision::DEFICIENT_VISIONS) {
+        engine::Texture seen = *picture;
+        vision::PixelFilter(v).apply(reinterpret_cast<std::uint8_t*>(seen.pixels().data()), seen.pixels().size());
+        const std::string name = pending_ + "-" + std::string(vision::visionName(v));
+        if (!seen.savePng(dir_ / (name + ".png"))) noteMissed("no picture of " + name);
+    }
 }
 
 bool Gallery::finished() const { return finished_; }
