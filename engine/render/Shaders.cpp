@@ -159,7 +159,7 @@ uniform vec4 u_bare;
 uniform float u_showBare;
 
 void main() {
-    placeMarks();
+    if (u_marks > 0.5) placeMarks();
     // Vertex colour channel i is the weight of cream i; what is left shows the base colour, or, on a
     // material with a bare colour, the sponge: thin paint looks like a gap, as the score counts it.
     vec4 w = clamp(v_color, 0.0, 1.0);
@@ -224,7 +224,7 @@ uniform float u_pattern;  // a piped cream's pattern, plus one; 0 for everything
 void main() {
     vec4 tex = texture(u_mainTex, v_uv);
     vec4 albedo = u_color * vec4(toLinear(tex.rgb), tex.a);
-    if (u_pattern > 0.5) {
+    if (u_pattern > 0.5 && u_marks > 0.5) {
         placeMarks();
         albedo = marked(albedo, int(u_pattern - 0.5));
     }
