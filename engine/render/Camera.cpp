@@ -11,6 +11,7 @@ namespace engine {
 
 void Camera::reflect(Reflector& r) {
     r.value("fieldOfView", fieldOfView);
+    r.value("minAspect", minAspect);
     r.value("nearClip", nearClip);
     r.value("farClip", farClip);
     int mask = static_cast<int>(cullingMask);
@@ -42,8 +43,14 @@ float Camera::aspect() const {
     return h > 0 ? w / h : 1.0f;
 }
 
+float Camera::verticalFov(float viewAspect) const {
+    if (minAspect <= 0.0f || viewAspect <= 0.0f || viewAspect >= minAspect) return fieldOfView;
+    const float tanHalf = std::tan(glm::radians(fieldOfView) * 0.5f) * minAspect / viewAspect;
+    return glm::degrees(2.0f * std::atan(tanHalf));
+}
+
 Mat4 Camera::projectionMatrix() const {
-    return glm::perspective(glm::radians(fieldOfView), aspect(), nearClip, farClip);
+    return glm::perspective(glm::radians(verticalFov(aspect())), aspect(), nearClip, farClip);
 }
 
 Mat4 Camera::viewMatrix() const {
@@ -58,7 +65,7 @@ Ray Camera::screenPointToRay(const Vec2& p) const {
     const float vw = viewport.z * Screen::width(), vh = viewport.w * Screen::height();
     const float ndcX = vw > 0 ? ((p.x - vx) / vw) * 2.0f - 1.0f : 0.0f;
     const float ndcY = vh > 0 ? ((p.y - vy) / vh) * 2.0f - 1.0f : 0.0f;
-    const float tanHalf = std::tan(glm::radians(fieldOfView) * 0.5f);
+    const float tanHalf = std::tan(glm::radians(verticalFov(aspect())) * 0.5f);
     const Vec3 local(ndcX * tanHalf * aspect(), ndcY * tanHalf, 1.0f);
     Ray ray;
     ray.origin = transform()->position() + transform()->rotation() * (local * nearClip);
@@ -71,14 +78,14 @@ Vec3 Camera::screenToWorldPoint(const Vec3& p) const {
     const float vw = viewport.z * Screen::width(), vh = viewport.w * Screen::height();
     const float ndcX = vw > 0 ? ((p.x - vx) / vw) * 2.0f - 1.0f : 0.0f;
     const float ndcY = vh > 0 ? ((p.y - vy) / vh) * 2.0f - 1.0f : 0.0f;
-    const float tanHalf = std::tan(glm::radians(fieldOfView) * 0.5f);
+    const float tanHalf = std::tan(glm::radians(verticalFov(aspect())) * 0.5f);
     const Vec3 local(ndcX * tanHalf * aspect() * p.z, ndcY * tanHalf * p.z, p.z);
     return transform()->transformPoint(local / transform()->lossyScale());
 }
 
 Vec3 Camera::worldToScreenPoint(const Vec3& world) const {
     const Vec3 local = glm::inverse(transform()->rotation()) * (world - transform()->position());
-    const float tanHalf = std::tan(glm::radians(fieldOfView) * 0.5f);
+    const float tanHalf = std::tan(glm::radians(verticalFov(aspect())) * 0.5f);
     if (std::abs(local.z) < 1e-6f) return Vec3(0.0f, 0.0f, local.z);
     const float ndcX = local.x / (local.z * tanHalf * aspect());
     const float ndcY = local.y / (local.z * tanHalf);

@@ -19,6 +19,10 @@ public:
     void reflect(Reflector& r) override;
 
     float fieldOfView = 60.0f;  // vertical, degrees
+    // When the view is narrower than this aspect (width / height), the vertical field of view widens so
+    // that the horizontal one stays what it is at this aspect: what fits across a phone still fits
+    // across a taller one. 0: the vertical field of view is always `fieldOfView`.
+    float minAspect = 0.0f;
     float nearClip = 0.1f;
     float farClip = 100.0f;
     unsigned cullingMask = 0xFFFFFFFFu;
@@ -34,6 +38,7 @@ public:
     static Camera* main();  // the enabled camera tagged "MainCamera", else the first enabled one
 
     float aspect() const;  // of the viewport rectangle on the current screen
+    float verticalFov(float viewAspect) const;  // degrees
     Mat4 projectionMatrix() const;
     Mat4 viewMatrix() const;  // world to camera, mirrored into GL's looking-down -Z convention
     Ray screenPointToRay(const Vec2& screenPoint) const;

@@ -371,7 +371,7 @@ void Renderer::Impl::drawCamera(const Camera& camera, std::vector<DrawItem>& ite
 
     const Mat4 view = camera.viewMatrix();
     const float aspect = static_cast<float>(x1 - x0) / static_cast<float>(y1 - y0);
-    const Mat4 projection = glm::perspective(glm::radians(camera.fieldOfView), aspect, camera.nearClip, camera.farClip);
+    const Mat4 projection = glm::perspective(glm::radians(camera.verticalFov(aspect)), aspect, camera.nearClip, camera.farClip);
     const Mat4 viewProjection = projection * view;
     const Vec3 cameraPos = camera.transform()->position();
 

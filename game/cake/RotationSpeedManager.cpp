@@ -65,6 +65,10 @@ void RotationSpeedManager::SetNewTargets(const engine::Transform& recordedTarget
     m->rateMultiplier = rateMult;
 }
 
+void RotationSpeedManager::HoldPose(bool held) {
+    if (RotationSpeedManager* m = instance.get()) m->poseHeld = held;
+}
+
 void RotationSpeedManager::BreakRotation(float changingTime, bool reverseBreak) {
     if (rotationBreaker) stopRoutine(rotationBreaker);
     rotationBreaker = startRoutine(brake(changingTime, reverseBreak));
@@ -119,7 +123,7 @@ void RotationSpeedManager::refreshControls() {
 void RotationSpeedManager::update() {
     const float dt = engine::Time::deltaTime();
     if (rotationTarget) rotationTarget->rotate(ChosenSpeed() * dt, engine::Space::Self);
-    if (camTrans) {
+    if (camTrans && !poseHeld) {
         camTrans->setLocalPosition(
             engine::lerp(camTrans->localPosition(), posTarget, rateMultiplier * posLerpRate * dt));
         camTrans->setLocalRotation(

@@ -44,6 +44,9 @@ public:
     float locLerpRate = 1.0f;
     float rateMultiplier = 1.0f;
     engine::RoutineHandle rotationBreaker;
+    // While a finger works the cake the camera keeps its pose, so that a stroke lands where it was
+    // aimed; targets set meanwhile are eased to once the finger lifts.
+    bool poseHeld = false;
 
     // Each read eases the base speed toward the running level's.
     engine::Vec3 baseRotationSpeed();
@@ -56,6 +59,7 @@ public:
 
     static void SetNewTargets(float fraction, float rateMult);
     static void SetNewTargets(const engine::Transform& recordedTarget, float rateMult);
+    static void HoldPose(bool held);
     void BreakRotation(float changingTime, bool reverseBreak);
     void OnChoiceChanged(bool positive);
 

@@ -58,8 +58,10 @@ void ToolBehaviourController::KnifeMoveUpdate(const Vec2& mousePos, const Vec2& 
     if (!cam) return;
     if (PeelController::touchPeels()) {
         NoKnifeUpdate();
+        RotationSpeedManager::HoldPose(true);
         return;
     }
+    RotationSpeedManager::HoldPose(true);
     const engine::Transform& camTrans = *cam->transform();
     const StepPose end{mousePos, fingerPos, camTrans.position(), camTrans.rotation()};
     const float dt = engine::Time::deltaTime();
@@ -154,6 +156,7 @@ void ToolBehaviourController::placeMarker(const engine::RaycastHit* hit) {
 }
 
 void ToolBehaviourController::NoKnifeUpdate() {
+    RotationSpeedManager::HoldPose(false);
     steppedLastFrame = false;
     successfullyInteracting = false;
     UpdateToolVisual(false);

@@ -62,6 +62,7 @@ Stage Stage::build(engine::World& world) {
     camObject->transform()->setLocalRotation(side->localRotation());
     s.camera = camObject->addComponent<engine::Camera>();
     s.camera->fieldOfView = 42.0f;
+    s.camera->minAspect = 9.0f / 16.0f;  // the cake fits across a 9:16 phone; taller ones see more above and below
     s.camera->backgroundGradient = true;
     s.camera->cullingMask &= ~engine::Layers::maskOf(engine::Layers::nameToLayer("SecondaryOnly"));
 

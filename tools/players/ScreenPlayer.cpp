@@ -40,6 +40,8 @@ ScreenPlayer::Style ScreenPlayer::Style::careful() {
     s.smoothEnough = 0.97f;
     s.swingCrossings = 4;
     s.tapSpread = 0.04f;
+    s.leastHold = 4.0f;
+    s.enoughMatch = 0.94f;
     return s;
 }
 
@@ -54,6 +56,8 @@ ScreenPlayer::Style ScreenPlayer::Style::casual() {
     s.smoothEnough = 0.93f;
     s.swingCrossings = 3;
     s.tapSpread = 0.07f;
+    s.leastHold = 3.0f;
+    s.enoughMatch = 0.72f;
     return s;
 }
 
@@ -68,6 +72,8 @@ ScreenPlayer::Style ScreenPlayer::Style::rough() {
     s.smoothEnough = 0.85f;
     s.swingCrossings = 2;
     s.tapSpread = 0.12f;
+    s.leastHold = 2.0f;
+    s.enoughMatch = 0.48f;
     return s;
 }
 
@@ -241,6 +247,7 @@ void ScreenPlayer::pipe(const Look& look) {
     const int rings = topRings + sideRings;
     const int n = static_cast<int>(colours.size());
     std::vector<std::vector<int>> wrong(n, std::vector<int>(rings, 0));
+    std::vector<int> ringCells(rings, 0);
     int seen = 0, total = 0;
     std::vector<signed char> classes(static_cast<size_t>(cake.rows) * cake.columns, -2);
     for (int r = 0; r < cake.rows; ++r)
@@ -256,9 +263,10 @@ void ScreenPlayer::pipe(const Look& look) {
             ++seen;
             const int now = nearest(look.frame.at(int(p.x), int(p.y)), 22.0f);
             classes[static_cast<size_t>(r) * cake.columns + c] = static_cast<signed char>(now);
-            if (now == want) continue;
             const int ring = at->top ? std::min(topRings - 1, static_cast<int>(std::hypot(at->u, at->v) * topRings))
                                      : topRings + std::min(sideRings - 1, static_cast<int>(at->v * sideRings));
+            ++ringCells[ring];
+            if (now == want) continue;
             ++wrong[want][ring];
             ++total;
         }
@@ -289,7 +297,8 @@ void ScreenPlayer::pipe(const Look& look) {
         const int recent = *std::min_element(holdWrong_.end() - std::min<size_t>(k, 4), holdWrong_.end());
         const int before = k >= 12 ? *std::min_element(holdWrong_.end() - 12, holdWrong_.end() - 8) : first + 1;
         const bool done = recent <= first * 0.15f || recent >= before;
-        if (done || look.time - holdSince_ > 15.0f) hand_.cancel();
+        // A ring takes the turntable a few seconds: no one lifts before it has gone round a while.
+        if ((done && look.time - holdSince_ > style_.leastHold) || look.time - holdSince_ > 15.0f) hand_.cancel();
         return;
     }
     if (hand_.busy()) return;
@@ -300,7 +309,8 @@ void ScreenPlayer::pipe(const Look& look) {
     const size_t h = wrongHistory_.size();
     // Eight rings that took away less than a twentieth of what was wrong: more will not help.
     const bool stalled = h > 8 && wrongHistory_[h - 1] > wrongHistory_[h - 9] * 0.95f;
-    const bool goodEnough = seen > 0 && total <= seen * style_.leftOver;
+    // The bar past the star the player wants, with a little to spare, or hardly anything left to mend.
+    const bool goodEnough = (seen > 0 && total <= seen * style_.leftOver) || sight::progressFill(look) >= style_.enoughMatch;
     const bool firstPassOnly = !style_.secondLook && static_cast<int>(h) >= rings && next;
     if ((goodEnough || stalled || firstPassOnly) && next) return tap(*next, look.time);
 
@@ -319,13 +329,14 @@ void ScreenPlayer::pipe(const Look& look) {
     }
     if (!colours[colour].selected) return hand_.tap(colours[colour].rect.center(), look.time);
 
-    // The ring with most wrong; the one just piped counts less, its cream may still be on its way round.
+    // The ring with the largest share wrong (a ring on the slanted top shows fewer pixels than one on
+    // the side); the one just piped counts less, its cream may still be on its way round.
     int ring = -1;
     float best = 0.0f;
     for (int k = 0; k < rings; ++k) {
         const Vec2 finger = ringPoint(k);
-        if (wrong[colour][k] == 0 || finger.y < cake.area.y || look.onControl(finger, 8.0f)) continue;
-        float score = static_cast<float>(wrong[colour][k]);
+        if (wrong[colour][k] < 3 || finger.y < cake.area.y || look.onControl(finger, 8.0f)) continue;
+        float score = static_cast<float>(wrong[colour][k]) / static_cast<float>(ringCells[k]);
         if (k == holdRing_) score *= 0.5f;
         if (score > best) best = score, ring = k;
     }

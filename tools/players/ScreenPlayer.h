@@ -22,10 +22,12 @@ public:
         float strokeSpeed = 300.0f;    // pixels a second along a strand
         float ringGap = 12.0f;         // pixels between neighbouring strands, on average
         float leftOver = 0.02f;        // share of the cake still wrong at which the cream is good enough
+        float enoughMatch = 0.94f;     // bar fill (the match) at which piping is good enough
         bool secondLook = true;        // goes over the cake again before moving on
         float smoothEnough = 0.97f;    // bar fill at which smoothing is done
         int swingCrossings = 4;        // of the drop's swing watched before tapping
         float tapSpread = 0.04f;       // seconds a tap comes early or late
+        float leastHold = 4.0f;        // seconds a ring is held at least
 
         static Style careful();
         static Style casual();

@@ -158,6 +158,33 @@ TEST_F(ToolTest, TheVisibleToolEasesAfterItsTarget) {
     EXPECT_NEAR(tool->visualTrans->localScale().x, 1.0f + 3.0f * kFrame, 1e-4f);
 }
 
+// A stroke aimed at the top while the camera looks from the side: the view holds still under the finger
+// and eases up to the top only once the finger lifts.
+TEST_F(ToolTest, TheCameraKeepsItsPoseDuringAStrokeAndEasesAfterIt) {
+    engine::GameObject* above = world.createObject("camPos2", turntable->rotationTarget.get());
+    above->transform()->setLocalPosition(Vec3(0.0f, 4.0f, -3.0f));
+    above->transform()->lookAt(Vec3(0.0f));
+    turntable->camPos2 = above->transform();
+    const Vec3 sidePosition = turntable->camTrans->localPosition();
+    const Vec2 finger = screenOf(Vec3(0.0f, kHeight, -0.3f)) - Vec2(0, 120);
+    TriggerAreaDetector::pressedOn = true;
+    press(finger);
+    ASSERT_TRUE(ToolBehaviourController::successfullyInteracting);
+    for (int i = 0; i < 60; ++i) drag(finger + Vec2(i % 2, 0));
+    EXPECT_TRUE(ToolBehaviourController::successfullyInteracting);
+    EXPECT_EQ(turntable->camTrans->localPosition(), sidePosition) << "held for a second of stroke";
+
+    engine::Input::beginFrame();
+    engine::Input::feedPointerButton(finger, false);
+    frame();
+    frame();
+    const float last = glm::length(turntable->camTrans->localPosition() - sidePosition);
+    EXPECT_GT(last, 0.0f);
+    EXPECT_LT(last, 0.2f) << "no jump";
+    for (int i = 0; i < 360; ++i) frame();
+    EXPECT_NEAR(glm::length(turntable->camTrans->localPosition() - above->transform()->localPosition()), 0.0f, 0.05f);
+}
+
 TEST_F(ToolTest, EveryFreshPressDuringADropIsATap) {
     engine::GameObject* layer = world.createObject("next layer");
     layer->transform()->setPosition(Vec3(0, kHeight, 0));
