@@ -76,8 +76,9 @@ std::optional<Options> parseOptions(int argc, char** argv, int& exitCode) {
     app.add_option("--seconds", o.seconds, "stop after S seconds of game time")->check(CLI::NonNegativeNumber);
     app.add_option("--script", o.script, "scripted input file");
     app.add_option("--autoplay", autoplay, "the bot plays levels A to B");
-    app.add_option("--player", o.player, "how the bot plays: perfect (reads the game), or careful, casual or rough (see only the screen)")
-        ->check(CLI::IsMember({"perfect", "careful", "casual", "rough"}));
+    app.add_option("--player", o.player,
+                   "how the bot plays: perfect or hand (read the game), or careful, casual or rough (see only the screen)")
+        ->check(CLI::IsMember({"perfect", "careful", "casual", "rough", "hand"}));
     app.add_option("--vision", o.vision, "the screen-seeing bot's eyesight: normal, deutan, protan or tritan")
         ->check(CLI::IsMember({"normal", "deutan", "protan", "tritan"}));
     std::string colourAid;

@@ -15,7 +15,7 @@ struct Options {
     float seconds = -1.0f;
     std::string script;
     int autoplayFrom = 0, autoplayTo = 0;
-    std::string player = "perfect";  // how the bot plays: perfect, or careful, casual or rough from the screen
+    std::string player = "perfect";  // how the bot plays: perfect or hand, or careful, casual or rough from the screen
     std::string vision = "normal";   // how the screen-seeing bot sees colours: normal, deutan, protan, tritan
     std::optional<bool> colourAid;   // stored as the player's setting before the game starts
     std::string report;
@@ -34,7 +34,7 @@ struct Options {
 
     bool autoplay() const { return autoplayTo >= autoplayFrom && autoplayFrom > 0; }
     // A bot that sees only the rendered screen: it needs pictures, drawn only on the frames it looks at.
-    bool screenPlayer() const { return autoplay() && player != "perfect"; }
+    bool screenPlayer() const { return autoplay() && player != "perfect" && player != "hand"; }
 };
 
 // Parses argv; on a usage error or --help prints to stdout/stderr and returns the exit code in `exitCode`.

@@ -546,6 +546,7 @@ void Renderer::Impl::drawItem(const DrawItem& item, ShaderProgram& p, const Shad
             p.set("u_showBare", m.hasColor("_BareColor") ? 1.0f : 0.0f);
             p.set("u_bare", toLinear4(m.getColor("_BareColor")));
             p.set("u_gloss", m.getFloat("_Glossiness", 0.6f));
+            p.set("u_roughShell", Vec3(m.getFloat("_ShellRadius"), m.getFloat("_ShellTop"), m.getFloat("_RoughGlint")));
             break;
         case ShaderKind::Standard: {
             p.set("u_color", toLinear4(m.getColor("_Color")));

@@ -157,6 +157,7 @@ uniform vec4 u_color3;
 uniform vec4 u_color4;
 uniform vec4 u_bare;
 uniform float u_showBare;
+uniform vec3 u_roughShell;  // smoothed shell's radius and top (the cake stands on the world's y axis), glint 0..1
 
 void main() {
     if (u_marks > 0.5) placeMarks();
@@ -211,6 +212,14 @@ void main() {
     lit += warmth * u_lightColor * (0.4 + 0.6 * shadow);
     lit += u_lightColor * spec * shadow + sheen;
     lit += rim * (u_ambient * 0.7 + albedo.rgb * 0.5);
+
+    // Cream still short of the smoothed shell glints softly, so what is left to smooth shows.
+    if (u_roughShell.z > 0.0) {
+        float gap = min(u_roughShell.x - length(v_worldPos.xz), u_roughShell.y - v_worldPos.y);
+        float rough = smoothstep(0.006, 0.035, gap) * u_roughShell.z;
+        float glint = pow(clamp(dot(n, h), 0.0, 1.0), 5.0);
+        lit = mix(lit, lit * 0.92 + u_lightColor * (0.12 + 0.45 * glint) * (0.5 + 0.5 * shadow), rough * 0.75);
+    }
     fragColor = vec4(toDisplay(lit), albedo.a);
 }
 )";

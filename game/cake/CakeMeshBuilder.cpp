@@ -28,16 +28,17 @@ int ringCount(float radius, float spacing) { return std::max(6, static_cast<int>
 
 }  // namespace
 
-std::shared_ptr<engine::Mesh> CakeMeshBuilder::cylinder(float radius, float height, float spacing) {
+std::shared_ptr<engine::Mesh> CakeMeshBuilder::cylinder(float radius, float height, float spacing, bool uvSeam) {
     auto m = std::make_shared<engine::Mesh>();
     m->name = "cake";
     const int around = ringCount(radius, spacing);
     const int rows = std::max(1, static_cast<int>(std::lround(height / spacing)));
+    const int columns = uvSeam ? around + 1 : around;
 
-    // Sides: rows + 1 rings of `around` vertices, the seam closed by index.
+    // Sides: rows + 1 rings of `around` vertices, the seam closed by index (or by a column at u = 1).
     for (int r = 0; r <= rows; ++r) {
         const float y = height * static_cast<float>(r) / static_cast<float>(rows);
-        for (int s = 0; s < around; ++s) {
+        for (int s = 0; s < columns; ++s) {
             const float a = kTwoPi * static_cast<float>(s) / static_cast<float>(around);
             const Vec3 n(std::cos(a), 0.0f, std::sin(a));
             addVertex(*m, n * radius + Vec3(0.0f, y, 0.0f), n,
@@ -46,10 +47,10 @@ std::shared_ptr<engine::Mesh> CakeMeshBuilder::cylinder(float radius, float heig
     }
     for (int r = 0; r < rows; ++r)
         for (int s = 0; s < around; ++s) {
-            const auto a = static_cast<std::uint32_t>(r * around + s);
-            const auto b = static_cast<std::uint32_t>(r * around + (s + 1) % around);
-            addTriangle(*m, a, b, a + around);
-            addTriangle(*m, b, b + around, a + around);
+            const auto a = static_cast<std::uint32_t>(r * columns + s);
+            const auto b = static_cast<std::uint32_t>(r * columns + (uvSeam ? s + 1 : (s + 1) % around));
+            addTriangle(*m, a, b, a + columns);
+            addTriangle(*m, b, b + columns, a + columns);
         }
 
     // Top: concentric rings about `spacing` apart, zipped together by angle, and the centre point.

@@ -60,6 +60,9 @@ public:
     void OnPhaseStart(OperationController* controller, GamePhase phase);
     void ResetLoadedVcols(const std::vector<engine::Color>& vcols);
     void CheckSecondaryCols();
+    // Eases every vertex still short of the end of the morph chain onto it over `seconds`: a finished
+    // smoothing phase leaves no pits and steps behind. Vertices already at the end are not moved again.
+    void SettleSmoothing(float seconds);
 
     // The tool operations; positions in this mesh's local frame unless said otherwise.
     void VertexPaintOperation_Sphere(const engine::Vec3& rchPoint, const engine::Vec3& travelVec,
@@ -75,6 +78,9 @@ public:
     // A primary-mesh vertex the paint reached: counts fresh paint and widens the band edges along the stroke.
     void notePrimaryPaint(int i, float before, const engine::Vec3& travelVec, const engine::Vec3& travelOrigin);
     void writeShape();
+    // Places vertex i along the chain by its step completions and updates its completion score.
+    void placeOnChain(size_t i, bool inMesh);
+    engine::Routine settle(float seconds);
 
 private:
     void findHolder();

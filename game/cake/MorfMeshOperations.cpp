@@ -104,6 +104,57 @@ void MorfMesh::VertexPaintOperation_Tunnel(const engine::Ray& ray, float maxHalf
     finishPaint(inMesh, painted);
 }
 
+void MorfMesh::placeOnChain(size_t i, bool inMesh) {
+    const size_t steps = morfStepArray.size();
+    Vec3 p = stateVerticesGrid[0][i];
+    Vec3 q = stateNormalsGrid[0][i];
+    float m = 0.0f;
+    for (size_t s = 0; s < steps; ++s) {
+        const float w = vxMovementCompletion[s][i];
+        p = p * (1.0f - w) + stateVerticesGrid[s + 1][i] * w;
+        q = q * (1.0f - w) + stateNormalsGrid[s + 1][i] * w;
+        m += w;
+    }
+    vertices[i] = p;
+    normals[i] = q;
+    if (inMesh) {
+        mesh->vertices[i] = p;
+        mesh->normals[i] = q;
+    }
+    // The ease-out completion measure: a half-finished vertex counts 0.875.
+    const float h = steps ? 1.0f - m / static_cast<float>(steps) : 0.0f;
+    const float score = 1.0f - h * h * h;
+    scoreSum_ += static_cast<double>(score) - static_cast<double>(vertexScore_[i]);
+    vertexScore_[i] = score;
+}
+
+engine::Routine MorfMesh::settle(float seconds) {
+    const bool inMesh = mesh && mesh->vertices.size() == vertices.size() && mesh->normals.size() == normals.size();
+    for (bool left = true; left;) {
+        const float share = seconds > 0.0f ? engine::Time::deltaTime() / seconds : 1.0f;
+        left = false;
+        for (size_t i = 0; i < vertices.size(); ++i) {
+            bool advanced = false;
+            for (std::vector<float>& done : vxMovementCompletion)
+                if (i < done.size() && done[i] < 1.0f) {
+                    done[i] = std::min(done[i] + share, 1.0f);
+                    advanced = true;
+                    left = left || done[i] < 1.0f;
+                }
+            if (advanced) placeOnChain(i, inMesh);
+        }
+        ++completionVersion;
+        if (!inMesh) writeShape();
+        else mesh->markChanged(engine::MeshPositions | engine::MeshNormals);
+        if (left) co_await engine::nextFrame();
+    }
+}
+
+void MorfMesh::SettleSmoothing(float seconds) {
+    if (stateVerticesGrid.size() != morfStepArray.size() + 1 || vertexScore_.size() != vertices.size()) return;
+    startRoutine(settle(seconds));
+}
+
 Vec2 MorfMesh::VertexShiftOperation_Mixed(const Vec3& hitNormal, const engine::Ray& ray, float maxHalfHeight) {
     if (!opcon || !settings) return Vec2(0.0f);
     const float dt = engine::Time::deltaTime();
@@ -120,7 +171,6 @@ Vec2 MorfMesh::VertexShiftOperation_Mixed(const Vec3& hitNormal, const engine::R
 
     // Only vertices that advance change the mesh, so only they are written into it.
     const bool meshMatches = mesh && mesh->vertices.size() == vertices.size() && mesh->normals.size() == normals.size();
-    const float perStep = steps ? 1.0f / static_cast<float>(steps) : 0.0f;
     const bool groupsMeasured = groupReach_.size() == vertexGroupList.size();
     bool moved = false;
     for (size_t k = 0; k < vertexGroupList.size(); ++k) {
@@ -143,27 +193,8 @@ Vec2 MorfMesh::VertexShiftOperation_Mixed(const Vec3& hitNormal, const engine::R
                 }
             }
             if (!advanced) continue;
-            Vec3 p = stateVerticesGrid[0][i];
-            Vec3 q = stateNormalsGrid[0][i];
-            float m = 0.0f;
-            for (size_t s = 0; s < steps; ++s) {
-                const float w = vxMovementCompletion[s][i];
-                p = p * (1.0f - w) + stateVerticesGrid[s + 1][i] * w;
-                q = q * (1.0f - w) + stateNormalsGrid[s + 1][i] * w;
-                m += w;
-            }
-            vertices[i] = p;
-            normals[i] = q;
-            if (meshMatches) {
-                mesh->vertices[i] = p;
-                mesh->normals[i] = q;
-            }
+            placeOnChain(static_cast<size_t>(i), meshMatches);
             moved = true;
-            // The ease-out completion measure: a half-finished vertex counts 0.875.
-            const float h = 1.0f - m * perStep;
-            const float score = 1.0f - h * h * h;
-            scoreSum_ += static_cast<double>(score) - static_cast<double>(vertexScore_[i]);
-            vertexScore_[i] = score;
         }
     }
     if (moved) ++completionVersion;

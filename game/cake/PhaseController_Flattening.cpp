@@ -26,6 +26,14 @@ void PhaseController_Flattening::OnPhaseStart() {
     PhaseController::OnPhaseStart();
     if (needsIceLoading()) loadIceMeshes();
     chooseBaseColour();
+    setRoughGlint(1.0f);
+}
+
+// The cream's material glints where the cream is still short of its smoothed shell, while it is smoothed.
+void PhaseController_Flattening::setRoughGlint(float strength) {
+    if (morfMeshes.empty() || !morfMeshes[0]) return;
+    auto* renderer = morfMeshes[0]->gameObject()->getComponent<engine::MeshRenderer>();
+    if (renderer && renderer->sharedMaterial) renderer->sharedMaterial->setFloat("_RoughGlint", strength);
 }
 
 void PhaseController_Flattening::loadIceMeshes() {
@@ -88,6 +96,10 @@ void PhaseController_Flattening::chooseBaseColour() {
 
 void PhaseController_Flattening::OnPhaseEnd() {
     MiniCamController::SetState(false);
+    setRoughGlint(0.0f);
+    // The phase counts as smooth a little before every vertex is: the rest follows by itself.
+    for (const engine::Ref<MorfMesh>& m : morfMeshes)
+        if (m) m->SettleSmoothing(SETTLE_SECONDS);
     if (IcingList* strands = oldIcings()) StrandBatch::merge(*strands);
     if (phaseCollider) phaseCollider->gameObject()->setLayer(engine::Layers::nameToLayer(PhaseManager::PAINT_LAYER2_NAME));
 }

@@ -17,6 +17,8 @@ public:
     engine::Ref<PhaseController_Icing> icingPhaseRef;
     std::vector<engine::Ref<OldIceMesh>> meshList;  // per ColChannel; null where no mesh exists
 
+    static constexpr float SETTLE_SECONDS = 0.6f;  // the cream left rough eases smooth as the phase ends
+
     bool needsIceLoading() const { return icingPhaseRef && !icingPhaseRef->enabled(); }
 
     void OnPhaseStart() override;
@@ -29,4 +31,5 @@ protected:
 private:
     void loadIceMeshes();
     void chooseBaseColour();
+    void setRoughGlint(float strength);
 };

@@ -157,8 +157,10 @@ void Autoplay::play(LevelPrefabManager& level) {
         return;
     }
     // The fastest turntable: a still finger pipes a ring in half the time, and the brush still covers it.
+    // A hand keeps the speed a new player has.
     if (const RotationSpeedManager* turntable = RotationSpeedManager::instance.get();
-        turntable && RotationSpeedManager::storedLevel() < turntable->max - 1 && !finger_->held() &&
+        style_.kind != PlayerStyle::Kind::Hand && turntable &&
+        RotationSpeedManager::storedLevel() < turntable->max - 1 && !finger_->held() &&
         finger_->tapButton(turntable->plus.get()))
         return;
     player_.step(*world_, *finger_);

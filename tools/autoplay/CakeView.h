@@ -28,6 +28,9 @@ public:
     bool update(const engine::World& world);
 
     const engine::Vec3& axis() const { return axis_; }
+    const engine::Camera* camera() const { return camera_; }
+    // Pixels from the finger up to the point the tool works at.
+    float toolOffset() const { return toolOffset_; }
     // The horizontal unit vector from the axis toward the camera.
     engine::Vec3 towardCamera() const;
     // Degrees the turntable turned in the last frame.

@@ -10,6 +10,7 @@
 #include "tools/autoplay/Finger.h"
 #include "tools/autoplay/IcingPlayer.h"
 #include "tools/autoplay/SmoothingPlayer.h"
+#include "tools/autoplay/SweepPlayer.h"
 
 namespace {
 
@@ -19,7 +20,9 @@ std::unique_ptr<PhasePlayer> playerFor(PhaseController& phase, const PlayerStyle
             if (auto* icing = dynamic_cast<PhaseController_Icing*>(&phase))
                 return std::make_unique<IcingPlayer>(*icing, style);
             return nullptr;
-        case GamePhase::Flatten: return std::make_unique<SmoothingPlayer>(phase, style);
+        case GamePhase::Flatten:
+            if (style.kind == PlayerStyle::Kind::Hand) return std::make_unique<SweepPlayer>(phase);
+            return std::make_unique<SmoothingPlayer>(phase, style);
         case GamePhase::DropPatty: break;
     }
     return std::make_unique<DropPlayer>(style);

@@ -9,8 +9,10 @@
 //   of a second to react to a drop.
 // - rough: a hurried person: strands further apart, a shaky hand (±12 px) that runs over the design's
 //   edges, no second look, and a slower tap.
+// - hand: pipes as the careful player does, but smooths as a person does, at Speed x1: slow strokes up
+//   and down over the cake as it shows on the screen, reading nothing of the cream.
 struct PlayerStyle {
-    enum class Kind { Perfect, Careful, Rough };
+    enum class Kind { Perfect, Careful, Rough, Hand };
     Kind kind = Kind::Perfect;
     float ringSpacing = 0.09f;  // between neighbouring rings, world units
     float jitterPixels = 0.0f;  // how far the finger wanders from where it means to be
@@ -24,11 +26,13 @@ struct PlayerStyle {
     static PlayerStyle Perfect() { return {}; }
     static PlayerStyle Careful() { return {Kind::Careful, 0.16f, 4.0f, 0.0f, true, 0.25f, 0.05f}; }
     static PlayerStyle Rough() { return {Kind::Rough, 0.21f, 12.0f, 0.04f, false, 0.35f, 0.1f}; }
-    // "perfect", "careful" or "rough"; none for anything else.
+    static PlayerStyle Hand() { return {Kind::Hand, 0.16f, 4.0f, 0.0f, true, 0.25f, 0.05f}; }
+    // "perfect", "careful", "rough" or "hand"; none for anything else.
     static std::optional<PlayerStyle> named(std::string_view name) {
         if (name == "perfect") return Perfect();
         if (name == "careful") return Careful();
         if (name == "rough") return Rough();
+        if (name == "hand") return Hand();
         return std::nullopt;
     }
 };

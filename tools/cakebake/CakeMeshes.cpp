@@ -35,10 +35,12 @@ std::shared_ptr<engine::Mesh> creamOf(const Tier& tier) {
         const Vec3 radial = engine::safeNormalize(Vec3(v.x, 0.0f, v.z));
         const bool onTop = m->normals[i].y > 0.5f;
         const bool rim = onTop && glm::length(Vec3(v.x, 0.0f, v.z)) > radius - 0.5f * CREAM_SPACING;
+        // The top grows evenly out to the shell's radius: stretching only the rim ring out would leave
+        // one wide band at the edge, shaded from up to over the edge, that reads as a mushroom cap.
+        const float across = glm::length(Vec3(v.x, 0.0f, v.z)) / radius;
         Vec3 d;
         if (!onTop) d = radial * lift + Vec3(0.0f, lift * v.y / height, 0.0f);
-        else if (rim) d = radial * lift + Vec3(0.0f, lift, 0.0f);
-        else d = Vec3(0.0f, lift, 0.0f);
+        else d = radial * (lift * across) + Vec3(0.0f, lift, 0.0f);
         sides.deltaVertices.push_back(!onTop || rim ? d : Vec3(0.0f));
         shell.deltaVertices.push_back(d);
         // The smoothed rim is bevelled: its normal turns out over the edge, so that a drip takes the rim
@@ -55,7 +57,7 @@ std::shared_ptr<engine::Mesh> creamOf(const Tier& tier) {
 
 TierMeshes buildTierMeshes(const Tier& tier) {
     TierMeshes t;
-    t.sponge = CakeMeshBuilder::cylinder(tier.radius, tier.height, BODY_SPACING);
+    t.sponge = CakeMeshBuilder::cylinder(tier.radius, tier.height, BODY_SPACING, true);
     t.sponge->name = "sponge";
     t.sponge->colors.clear();
     t.icingSurface = t.sponge->clone();

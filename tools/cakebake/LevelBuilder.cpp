@@ -36,9 +36,10 @@ constexpr float kTwoPi = 2.0f * std::numbers::pi_v<float>;
 // Camera blend (side 0 .. top 1) per tier: higher tiers are seen from higher up.
 constexpr float kPipingCamera[MAX_LAYERS] = {0.0f, 0.2f, 0.4f};
 constexpr float kSmoothingCamera[MAX_LAYERS] = {0.3f, 0.45f, 0.6f};
-// Two smoothing steps that each reach only part of the surface: fully smoothed cream scores about
-// 0.88 of the raw measure, so the phase counts as done a little before that.
-constexpr float kSmoothingTarget = 0.8f;
+// The share of the cream's completion measure that ends a smoothing phase. Both steps advance wherever
+// the spatula touches, so fully smoothed cream scores 1; what is left (the foot of the side, cream the
+// spatula met only side-on) need not be found, and the phase settles it when it ends.
+constexpr float kSmoothingTarget = 0.88f;
 // Drips run a fifth of a 0.4-high layer down.
 constexpr float kDripSag = 0.08f;
 constexpr float kDripSpeed = 0.2f;
@@ -69,7 +70,7 @@ engine::MeshCollider* paintCollider(engine::World& world, const std::string& nam
 // The cream's material: the cake shader drawing the level's colours by vertex-colour channel. Each
 // level has its own, since the phases set its colours while they run. Cream left unpainted shows the
 // sponge, so a gap looks like one before and after smoothing.
-std::shared_ptr<engine::Material> creamMaterial(const LayerRecipe& layer, const std::string& path,
+std::shared_ptr<engine::Material> creamMaterial(const LayerRecipe& layer, const Tier& tier, const std::string& path,
                                                 const engine::Color& sponge) {
     auto m = std::make_shared<engine::Material>();
     m->shader = "Cake";
@@ -77,22 +78,25 @@ std::shared_ptr<engine::Material> creamMaterial(const LayerRecipe& layer, const 
     m->setColor("_Color0", layer.colours.front());
     for (size_t i = 0; i < layer.colours.size(); ++i) m->setColor("_Color" + std::to_string(i + 1), layer.colours[i]);
     m->setFloat("_Glossiness", 0.7f);
+    // Where the smoothing phase glints the cream still short of the shell.
+    m->setFloat("_ShellRadius", tier.shellRadius());
+    m->setFloat("_ShellTop", tier.shellTop());
     m->resourcePath = path;
     return m;
 }
 
-// Two steps to the smoothed shell: the sides (where the tool meets the cream side-on) first, as drips
-// wait for it, then the top.
+// Two steps to the smoothed shell: the sides and the top's rim (which drips wait for), and the whole
+// shell. Both advance at any touch, side-on or from above, so what the spatula reaches in the view the
+// player has is smoothed in full: the rim from the side as well as from the top.
 std::vector<MorfStep> smoothingSteps() {
     MorfStep sides;
     sides.morphTargetIndex = 0;
-    sides.minMaxAngle = engine::Vec2(45.0f, 180.0f);
+    sides.minMaxAngle = engine::Vec2(0.0f, 180.0f);
     sides.previousCompletionRequirement = 0.0f;
     sides.completionTime = 0.3f;
-    MorfStep top = sides;
-    top.morphTargetIndex = 1;
-    top.minMaxAngle = engine::Vec2(0.0f, 45.0f);
-    return {sides, top};
+    MorfStep shell = sides;
+    shell.morphTargetIndex = 1;
+    return {sides, shell};
 }
 
 void addDrips(engine::World& world, GameObject* cake, GameObject* cream, int layerIndex, int count, SharedAssets& shared) {
@@ -144,11 +148,14 @@ LayerObjects addLayer(engine::World& world, GameObject* cake, const LevelSlot& s
     LayerObjects o;
     o.sponge = child(world, "Sponge " + n1(k), cake);
     o.sponge->transform()->setLocalPosition(Vec3(0.0f, tier(k).base, 0.0f));
-    renderer(o.sponge, meshes.sponge, shared.sponge(layer.sponge));
+    // A layer the player pipes shows the design's borders on its sponge.
+    renderer(o.sponge, meshes.sponge,
+             layer.preIced ? shared.sponge(layer.sponge)
+                           : shared.markedSponge(layer.sponge, layer.design, static_cast<int>(layer.colours.size()), k));
 
     GameObject* cream = child(world, "Cream " + n1(k), cake);
     const std::shared_ptr<engine::Material> spongeMaterial = shared.sponge(layer.sponge);
-    auto material = creamMaterial(layer, slot.dataFolder() + "/" + slot.colorVariantID + " Cream " + n1(k),
+    auto material = creamMaterial(layer, tier(k), slot.dataFolder() + "/" + slot.colorVariantID + " Cream " + n1(k),
                                   spongeMaterial->color());
     files.push_back(materialFile(*material));
     // Shown by its smoothing phase; until then it would float where the next layer lands.

@@ -165,6 +165,26 @@ std::shared_ptr<engine::Texture> SharedAssets::target(const Design& design, int 
     return keep(path, t, [raw] { return textureFile(*raw); });
 }
 
+std::shared_ptr<engine::Material> SharedAssets::markedSponge(const std::string& flavour, const Design& design,
+                                                             int colourCount, int tierIndex) {
+    std::shared_ptr<engine::Material> plain = sponge(flavour);
+    if (coloursShown(design, colourCount) < 2) return plain;
+    const std::string tag = designTag(design, colourCount) + " Tier " + std::to_string(tierIndex + 1);
+    // Both marked as used, since the material refers to the texture.
+    const std::string marksPath = "Shared/Marks/" + tag;
+    std::shared_ptr<engine::Texture> marks = find<engine::Texture>(marksPath);
+    if (!marks) {
+        marks = markTexture(design, colourCount, cakebake::tier(tierIndex));
+        engine::Texture* raw = marks.get();
+        keep(marksPath, marks, [raw] { return textureFile(*raw); });
+    }
+    const std::string path = "Shared/Materials/Sponge " + flavour + " " + tag;
+    if (auto m = find<engine::Material>(path)) return m;
+    auto m = std::make_shared<engine::Material>(*plain);
+    m->mainTexture = marks;
+    return keepMaterial(path, m);
+}
+
 bool SharedAssets::writeUsed(OutputTree& out, const std::string& prefix, std::string& error) {
     for (const std::string& path : used_) {
         Entry& e = entries_.at(path);

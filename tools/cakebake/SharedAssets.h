@@ -42,6 +42,10 @@ public:
     std::shared_ptr<engine::AnimatorController> dropAnimation(int grade);
     std::shared_ptr<engine::AnimatorController> swingAnimation(int grade);
     std::shared_ptr<engine::Texture> target(const Design& design, int colourCount, float layerRadius);
+    // The sponge of a flavour with the design's borders marked on it, for a layer of tier `tierIndex`;
+    // the plain sponge when the design has only one part there.
+    std::shared_ptr<engine::Material> markedSponge(const std::string& flavour, const Design& design, int colourCount,
+                                                   int tierIndex);
 
     // Writes the files of the assets used since the last call under `prefix` ("" or "shared/").
     bool writeUsed(OutputTree& out, const std::string& prefix, std::string& error);

@@ -4,6 +4,7 @@
 
 #include "engine/assets/Texture.h"
 #include "engine/math/Math.h"
+#include "tools/cakebake/CakeTiers.h"
 #include "tools/cakebake/Design.h"
 
 namespace cakebake {
@@ -19,6 +20,12 @@ engine::Color channelTexel(int channel);
 // The design as a 512 x 512 target texture, addressed the way the game reads it: texel (x, y) is
 // the texture coordinate (x / 512, y / 512), rounded to the nearest texel.
 std::shared_ptr<engine::Texture> targetTexture(const Design& design, int colourCount, float layerRadius);
+
+// Faint marks on the sponge where the design's parts meet, as a baker scores a cake before icing it: a
+// texture in the cake meshes' layout, white but for soft darker lines about 0.022 scene units either side
+// of each border, for the sponge's material to multiply its colour by. The side's top edge and the top's
+// rim are not marked: the cake's own edge shows that border.
+std::shared_ptr<engine::Texture> markTexture(const Design& design, int colourCount, const Tier& tier);
 
 // The per-vertex targets of a pre-iced layer, from its vertices' colour indices.
 std::vector<engine::Color> bakedTargets(const std::vector<int>& channels);

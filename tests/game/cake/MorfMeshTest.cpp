@@ -253,6 +253,25 @@ TEST_F(MorfMeshTest, CompleteVerticesAreNotMovedAgain) {
     EXPECT_EQ(l.mesh->vertices[0], Vec3(0.0f, 0.05f, 0.0f));
 }
 
+// A finished smoothing phase eases what was left rough onto the smoothed shape, over a few frames, and
+// leaves alone what was smoothed already (and perhaps dripped since).
+TEST_F(MorfMeshTest, SettlingEasesTheRoughVerticesOntoTheLastStepAndLeavesFinishedOnes) {
+    frame();
+    const std::vector<Vec3> vertices{{0, 0, 0}, {1, 0, 0}, {0.05f, 0, 0}};
+    Loose l = looseMesh(world, vertices, {}, GamePhase::Flatten, {liftStep(vertices, 0.1f)});
+    l.mesh->VertexShiftOperation_Mixed(up, downAtOrigin, 0.2f);
+    l.mesh->VertexShiftOperation_Mixed(up, downAtOrigin, 0.2f);
+    l.mesh->vertices[0].y = 0.05f;  // a drip moved the finished one
+    l.mesh->vxMovementCompletion[0][2] = 0.5f;
+    l.mesh->SettleSmoothing(0.1f);
+    EXPECT_LT(l.mesh->mesh->vertices[1].y, 0.05f) << "eased, not snapped";
+    for (int i = 0; i < 10; ++i) frame();
+    EXPECT_EQ(l.mesh->vertices[0].y, 0.05f);
+    EXPECT_NEAR(l.mesh->mesh->vertices[1].y, 0.1f, 1e-6f);
+    EXPECT_NEAR(l.mesh->mesh->vertices[2].y, 0.1f, 1e-6f);
+    EXPECT_FLOAT_EQ(l.mesh->VertexShiftOperation_Mixed(up, downAtOrigin, 0.2f).x, 3.0f) << "and counts as smooth";
+}
+
 TEST_F(MorfMeshTest, CompletionMeasureEasesOut) {
     frame();
     const std::vector<Vec3> vertices{{0, 0, 0}, {0.05f, 0, 0}, {0, 0, 0.05f}, {1, 0, 0}};

@@ -94,6 +94,22 @@ TEST(TargetArt, TexelsAskForTheirColourWhereTheGameLooksThemUp) {
     EXPECT_EQ(channelTarget(1), engine::Color(0, 1, 0, 0));
 }
 
+// Halves in two colours meet along the top's middle and down the side at u = 0 (the seam) and u = 0.5:
+// the marks darken the sponge there, softly, and leave it white elsewhere and along the cake's own edge.
+TEST(TargetArt, MarksLieOnTheBordersOfTheDesignsParts) {
+    const auto halves = markTexture({DesignKind::Halves}, 2, tier(0));
+    auto shade = [&](int x, int y) { return halves->getPixel(x, y).r; };
+    EXPECT_LT(shade(256, 100), 0.85f) << "side, u = 0.5";
+    EXPECT_LT(shade(0, 100), 0.85f) << "side, at the seam";
+    EXPECT_LT(shade(511, 100), 0.85f) << "and across it";
+    EXPECT_LT(shade(320, 384), 0.85f) << "top, along the middle";
+    EXPECT_GT(shade(257, 100), shade(256, 100)) << "fading away from the border";
+    for (const auto& [x, y] : {std::pair{128, 100}, {256, 470}, {200, 255}}) EXPECT_EQ(shade(x, y), 1.0f) << x << "," << y;
+    const auto topSide = markTexture({DesignKind::TopSide}, 2, tier(0));
+    EXPECT_EQ(topSide->getPixel(256, 255).r, 1.0f) << "the rim is the cake's own edge";
+    EXPECT_EQ(topSide->getPixel(256, 257).r, 1.0f);
+}
+
 // Many colours make an RGBA file, few (a design, with a translucent colour) a palette file of as few
 // bits as they need; all read back exactly.
 TEST(PngFile, ReadsBackPixelForPixelThroughTheEnginesLoader) {
