@@ -554,6 +554,7 @@ void Renderer::Impl::drawItem(const DrawItem& item, ShaderProgram& p, const Shad
             p.set("u_emission", toLinear(emission));
             p.set("u_gloss", m.getFloat("_Glossiness", 0.4f));
             p.set("u_pattern", m.getFloat("_Pattern"));
+            p.set("u_partPatterns", m.getFloat("_PartPatterns"));
             break;
         }
         case ShaderKind::Unlit:

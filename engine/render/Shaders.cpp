@@ -228,7 +228,8 @@ constexpr const char* kStandardFragment = R"(
 uniform vec4 u_color;
 uniform vec3 u_emission;
 uniform sampler2D u_mainTex;
-uniform float u_pattern;  // a piped cream's pattern, plus one; 0 for everything else
+uniform float u_pattern;       // a piped cream's pattern, plus one; 0 for everything else
+uniform float u_partPatterns;  // 1: the texture's alpha names the design's part, 1 - (part + 1) / 8
 
 void main() {
     vec4 tex = texture(u_mainTex, v_uv);
@@ -236,6 +237,15 @@ void main() {
     if (u_pattern > 0.5 && u_marks > 0.5) {
         placeMarks();
         albedo = marked(albedo, int(u_pattern - 0.5));
+    }
+    if (u_partPatterns > 0.5) {
+        albedo.a = u_color.a;
+        if (u_marks > 0.5) {
+            // A scored sponge: where each colour goes shows, faintly, that colour's pattern.
+            placeMarks();
+            int part = int(floor((1.0 - tex.a) * 8.0 + 0.5)) - 1;
+            if (part >= 0) albedo.rgb = mix(albedo.rgb, marked(albedo, part).rgb, 0.45);
+        }
     }
     vec3 n = surfaceNormal();
     vec3 v = normalize(u_cameraPos - v_worldPos);

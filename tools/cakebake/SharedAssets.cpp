@@ -182,6 +182,7 @@ std::shared_ptr<engine::Material> SharedAssets::markedSponge(const std::string& 
     if (auto m = find<engine::Material>(path)) return m;
     auto m = std::make_shared<engine::Material>(*plain);
     m->mainTexture = marks;
+    m->setFloat("_PartPatterns", 1.0f);  // the colour aid reads the parts from the texture's alpha
     return keepMaterial(path, m);
 }
 
