@@ -25,6 +25,7 @@
 #include "engine/ui/Toggle.h"
 #include "game/ads/AdController.h"
 #include "game/ads/GDPRController.h"
+#include "game/cake/ColourAid.h"
 #include "game/cake/PhaseManager.h"
 #include "game/cake/RotationSpeedManager.h"
 #include "game/dlc/DlcManager.h"
@@ -36,6 +37,7 @@
 #include "game/flow/LevelPrefabManager.h"
 #include "game/flow/MainGameManager.h"
 #include "tools/autoplay/Autoplay.h"
+#include "tools/vision/Vision.h"
 
 namespace fs = std::filesystem;
 
@@ -190,6 +192,11 @@ Routine GalleryDirector::phases() {
         if (kind >= 0 && kind < 3 && !taken[kind]) {
             taken[kind] = true;
             co_await shot(phaseName(phase));
+            // The same moment with the colour aid on (its swatches follow at the next frame).
+            colourAid::setEnabled(true);
+            co_await engine::nextFrame();
+            co_await shot(std::string(phaseName(phase)) + "-aid");
+            colourAid::setEnabled(false);
             if (phase != GamePhase::Flatten) {
                 if (IdleChecker* idle = IdleChecker::instance()) idle->showhandnow();
                 co_await engine::seconds(0.3f);
@@ -363,6 +370,7 @@ void Gallery::attach(engine::World& world, engine::App& app) {
         const bool saved = writeThenRename(dir_ / (pending_ + ".png"),
                                            [&app](const fs::path& file) { return app.renderer()->screenshot(file); });
         if (!saved) noteMissed("no picture of " + pending_);
+        if (pending_.rfind("play-", 0) == 0) writeVisions(*app.renderer());
     });
     app.addFrameStartHook([this, &world, &app] {
         if (!pending_.empty()) writeJson(world);
@@ -381,6 +389,21 @@ void Gallery::writeJson(engine::World& world) {
     });
     if (!saved) noteMissed("no element list of " + pending_);
     pending_.clear();
+}
+
+// A play screen as players with each common colour-vision deficiency see it: <screen>-deutan.png ...
+void Gallery::writeVisions(const engine::Renderer& renderer) {
+    const std::shared_ptr<engine::Texture> picture = renderer.capture();
+    if (!picture) return;
+    static_assert(sizeof(engine::Rgba8) == 4, "the filter walks pixels as RGBA bytes");
+    for (vision::Vision v : vision::DEFICIENT_VISIONS) {
+        engine::Texture seen = *picture;
+        vision::PixelFilter(v).apply(reinterpret_cast<std::uint8_t*>(seen.pixels().data()), seen.pixels().size());
+        const std::string name = pending_ + "-" + std::string(vision::visionName(v));
+        const bool saved =
+            writeThenRename(dir_ / (name + ".png"), [&seen](const fs::path& file) { return seen.savePng(file); });
+        if (!saved) noteMissed("no picture of " + name);
+    }
 }
 
 bool Gallery::finished() const { return finished_; }

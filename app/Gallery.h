@@ -4,12 +4,15 @@
 
 namespace engine {
 class App;
+class Renderer;
 class World;
 }  // namespace engine
 
 // Walks the real game through every screen a player can meet and writes each as DIR/<screen>.png (when
 // something is rendered) and DIR/<screen>.json (the visible UI elements). The screens are reached by
-// taps on named UI, as a script taps, and by the calls the game itself makes.
+// taps on named UI, as a script taps, and by the calls the game itself makes. Each play screen is also
+// written with the colour aid on (<screen>-aid), and both as the three common colour-vision
+// deficiencies see them (<screen>-deutan, -protan, -tritan).
 class Gallery {
 public:
     explicit Gallery(std::filesystem::path dir);
@@ -35,6 +38,7 @@ public:
 
 private:
     void writeJson(engine::World& world);
+    void writeVisions(const engine::Renderer& renderer);
 
     std::filesystem::path dir_;
     std::string pending_;

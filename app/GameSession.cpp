@@ -16,6 +16,7 @@
 #include "engine/net/WebRequests.h"
 #include "engine/sdk/Platform.h"
 #include "engine/store/PreferenceStore.h"
+#include "game/cake/ColourAid.h"
 #include "game/cake/PhaseManager.h"
 #include "game/dlc/DlcManager.h"
 #include "engine/ui/UiRenderer.h"
@@ -28,6 +29,7 @@
 #include "tools/autoplay/ScriptedInput.h"
 #include "tools/players/Eyes.h"
 #include "tools/players/ScreenPlayer.h"
+#include "tools/vision/Vision.h"
 #include "tools/monkey/Monkey.h"
 
 namespace {
@@ -107,6 +109,7 @@ int GameSession::run() {
     // After the sink, so that a store that cannot be used at start shows in the report.
     engine::PreferenceStore::installShared(
         engine::PreferenceStore::open(std::filesystem::path(options_.dataDir) / "prefs.sqlite"));
+    colourAid::_enabled.reset();  // read again from this store
 
     engine::sdk::Platform::setDataDir(options_.dataDir);
     engine::sdk::SdkConfig config =
@@ -160,6 +163,12 @@ int GameSession::run() {
         });
     }
     if (options_.screenPlayer()) {
+        // A player with a colour-vision deficiency sees every frame through its simulation.
+        static_assert(sizeof(engine::Rgba8) == 4, "the filter walks pixels as RGBA bytes");
+        if (const auto v = vision::parseVision(options_.vision); v && *v != vision::Vision::Normal)
+            r.eyes.setFilter([filter = vision::PixelFilter(*v)](Frame& f) {
+                filter.apply(reinterpret_cast<std::uint8_t*>(f.pixels.data()), f.pixels.size());
+            });
         r.player.emplace(options_.autoplayFrom, options_.autoplayTo,
                          ScreenPlayer::Style::named(options_.player).value_or(ScreenPlayer::Style::careful()));
         app.addFrameStartHook([&app, &world, &r] {
@@ -188,6 +197,8 @@ int GameSession::run() {
         r.monkey.emplace(*options_.monkey);
         r.monkey->attach(world);
     }
+    if (options_.colourAid) colourAid::setEnabled(*options_.colourAid);
+    colourAid::apply();
     world.loadSceneNow(0);
     app.setEndHook([this](int exitCode) { finish(exitCode); });
     const int exitCode = app.run(world);

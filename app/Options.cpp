@@ -138,6 +138,11 @@ std::optional<Options> parseOptions(int argc, char** argv, int& exitCode) {
     app.add_option("--player", o.player,
                    "how the bot plays: perfect or hand (read the game), or careful, casual or rough (see only the screen)")
         ->check(CLI::IsMember({"perfect", "careful", "casual", "rough", "hand"}));
+    app.add_option("--vision", o.vision, "the screen-seeing bot's eyesight: normal, deutan, protan or tritan")
+        ->check(CLI::IsMember({"normal", "deutan", "protan", "tritan"}));
+    std::string colourAid;
+    app.add_option("--colour-aid", colourAid, "a pattern on each cream colour: on or off (kept as the setting)")
+        ->check(CLI::IsMember({"on", "off"}));
     auto* reportOpt = app.add_option("--report", o.report, "JSON report at exit");
     app.add_option("--screenshot", screenshot, "PNG of the frame: FILE[@SECONDS]");
     auto* configOpt = app.add_option("--config", o.config, "SDK stand-in settings (JSON)");
@@ -173,6 +178,7 @@ std::optional<Options> parseOptions(int argc, char** argv, int& exitCode) {
     o.mode = headless ? Options::Mode::Headless : offscreen ? Options::Mode::Offscreen : Options::Mode::Window;
     if (*seedOpt) o.seed = seed;
     if (*monkeyOpt) o.monkey = monkeySeed;
+    if (!colourAid.empty()) o.colourAid = colourAid == "on";
     if (!autoplay.empty() && !parseRange(autoplay, o.autoplayFrom, o.autoplayTo)) {
         std::fprintf(stderr, "--autoplay wants A-B with 1 <= A <= B, got '%s'\n", autoplay.c_str());
         exitCode = 2;

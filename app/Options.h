@@ -17,7 +17,9 @@ struct Options {
     float seconds = -1.0f;
     std::string script;
     int autoplayFrom = 0, autoplayTo = 0;
-    std::string player = "perfect";  // how the bot plays: perfect, or careful, casual or rough from the screen
+    std::string player = "perfect";  // how the bot plays: perfect or hand, or careful, casual or rough from the screen
+    std::string vision = "normal";   // how the screen-seeing bot sees colours: normal, deutan, protan, tritan
+    std::optional<bool> colourAid;   // stored as the player's setting before the game starts
     std::string report;
     std::string screenshot;
     float screenshotAt = -1.0f;  // game seconds; negative: the last frame

@@ -46,6 +46,7 @@ void BM_CakeWith100Strands(benchmark::State& state) {
     }
     app.renderer()->setSmoothEdgesWithoutSamples(state.range(1) != 0);
     World world;
+    world.setShaderGlobal("_ColourAid", static_cast<float>(state.range(2)));  // the colour aid's patterns
     buildDemoScene(world);
     auto cream = std::make_shared<Material>();
     cream->shader = "Cake";
@@ -84,9 +85,10 @@ void BM_CakeWith100Strands(benchmark::State& state) {
     state.counters["cpuMeanMs"] = costs.meanMs;
 }
 BENCHMARK(BM_CakeWith100Strands)
-    ->Args({4, 0})
-    ->Args({0, 0})
-    ->Args({0, 1})
+    ->Args({4, 0, 0})
+    ->Args({0, 0, 0})
+    ->Args({0, 1, 0})
+    ->Args({4, 0, 1})
     ->Unit(benchmark::kMillisecond)
     ->MinTime(2.0);
 

@@ -24,6 +24,13 @@ World::~World() {
 
 World* World::current() { return currentWorld; }
 
+void World::setShaderGlobal(std::string_view name, float value) { shaderGlobals_[std::string(name)] = value; }
+
+float World::shaderGlobal(std::string_view name) const {
+    auto it = shaderGlobals_.find(std::string(name));
+    return it == shaderGlobals_.end() ? 0.0f : it->second;
+}
+
 GameObject* World::createObject(std::string name, Transform* parent) {
     auto owned = std::make_unique<GameObject>(this, std::move(name));
     GameObject* g = owned.get();

@@ -46,6 +46,10 @@ public:
     std::string sceneName(int buildIndex) const;
     int sceneCount() const { return static_cast<int>(scenes_.size()); }
 
+    // Values every material's shader reads beside its own (the colour aid's switch); 0 when never set.
+    void setShaderGlobal(std::string_view name, float value);
+    float shaderGlobal(std::string_view name) const;
+
     // One frame: starts, fixed steps, updates, routines, late updates, end-of-frame work.
     void tick(float unscaledDt);
 
@@ -84,6 +88,7 @@ public:
     int objectCount() const { return static_cast<int>(objects_.size()); }
 
 private:
+    std::unordered_map<std::string, float> shaderGlobals_;
     friend class GameObject;
     friend class Component;
     friend class Transform;

@@ -111,6 +111,7 @@ struct Renderer::Impl {
     Texture white{1, 1, Color(1.0f)};
     RenderStats stats;
     int width = 0, height = 0;
+    float marks = 0.0f;  // the colour aid's patterns, from the world's shader globals
     std::unordered_set<std::string> unknownShaders;
     // The picture of the 3D passes, smoothed into the target when that has no multisampling.
     bool smoothEdges = false;
@@ -280,6 +281,7 @@ void Renderer::render(const World& world, int width, int height) {
     s.stats = RenderStats{};
     s.width = width;
     s.height = height;
+    s.marks = world.shaderGlobal("_ColourAid");
     if (!s.ready || width <= 0 || height <= 0) return;
 
     GLint target = 0;
@@ -521,6 +523,7 @@ void Renderer::Impl::setFrameUniforms(ShaderProgram& p, ShaderKind kind, const M
     p.set("u_shadowMatrix", shadow.shadowMatrix);
     p.set("u_shadowTexel", Vec2(1.0f / kShadowMapSize));
     p.set("u_normalBias", shadow.normalBias);
+    p.set("u_marks", marks);
 }
 
 void Renderer::Impl::drawItem(const DrawItem& item, ShaderProgram& p, const ShadowSetup& shadow) {
@@ -550,6 +553,8 @@ void Renderer::Impl::drawItem(const DrawItem& item, ShaderProgram& p, const Shad
             const Color emission = m.hasColor("_EmissionColor") ? m.getColor("_EmissionColor") : Color(0.0f);
             p.set("u_emission", toLinear(emission));
             p.set("u_gloss", m.getFloat("_Glossiness", 0.4f));
+            p.set("u_pattern", m.getFloat("_Pattern"));
+            p.set("u_partPatterns", m.getFloat("_PartPatterns"));
             break;
         }
         case ShaderKind::Unlit:

@@ -17,8 +17,12 @@ out vec3 v_worldPos;
 out vec3 v_normal;
 out vec4 v_color;
 out vec2 v_uv;
+out vec3 v_localPos;
+out vec3 v_localNormal;
 void main() {
     vec4 world = u_model * vec4(a_position, 1.0);
+    v_localPos = a_position;
+    v_localNormal = a_normal;
     v_worldPos = world.xyz;
     v_normal = u_normalMatrix * a_normal;
     v_color = a_color;
@@ -34,7 +38,63 @@ in vec3 v_worldPos;
 in vec3 v_normal;
 in vec4 v_color;
 in vec2 v_uv;
+in vec3 v_localPos;
+in vec3 v_localNormal;
 layout(location = 0) out vec4 fragColor;
+)";
+
+// The colour aid: each cream colour carries its own pattern (0 dots, 1 stripes, 2 zigzags, 3 stars),
+// drawn in the cream's own frame so that it turns with the cake, in cells of 0.11 scene units.
+constexpr const char* kMarks = R"(
+uniform float u_marks;  // 1 while the colour aid is on
+
+vec2 g_cell;   // the point in pattern cells: round the sides, or across the top
+float g_aa;    // cells per pixel, for soft edges
+
+void placeMarks() {
+    vec3 n = normalize(v_localNormal);
+    vec2 q = abs(n.y) > 0.6 ? v_localPos.xz : vec2(atan(v_localPos.z, v_localPos.x) * length(v_localPos.xz), v_localPos.y);
+    g_cell = q / 0.11;
+    g_aa = max(length(fwidth(g_cell)), 1e-4);
+}
+
+// A five-pointed star's distance, outer radius r, points sharpened by rf.
+float starDistance(vec2 p, float r, float rf) {
+    const vec2 k1 = vec2(0.809016994, -0.587785252);
+    const vec2 k2 = vec2(-k1.x, k1.y);
+    p.x = abs(p.x);
+    p -= 2.0 * max(dot(k1, p), 0.0) * k1;
+    p -= 2.0 * max(dot(k2, p), 0.0) * k2;
+    p.x = abs(p.x);
+    p.y -= r;
+    vec2 ba = rf * vec2(-k1.y, k1.x) - vec2(0.0, 1.0);
+    float h = clamp(dot(p, ba) / dot(ba, ba), 0.0, r);
+    return length(p - ba * h) * sign(p.y * ba.x - p.x * ba.y);
+}
+
+// How much of pattern k covers this point, 0..1; faded out where the cells get too small to read.
+float markCover(int k) {
+    vec2 c = g_cell;
+    float d;
+    if (k == 1) {
+        d = abs(fract((c.x + c.y) * 0.7071) - 0.5) - 0.17;
+    } else if (k == 2) {
+        d = (abs(fract(c.y + abs(fract(c.x) - 0.5) * 1.2) - 0.5) - 0.14) * 0.8;
+    } else if (k == 0) {
+        d = length(fract(vec2(c.x + 0.5 * mod(floor(c.y), 2.0), c.y)) - 0.5) - 0.2;  // small, staggered
+    } else {
+        d = starDistance(fract(c) - 0.5, 0.46, 0.5);  // big, in straight rows
+    }
+    return (1.0 - smoothstep(-g_aa, g_aa, d)) * (1.0 - smoothstep(0.25, 0.6, g_aa));
+}
+
+// A cream colour (linear) with its pattern: darker marks on light creams, lighter on dark ones.
+vec4 marked(vec4 c, int k) {
+    if (u_marks < 0.5) return c;
+    float luma = dot(c.rgb, vec3(0.2126, 0.7152, 0.0722));
+    vec3 mark = luma > 0.18 ? c.rgb * 0.5 : mix(c.rgb, vec3(1.0), 0.55);
+    return vec4(mix(c.rgb, mark, markCover(k)), c.a);
+}
 )";
 
 // Shared by the lit shaders. Lighting is done in linear light; colours arrive linear from the CPU.
@@ -100,6 +160,7 @@ uniform float u_showBare;
 uniform vec3 u_roughShell;  // smoothed shell's radius and top (the cake stands on the world's y axis), glint 0..1
 
 void main() {
+    if (u_marks > 0.5) placeMarks();
     // Vertex colour channel i is the weight of cream i; what is left shows the base colour, or, on a
     // material with a bare colour, the sponge: thin paint looks like a gap, as the score counts it.
     vec4 w = clamp(v_color, 0.0, 1.0);
@@ -108,7 +169,7 @@ void main() {
         w /= total;
         total = 1.0;
     }
-    vec4 creams = u_color1 * w.r + u_color2 * w.g + u_color3 * w.b + u_color4 * w.a;
+    vec4 creams = marked(u_color1, 0) * w.r + marked(u_color2, 1) * w.g + marked(u_color3, 2) * w.b + marked(u_color4, 3) * w.a;
     vec4 albedo = u_color0 * (1.0 - total) + creams;
     if (u_showBare > 0.5) {
         vec4 cream = total > 0.0001 ? creams / total : u_color0;
@@ -167,10 +228,25 @@ constexpr const char* kStandardFragment = R"(
 uniform vec4 u_color;
 uniform vec3 u_emission;
 uniform sampler2D u_mainTex;
+uniform float u_pattern;       // a piped cream's pattern, plus one; 0 for everything else
+uniform float u_partPatterns;  // 1: the texture's alpha names the design's part, 1 - (part + 1) / 8
 
 void main() {
     vec4 tex = texture(u_mainTex, v_uv);
     vec4 albedo = u_color * vec4(toLinear(tex.rgb), tex.a);
+    if (u_pattern > 0.5 && u_marks > 0.5) {
+        placeMarks();
+        albedo = marked(albedo, int(u_pattern - 0.5));
+    }
+    if (u_partPatterns > 0.5) {
+        albedo.a = u_color.a;
+        if (u_marks > 0.5) {
+            // A scored sponge: where each colour goes shows, faintly, that colour's pattern.
+            placeMarks();
+            int part = int(floor((1.0 - tex.a) * 8.0 + 0.5)) - 1;
+            if (part >= 0) albedo.rgb = mix(albedo.rgb, marked(albedo, part).rgb, 0.45);
+        }
+    }
     vec3 n = surfaceNormal();
     vec3 v = normalize(u_cameraPos - v_worldPos);
     vec3 l = u_toLight;
@@ -271,7 +347,7 @@ bool shaderKindFromName(std::string_view name, ShaderKind& kind) {
 }
 
 ShaderSource materialShader(ShaderKind kind) {
-    const std::string lit = std::string(kFragmentInputs) + kLighting;
+    const std::string lit = std::string(kFragmentInputs) + kLighting + kMarks;
     switch (kind) {
         case ShaderKind::Cake: return {kMeshVertex, lit + kCakeFragment};
         case ShaderKind::Standard: return {kMeshVertex, lit + kStandardFragment};

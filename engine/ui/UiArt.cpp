@@ -68,7 +68,34 @@ Field starShape(float size) {
     return [points, rounding](Vec2 q) { return sdf::polygon(q, points) - rounding; };
 }
 
+float fract(float x) { return x - std::floor(x); }
+
+constexpr const char* kPatternNames[] = {"patternDots", "patternStripes", "patternZigzag", "patternStars"};
+
+// Pattern k's distance in pixels for cells of `cell` pixels (the shader's markCover, drawn once here).
+float patternDistance(int k, Vec2 q, float cell) {
+    const Vec2 c = q / cell;
+    if (k == 1) return (std::abs(fract((c.x + c.y) * 0.7071f) - 0.5f) - 0.17f) * cell;
+    if (k == 2) return (std::abs(fract(c.y + std::abs(fract(c.x) - 0.5f) * 1.2f) - 0.5f) - 0.14f) * 0.8f * cell;
+    const float row = std::floor(c.y);
+    if (k == 0) {  // small, staggered
+        const float shift = 0.5f * static_cast<float>(static_cast<int>(row) & 1);
+        return sdf::circle(q, Vec2((std::floor(c.x + shift) + 0.5f - shift) * cell, (row + 0.5f) * cell), 0.2f * cell);
+    }
+    const Vec2 centre((std::floor(c.x) + 0.5f) * cell, (row + 0.5f) * cell);  // big, in straight rows
+    return sdf::polygon(q, sdf::star(centre, 0.46f * cell, 0.23f * cell));
+}
+
 }  // namespace
+
+std::shared_ptr<Sprite> pattern(int index) {
+    const int k = ((index % 4) + 4) % 4;
+    return cached(kPatternNames[k], [k] {
+        ArtPainter p(128, 128);
+        p.fill([k](Vec2 q) { return sdf::intersect(patternDistance(k, q, 32.0f), sdf::circle(q, Vec2(64.0f), 58.0f)); }, kWhite);
+        return make(kPatternNames[k], p);
+    });
+}
 
 std::shared_ptr<Sprite> roundedPanel() {
     return cached("panel", [] {
@@ -287,7 +314,8 @@ std::shared_ptr<Sprite> progressBarFill() {
 const std::vector<std::string>& names() {
     static const std::vector<std::string> all = {"panel", "pill",  "circle", "star",      "starOutline",
                                                  "lock",  "play",  "hand",   "check",     "gear",
-                                                 "arrowLeft", "arrowRight", "barFrame", "barFill"};
+                                                 "arrowLeft", "arrowRight", "barFrame", "barFill",
+                                                 "patternDots", "patternStripes", "patternZigzag", "patternStars"};
     return all;
 }
 
@@ -304,6 +332,8 @@ std::shared_ptr<Sprite> byName(std::string_view name) {
         {"starOutline", starOutline}, {"lock", lockIcon}, {"play", playIcon}, {"hand", hand},
         {"check", checkMark}, {"gear", gear}, {"arrowLeft", arrowLeft}, {"arrowRight", arrowRight},
         {"minimize", minimize}, {"barFrame", progressBarFrame}, {"barFill", progressBarFill},
+        {"patternDots", [] { return pattern(0); }}, {"patternStripes", [] { return pattern(1); }},
+        {"patternZigzag", [] { return pattern(2); }}, {"patternStars", [] { return pattern(3); }},
     };
     auto it = makers.find(name);
     return it == makers.end() ? nullptr : it->second();

@@ -30,9 +30,13 @@ std::shared_ptr<Sprite> arrowRight();
 std::shared_ptr<Sprite> minimize();          // a chevron down onto a bar: tuck a window away
 std::shared_ptr<Sprite> progressBarFrame();  // sliced trough with a white rim
 std::shared_ptr<Sprite> progressBarFill();   // glossy bar for a horizontally filled image
+// The colour aid's patterns over a round swatch (index 0 dots, 1 stripes, 2 zigzags, 3 stars), four
+// cells across, the same shapes the cake shader draws on the cream.
+std::shared_ptr<Sprite> pattern(int index);
 
 // By the names "panel", "pill", "circle", "star", "starOutline", "lock", "play", "hand", "check", "gear",
-// "arrowLeft", "arrowRight", "minimize", "barFrame", "barFill"; null for any other name.
+// "arrowLeft", "arrowRight", "minimize", "barFrame", "barFill", "patternDots", "patternStripes",
+// "patternZigzag", "patternStars"; null for any other name.
 std::shared_ptr<Sprite> byName(std::string_view name);
 const std::vector<std::string>& names();
 // Painted now, whatever is baked (for the content generator).

@@ -5,6 +5,8 @@
 #include "engine/ui/Button.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
+#include "engine/ui/UiArt.h"
+#include "game/cake/ColourAid.h"
 #include "game/cake/PhaseController.h"
 #include "game/cake/PhaseController_Icing.h"
 
@@ -12,6 +14,7 @@ void IcePicker::reflect(engine::Reflector& r) {
     r.reference("moduleObject", moduleObject);
     r.list("buttons", buttons);
     r.list("buttonImages", buttonImages);
+    r.list("patternImages", patternImages);
     r.reference("marker", marker);
 }
 
@@ -56,7 +59,24 @@ void IcePicker::onPhaseStart(PhaseController* phase) {
         buttons[i]->gameObject()->setActive(shown);
         if (shown && i < buttonImages.size() && buttonImages[i]) buttonImages[i]->color = icing->mats[i]->color();
     }
+    showPatterns(colourAid::enabled());
     MakeChoice(0);
+}
+
+// The setting can change while the row shows (the settings window), so it is followed every frame.
+void IcePicker::update() {
+    if (colourAid::enabled() != patternsShown_) showPatterns(!patternsShown_);
+}
+
+void IcePicker::showPatterns(bool on) {
+    patternsShown_ = on;
+    for (size_t i = 0; i < patternImages.size(); ++i) {
+        engine::Image* image = patternImages[i].get();
+        if (!image) continue;
+        image->gameObject()->setActive(on);
+        image->sprite = engine::UiArt::pattern(static_cast<int>(i));
+        if (icingPhase && i < icingPhase->mats.size()) image->color = colourAid::markColour(icingPhase->mats[i]->color());
+    }
 }
 
 void IcePicker::MakeChoice(int i) {

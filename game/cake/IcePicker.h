@@ -28,6 +28,8 @@ public:
     engine::Ref<engine::GameObject> moduleObject;
     std::vector<engine::Ref<engine::Button>> buttons;
     std::vector<engine::Ref<engine::Image>> buttonImages;
+    // The colour aid's pattern over each swatch, same order; shown while the aid is on.
+    std::vector<engine::Ref<engine::Image>> patternImages;
     engine::Ref<engine::Transform> marker;
     engine::Ref<PhaseController_Icing> icingPhase;
 
@@ -42,8 +44,11 @@ protected:
     void onEnable() override;
     void onDisable() override;
     void onDestroy() override;
+    void update() override;
 
 private:
     void onPhaseStart(PhaseController* phase);
+    void showPatterns(bool on);
+    bool patternsShown_ = false;
     int subscription_ = -1;
 };

@@ -8,6 +8,7 @@
 #include "engine/core/World.h"
 #include "engine/physics/MeshCollider.h"
 #include "engine/render/MeshRenderer.h"
+#include "game/cake/ColourAid.h"
 #include "game/cake/LevelHooks.h"
 #include "game/cake/MiniCamController.h"
 #include "game/cake/MorfMesh.h"
@@ -55,6 +56,7 @@ void PhaseController_Flattening::loadIceMeshes() {
         const auto& sample = PhaseManager::instance ? PhaseManager::instance->sampleMat : nullptr;
         std::shared_ptr<engine::Material> mat = sample ? sample->clone() : std::make_shared<engine::Material>();
         if (c < static_cast<int>(icingPhaseRef->cols.size())) mat->setColor(icingPhaseRef->cols[c]);
+        mat->setFloat(colourAid::PATTERN_PROPERTY, static_cast<float>(c + 1));
         renderer->setSharedMaterial(mat);
         renderer->castShadows = false;
         renderer->receiveShadows = false;

@@ -10,6 +10,7 @@
 #include "engine/core/Reflect.h"
 #include "engine/core/World.h"
 #include "engine/render/MeshRenderer.h"
+#include "game/cake/ColourAid.h"
 #include "game/cake/MeshRefKeep.h"
 #include "game/cake/MorfMesh.h"
 #include "game/cake/PhaseManager.h"
@@ -102,6 +103,7 @@ void PhaseController_Icing::OnPhaseStart() {
     for (const Color& c : cols) {
         std::shared_ptr<engine::Material> m = sample->clone();
         m->setColor(c);
+        m->setFloat(colourAid::PATTERN_PROPERTY, static_cast<float>(mats.size() + 1));
         mats.push_back(std::move(m));
     }
     PhaseController::OnPhaseStart();

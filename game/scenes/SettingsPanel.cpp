@@ -5,6 +5,7 @@
 #include "engine/ui/Toggle.h"
 #include "engine/ui/UiArt.h"
 #include "game/ads/ConsentWindow.h"
+#include "game/cake/ColourAid.h"
 #include "game/decoration/HapticSoundSource.h"
 #include "game/scenes/UiKit.h"
 
@@ -17,12 +18,13 @@ namespace {
 class SettingsSync : public engine::Component {
 public:
     const char* typeName() const override { return "SettingsSync"; }
-    engine::Ref<engine::Toggle> sound, haptics;
+    engine::Ref<engine::Toggle> sound, haptics, aid;
 
 protected:
     void onEnable() override {
         if (auto* t = sound.get()) t->setIsOnWithoutNotify(hapticSoundSource::soundEnabled());
         if (auto* t = haptics.get()) t->setIsOnWithoutNotify(hapticSoundSource::hapticEnabled());
+        if (auto* t = aid.get()) t->setIsOnWithoutNotify(colourAid::enabled());
     }
 };
 
@@ -30,7 +32,7 @@ protected:
 
 SettingsPanel SettingsPanel::build(engine::GameObject* canvas) {
     SettingsPanel p;
-    ui::Window w = ui::window(canvas, "SettingsWindow", Vec2(460.0f, 600.0f), ui::colors::cream, true);
+    ui::Window w = ui::window(canvas, "SettingsWindow", Vec2(460.0f, 680.0f), ui::colors::cream, true);
     p.root = w.root;
     p.card = w.card;
     auto* sync = w.root->addComponent<SettingsSync>();
@@ -40,10 +42,13 @@ SettingsPanel SettingsPanel::build(engine::GameObject* canvas) {
     // The tool sound binds the switches to the stored settings.
     p.sound = ui::toggle(rows, "SoundToggle", Place::top(70.0f, 80.0f), "Sound");
     p.haptics = ui::toggle(rows, "HapticsToggle", Place::top(70.0f, 160.0f), "Vibration");
+    p.colourAid = ui::toggle(rows, "ColourAidToggle", Place::top(70.0f, 240.0f), "Colour aid");
+    p.colourAid->onValueChanged.addListener([](bool on) { colourAid::setEnabled(on); });
     sync->sound = p.sound;
     sync->haptics = p.haptics;
+    sync->aid = p.colourAid;
 
-    engine::GameObject* privacy = ui::node(rows, "Privacy", Place::top(80.0f, 250.0f));
+    engine::GameObject* privacy = ui::node(rows, "Privacy", Place::top(80.0f, 330.0f));
     Quenmark::Ad::ConsentWindow::buildSettingsEntry(privacy->transform());
 
     // Reset asks first: progress is precious.

@@ -151,6 +151,9 @@ void Stage::attachControls(engine::GameObject* hudRoot, engine::GameObject* cont
                                      engine::UiArt::circle(), Color(1), true);
         picker->buttonImages.emplace_back(b);
         picker->buttons.emplace_back(b->gameObject()->addComponent<engine::Button>());
+        engine::Image* marks = ui::image(b->gameObject(), "Pattern", Place::fill(), engine::UiArt::pattern(i), Color(1));
+        marks->gameObject()->setActive(false);
+        picker->patternImages.emplace_back(marks);
     }
     picker->marker = ui::image(row, "Marker", Place::at(0.5f, 0.5f, Vec2(0.0f), Vec2(18)), engine::UiArt::circle(),
                                Color(1))->gameObject()->transform();

@@ -1,5 +1,7 @@
 #include "tools/cakebake/Bake.h"
 
+#include <fstream>
+
 #include "engine/anim/AnimComponents.h"
 #include "engine/physics/PhysicsComponents.h"
 #include "engine/render/RenderComponents.h"
@@ -12,6 +14,7 @@
 #include "tools/cakebake/JsonText.h"
 #include "tools/cakebake/LevelBuilder.h"
 #include "tools/cakebake/OutputTree.h"
+#include "tools/cakebake/PaletteCheck.h"
 #include "tools/cakebake/PngFile.h"
 #include "tools/cakebake/Recipe.h"
 #include "tools/cakebake/SharedAssets.h"
@@ -56,6 +59,28 @@ std::string recipesText(const std::vector<const LevelSlot*>& slots) {
     return text;
 }
 
+// Every level's colours, measured before anything is written: all levels too close are named at once.
+bool checkContrast(const Content& content, const std::filesystem::path& reportFile, std::string& error) {
+    std::vector<LevelContrast> measured;
+    std::string problems;
+    for (const AreaRecipe& area : content.areas)
+        for (const LevelRecipe& level : area.levels) {
+            measured.push_back(measureContrast(level, content.palette));
+            const std::string problem = contrastProblem(measured.back());
+            if (!problem.empty()) problems += (problems.empty() ? "" : "; ") + problem;
+        }
+    if (!problems.empty()) {
+        error = problems;
+        return false;
+    }
+    if (reportFile.empty()) return true;
+    std::ofstream out(reportFile, std::ios::binary | std::ios::trunc);
+    out << contrastReport(measured);
+    if (out.flush()) return true;
+    error = reportFile.string() + ": can't be written";
+    return false;
+}
+
 }  // namespace
 
 bool bake(const BakeOptions& options, BakeSummary& summary, std::string& error) {
@@ -66,7 +91,7 @@ bool bake(const BakeOptions& options, BakeSummary& summary, std::string& error) 
     registerEffectComponents();
 
     const auto content = readContent(options.content, error);
-    if (!content) return false;
+    if (!content || !checkContrast(*content, options.report, error)) return false;
     SharedAssets shared(content->palette);
 
     OutputTree resources(options.resources);

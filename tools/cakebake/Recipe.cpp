@@ -184,6 +184,18 @@ std::string hexColour(const engine::Color& c) {
     return buf;
 }
 
+engine::Color spongeColour(const Palette& palette, std::string_view flavour) {
+    auto it = palette.sponges.find(flavour);
+    return it != palette.sponges.end() ? it->second : engine::Color(0.93f, 0.78f, 0.55f, 1.0f);
+}
+
+std::string colourName(const Palette& palette, const engine::Color& colour) {
+    const std::string hex = hexColour(colour);
+    for (const auto& [name, c] : palette.colours)
+        if (hexColour(c) == hex) return name;
+    return hex;
+}
+
 bool readPalette(std::string_view text, Palette& palette, std::string& error) {
     for (const auto& [line, content] : meaningfulLines(text)) {
         std::vector<std::string_view> w;

@@ -48,6 +48,11 @@ struct Palette {
     std::map<std::string, engine::Color, std::less<>> sponges;
 };
 
+// A sponge flavour's colour; a warm vanilla for a flavour the palette does not name.
+engine::Color spongeColour(const Palette& palette, std::string_view flavour);
+// The palette's name of a cream colour, or its #RRGGBB.
+std::string colourName(const Palette& palette, const engine::Color& colour);
+
 struct Content {
     Palette palette;
     std::vector<AreaRecipe> areas;  // built-in areas first, then the downloadable ones

@@ -82,9 +82,7 @@ std::shared_ptr<engine::Material> makeMaterial(const char* shader, const engine:
 std::shared_ptr<engine::Material> SharedAssets::sponge(const std::string& flavour) {
     const std::string path = "Shared/Materials/Sponge " + flavour;
     if (auto m = find<engine::Material>(path)) return m;
-    auto colour = palette_.sponges.find(flavour);
-    const engine::Color c = colour != palette_.sponges.end() ? colour->second : engine::Color(0.93f, 0.78f, 0.55f, 1.0f);
-    return keepMaterial(path, makeMaterial("Standard", c, 0.15f));
+    return keepMaterial(path, makeMaterial("Standard", spongeColour(palette_, flavour), 0.15f));
 }
 
 std::shared_ptr<engine::Material> SharedAssets::creamSample() {
@@ -184,6 +182,7 @@ std::shared_ptr<engine::Material> SharedAssets::markedSponge(const std::string& 
     if (auto m = find<engine::Material>(path)) return m;
     auto m = std::make_shared<engine::Material>(*plain);
     m->mainTexture = marks;
+    m->setFloat("_PartPatterns", 1.0f);  // the colour aid reads the parts from the texture's alpha
     return keepMaterial(path, m);
 }
 

@@ -31,6 +31,8 @@ std::shared_ptr<engine::Texture> targetTexture(const Design& design, int colourC
     return t;
 }
 
+float markPartAlpha(int part) { return 1.0f - static_cast<float>(part % 4 + 1) / 8.0f; }
+
 std::shared_ptr<engine::Texture> markTexture(const Design& design, int colourCount, const Tier& tier) {
     constexpr int n = TARGET_TEXTURE_SIZE;
     constexpr float halfWidth = 0.022f;  // scene units
@@ -74,7 +76,7 @@ std::shared_ptr<engine::Texture> markTexture(const Design& design, int colourCou
                     nearest = std::min(nearest, 0.5f * glm::length(engine::Vec2(dx, dy) * texel));
                 }
             const float strength = std::floor((1.0f - nearest / halfWidth) * shades) / shades;
-            if (strength > 0.0f) t->setPixel(x, y, engine::Color(engine::Vec3(1.0f - (1.0f - darkest) * strength), 1.0f));
+            t->setPixel(x, y, engine::Color(engine::Vec3(1.0f - (1.0f - darkest) * strength), markPartAlpha(part[i])));
         }
     t->name = "marks";
     return t;

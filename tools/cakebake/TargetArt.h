@@ -25,7 +25,10 @@ std::shared_ptr<engine::Texture> targetTexture(const Design& design, int colourC
 // texture in the cake meshes' layout, white but for soft darker lines about 0.022 scene units either side
 // of each border, for the sponge's material to multiply its colour by. The side's top edge and the top's
 // rim are not marked: the cake's own edge shows that border.
+// The texture's alpha names each texel's part for the colour aid, which draws that colour's pattern
+// faintly on the sponge (engine/render/Shaders.cpp): 1 - (part + 1) / 8, and 1 off the surface.
 std::shared_ptr<engine::Texture> markTexture(const Design& design, int colourCount, const Tier& tier);
+float markPartAlpha(int part);
 
 // The per-vertex targets of a pre-iced layer, from its vertices' colour indices.
 std::vector<engine::Color> bakedTargets(const std::vector<int>& channels);

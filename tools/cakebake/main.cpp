@@ -8,14 +8,15 @@
 
 int main(int argc, char** argv) {
     CLI::App app{"Turns the level recipes into the game's resources"};
-    std::string content, resources, downloadable;
+    std::string content, resources, downloadable, report;
     app.add_option("--content", content, "the content folder (palette.txt, areas/, downloadable/)")->required();
     app.add_option("--out", resources, "the resource root to write")->required();
     app.add_option("--dlc-out", downloadable, "where to put the downloadable levels for dlcpack");
+    app.add_option("--report", report, "the content report to write (colour contrast per level)");
     CLI11_PARSE(app, argc, argv);
 
     engine::Log::setEnabled(false);  // level preparation is chatty; problems come back as errors
-    cakebake::BakeOptions options{content, resources, downloadable};
+    cakebake::BakeOptions options{content, resources, downloadable, report};
     cakebake::BakeSummary summary;
     std::string error;
     if (!cakebake::bake(options, summary, error)) {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 #include "engine/core/Log.h"
@@ -349,6 +350,72 @@ TEST_F(RendererTest, CakeWithoutVertexColoursShowsTheBaseColour) {
     addRenderer(world, quad(1.0f, 5.0f), mat);
     const auto image = draw(world);
     EXPECT_TRUE(near(at(*image, kMid, kMid), cakeExpected({kBlue, kRed, kRed, kRed, kRed}, Vec4(0)), 10));
+}
+
+// The colour aid: with the world's "_ColourAid" on, cream i carries pattern i, and so do a strand
+// material with "_Pattern" i + 1 and the part i of a scored sponge; off, all are plain.
+TEST_F(RendererTest, ColourAidMarksEachCreamWithItsOwnPatternOnlyWhileOn) {
+    const Color cream(0.9f, 0.8f, 0.6f, 1);
+    // Which pixels the marks darken: of a cream, a strand, or a scored sponge whose texture's alpha
+    // names the part, 1 - (part + 1) / 8.
+    enum Kind { Cream, Strand, Sponge };
+    auto marks = [&](bool aid, int channel, Kind kind) {
+        World world;
+        world.setShaderGlobal("_ColourAid", aid ? 1.0f : 0.0f);
+        addCamera(world, kBlack);
+        auto mesh = quad(0.4f, 0.6f);  // a pattern cell about 10 pixels across, as on a small phone
+        std::shared_ptr<Material> mat;
+        if (kind == Strand) {
+            mat = material("Standard", cream);
+            mat->setFloat("_Pattern", static_cast<float>(channel + 1));
+        } else if (kind == Sponge) {
+            mat = material("Standard", cream);
+            mat->setFloat("_PartPatterns", 1.0f);
+            mat->mainTexture = std::make_shared<Texture>(4, 4, Color(1, 1, 1, 1.0f - (channel + 1) / 8.0f));
+        } else {
+            Vec4 w(0.0f);
+            w[channel] = 1.0f;
+            mesh->colors.assign(4, Color(w));
+            mesh->markChanged(MeshColors);
+            mat = material("Cake", Color(1.0f));
+            for (int i = 1; i <= 4; ++i) mat->setColor("_Color" + std::to_string(i), cream);
+        }
+        addRenderer(world, mesh, mat);
+        const auto image = draw(world);
+        int brightest = 0;
+        for (const Rgba8& p : image->pixels()) brightest = std::max(brightest, int(p.r));
+        std::vector<bool> dark;
+        // The sponge's marks are fainter than the cream's.
+        const float threshold = kind == Sponge ? 0.95f : 0.8f;
+        for (const Rgba8& p : image->pixels()) dark.push_back(p.r < brightest * threshold);
+        return dark;
+    };
+    auto count = [](const std::vector<bool>& v) { return std::count(v.begin(), v.end(), true); };
+    auto differing = [](const std::vector<bool>& a, const std::vector<bool>& b) {
+        int n = 0;
+        for (size_t i = 0; i < a.size(); ++i) n += a[i] != b[i];
+        return n;
+    };
+    const int pixels = kSize * kSize;
+    std::vector<std::vector<bool>> patterns, sponges;
+    for (int k = 0; k < 4; ++k) {
+        for (Kind kind : {Cream, Strand, Sponge}) EXPECT_EQ(count(marks(false, k, kind)), 0) << kind << " " << k << " plain with the aid off";
+        patterns.push_back(marks(true, k, Cream));
+        EXPECT_GT(count(patterns[k]), pixels / 25) << "pattern " << k;
+        EXPECT_LT(count(patterns[k]), pixels * 3 / 4) << "pattern " << k;
+        EXPECT_LT(differing(patterns[k], marks(true, k, Strand)), pixels / 50) << "strand " << k << " as its cream";
+        sponges.push_back(marks(true, k, Sponge));
+    }
+    for (int a = 0; a < 4; ++a) {
+        for (int b = a + 1; b < 4; ++b) EXPECT_GT(differing(patterns[a], patterns[b]), pixels / 10) << a << " vs " << b;
+        // A sponge part's faint marks are its own cream's pattern, not another's.
+        EXPECT_GT(count(sponges[a]), pixels / 50) << "sponge part " << a;
+        for (int b = 0; b < 4; ++b) {
+            if (b == a) continue;
+            EXPECT_LT(differing(sponges[a], patterns[a]), differing(sponges[a], patterns[b]))
+                << "sponge part " << a << " vs cream " << b;
+        }
+    }
 }
 
 TEST_F(RendererTest, GradientBackgroundRunsFromBottomToTop) {

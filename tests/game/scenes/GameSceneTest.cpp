@@ -20,6 +20,7 @@
 #include "engine/ui/Image.h"
 #include "game/ads/ABManager.h"
 #include "game/ads/TimedAd.h"
+#include "game/cake/ColourAid.h"
 #include "game/decoration/HapticSoundSource.h"
 #include "game/flow/ColorKeeper.h"
 #include "game/flow/LevelLoader.h"
@@ -38,6 +39,7 @@ class GameSceneTest : public SdkFixture {
 protected:
     void SetUp() override {
         SdkFixture::SetUp();
+        colourAid::_enabled.reset();  // each test has a fresh store
         registerGameComponents();
         config.consentRegion = "other";
         config.initDelaySeconds = 0.1f;
@@ -121,6 +123,20 @@ TEST_F(GameSceneTest, ResetErasesThePlayersGameAndKeepsWhatBelongsToTheDevice) {
     runFor(2.0f);
     EXPECT_EQ(store.getInt("stars_0_0", 0), 0);
     EXPECT_EQ(store.getInt("UNLOCKED_PROGRSS_0", 0), 0);
+}
+
+TEST_F(GameSceneTest, TheColourAidSwitchIsStoredAndTurnsThePatternsOnAndOff) {
+    openGame();
+    ASSERT_TRUE(selectionShows("0", "Play Level 1"));
+    ASSERT_TRUE(engine::EventSystem::tapByName("SettingsButton"));
+    tick();
+    const engine::PreferenceStore& store = engine::PreferenceStore::shared();
+    for (const bool on : {true, false}) {
+        ASSERT_TRUE(engine::EventSystem::tapByName("ColourAidToggle"));
+        tick();
+        EXPECT_EQ(store.getInt(colourAid::KEY, -1), on ? 1 : 0);
+        EXPECT_EQ(world->shaderGlobal(colourAid::SHADER_GLOBAL), on ? 1.0f : 0.0f);
+    }
 }
 
 // Both halves of the tool, the controller's target and the model the player sees, wait for a level.

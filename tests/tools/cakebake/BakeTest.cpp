@@ -137,7 +137,7 @@ class BakedContent : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
         folder_ = new TempFolder;
-        options_ = BakeOptions{FROSTING_CONTENT_DIR, *folder_ / "resources", *folder_ / "dlc-levels"};
+        options_ = BakeOptions{FROSTING_CONTENT_DIR, *folder_ / "resources", *folder_ / "dlc-levels", *folder_ / "report.txt"};
         BakeSummary summary;
         baked_ = bake(options_, summary, error_);
         content_ = readContent(FROSTING_CONTENT_DIR, error_);
@@ -169,7 +169,7 @@ protected:
 };
 
 TEST_F(BakedContent, TwoBakesGiveTheSameBytes) {
-    const BakeOptions again{FROSTING_CONTENT_DIR, *folder_ / "again", *folder_ / "again-dlc"};
+    const BakeOptions again{FROSTING_CONTENT_DIR, *folder_ / "again", *folder_ / "again-dlc", {}};
     BakeSummary summary;
     std::string error;
     ASSERT_TRUE(bake(again, summary, error)) << error;
@@ -188,6 +188,14 @@ TEST_F(BakedContent, TwoBakesGiveTheSameBytes) {
 
 // The game loads what the generator painted and synthesised, so it must be the art as drawn in code and
 // sound it need not resample.
+TEST_F(BakedContent, ContentReportHasEveryLevelsColourContrast) {
+    std::ifstream in(options_.report);
+    int levelLines = 0;
+    for (std::string line; std::getline(in, line);)
+        if (!line.empty() && line[0] != '#') ++levelLines;
+    EXPECT_EQ(levelLines, static_cast<int>(levels(false).size() + levels(true).size()));
+}
+
 TEST_F(BakedContent, UiArtIsBakedAsPaintedAndToolSoundsAtTheMixersRate) {
     engine::registerUiComponents();
     for (const std::string& name : engine::UiArt::names()) {

@@ -105,6 +105,12 @@ TEST(TargetArt, MarksLieOnTheBordersOfTheDesignsParts) {
     EXPECT_LT(shade(320, 384), 0.85f) << "top, along the middle";
     EXPECT_GT(shade(257, 100), shade(256, 100)) << "fading away from the border";
     for (const auto& [x, y] : {std::pair{128, 100}, {256, 470}, {200, 255}}) EXPECT_EQ(shade(x, y), 1.0f) << x << "," << y;
+    // The alpha names the part for the colour aid's patterns: each half its own, the same along it.
+    EXPECT_NE(halves->getPixel(128, 100).a, halves->getPixel(384, 100).a);
+    EXPECT_EQ(halves->getPixel(128, 100).a, halves->getPixel(128, 20).a);
+    const float halfA = halves->getPixel(128, 100).a, halfB = halves->getPixel(384, 100).a;
+    EXPECT_NEAR(std::min(halfA, halfB), markPartAlpha(1), 1.0f / 255);
+    EXPECT_NEAR(std::max(halfA, halfB), markPartAlpha(0), 1.0f / 255);
     const auto topSide = markTexture({DesignKind::TopSide}, 2, tier(0));
     EXPECT_EQ(topSide->getPixel(256, 255).r, 1.0f) << "the rim is the cake's own edge";
     EXPECT_EQ(topSide->getPixel(256, 257).r, 1.0f);
