@@ -8,6 +8,8 @@
 #include "engine/core/Time.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/Physics.h"
+#include "game/cake/IcingBuilder.h"
+#include "game/cake/IcingMaker.h"
 #include "game/cake/MorfMesh.h"
 #include "game/cake/OldIceMesh.h"
 #include "game/cake/PhaseController.h"
@@ -15,8 +17,6 @@
 #include "game/cake/PhaseManager.h"
 #include "game/cake/PhaseReferenceHolder.h"
 #include "game/cake/RotationSpeedManager.h"
-#include "game/decoration/IcingBuilder.h"
-#include "game/decoration/IcingMaker.h"
 
 using engine::Vec3;
 

@@ -1,4 +1,4 @@
-#include "game/decoration/IcingBuilder.h"
+#include "game/cake/IcingBuilder.h"
 
 #include <algorithm>
 #include <cmath>

@@ -3,14 +3,14 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/core/GameObject.h"
 #include "engine/core/Time.h"
 #include "engine/core/World.h"
 #include "engine/physics/Physics.h"
-#include "engine/core/GameObject.h"
 #include "engine/render/GlScene.h"
 #include "engine/render/MeshRenderer.h"
-#include "game/decoration/IcingBuilder.h"
-#include "game/decoration/StrandBatch.h"
+#include "game/cake/IcingBuilder.h"
+#include "game/cake/StrandBatch.h"
 
 using engine::Color;
 using engine::Mat4;

@@ -1,4 +1,4 @@
-#include "game/decoration/PeelController.h"
+#include "game/cake/PeelController.h"
 
 #include <cmath>
 #include <cstdio>

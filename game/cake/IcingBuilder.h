@@ -7,7 +7,7 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/Ref.h"
 #include "engine/math/Math.h"
-#include "game/decoration/IcingFibers.h"
+#include "game/cake/IcingFibers.h"
 
 namespace engine {
 struct RaycastHit;
