@@ -70,12 +70,12 @@ int MorfMesh::RegisterVertices(float divs) {
     return static_cast<int>(source.size());
 }
 
-void MorfMesh::OnPhaseStart(OperationController* controller, GamePhase phase) {
+void MorfMesh::PrepareMesh() {
     findHolder();
-    if (!meshFilter || !meshFilter->mesh || !controller) {
-        engine::Log::error("MorfMesh " + name() + " can't start: no mesh or no operation controller");
-        return;
-    }
+    if (meshFilter && meshFilter->mesh) ownMesh();
+}
+
+void MorfMesh::ownMesh() {
     // The holder gets its own editable instance once; later starts keep working on it.
     if (meshFilter->mesh != mesh) {
         mesh = meshFilter->mesh->clone();
@@ -90,7 +90,16 @@ void MorfMesh::OnPhaseStart(OperationController* controller, GamePhase phase) {
     if (mesh->normals.size() != count) mesh->recalculateNormals();
     if (mesh->uv.size() != count) mesh->uv.assign(count, engine::Vec2(0.0f));
     if (mesh->colors.size() != count) mesh->colors.resize(count, Color(0.0f));
+}
 
+void MorfMesh::OnPhaseStart(OperationController* controller, GamePhase phase) {
+    findHolder();
+    if (!meshFilter || !meshFilter->mesh || !controller) {
+        engine::Log::error("MorfMesh " + name() + " can't start: no mesh or no operation controller");
+        return;
+    }
+    ownMesh();
+    const size_t count = mesh->vertices.size();
     opcon = controller;
     settings = controller->settings;
     groupCheckDistance = controller->groupCheckDistance;
@@ -182,6 +191,10 @@ bool MorfMesh::meshHoldsColors() const {
 
 void MorfMesh::markColorsWritten() {
     mesh->markChanged(engine::MeshColors);
+    noteColorsHeld();
+}
+
+void MorfMesh::noteColorsHeld() {
     colorsMesh_ = mesh;
     colorsVersion_ = mesh->version(engine::MeshColors);
 }
