@@ -79,6 +79,7 @@ std::optional<Options> parseOptions(int argc, char** argv, int& exitCode) {
     app.add_option("--player", o.player, "how the bot plays: perfect, careful or rough")
         ->check(CLI::IsMember({"perfect", "careful", "rough"}));
     app.add_option("--report", o.report, "JSON report at exit");
+    app.add_option("--render-log", o.renderLog, "a line a rendered frame: stage (0 other, 1 play, 2 settled), draw calls, bytes sent");
     app.add_option("--screenshot", screenshot, "PNG of the frame: FILE[@SECONDS]");
     app.add_option("--config", o.config, "SDK stand-in settings (JSON)");
     app.add_option("--dlc-server", o.dlcServer, "content-server base address");

@@ -17,6 +17,7 @@ struct Options {
     int autoplayFrom = 0, autoplayTo = 0;
     std::string player = "perfect";  // how the bot plays: perfect, careful or rough
     std::string report;
+    std::string renderLog;
     std::string screenshot;
     float screenshotAt = -1.0f;  // game seconds; negative: the last frame
     std::string config;

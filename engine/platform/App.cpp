@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <thread>
@@ -70,7 +71,8 @@ struct App::Impl {
     bool fingerDown = false;
     FrameCostRecorder costs;
     RenderCostRecorder renderCosts;
-    std::function<bool()> settledTest;
+    std::function<FrameStage()> stageTest;
+    std::FILE* renderLog = nullptr;
     Hooks<std::function<void(int, int)>> overlays;
     std::size_t overlayUploads = 0;  // what this frame's overlay passes sent to the GPU
     Hooks<std::function<void()>> frameStartHooks;
@@ -106,6 +108,10 @@ bool App::open() {
     if (mode == AppMode::Headless) Screen::set(s.options.width, s.options.height, Screen::dpi());
     // A virtual clock runs faster than real time, so a sound card could not keep pace: use the null device.
     AudioMixer::open(mode == AppMode::Window ? AudioOutput::Device : AudioOutput::Null);
+    if (!s.options.renderLog.empty() && !s.renderLog) {
+        s.renderLog = std::fopen(s.options.renderLog.c_str(), "w");
+        if (!s.renderLog) Log::error("The render log can't be written: " + s.options.renderLog);
+    }
     s.opened = true;
     s.quit = false;
     s.frames = 0;
@@ -195,6 +201,8 @@ void App::close() {
     s.context = nullptr;
     s.window = nullptr;
     if (s.opened) AudioMixer::close();
+    if (s.renderLog) std::fclose(s.renderLog);
+    s.renderLog = nullptr;
     if (s.sdlVideo) SDL_QuitSubSystem(SDL_INIT_VIDEO);
     s.sdlVideo = false;
     s.opened = false;
@@ -262,7 +270,7 @@ bool App::frame(World& world) {
     for (auto& [id, hook] : std::vector(s.frameStartHooks.list)) hook();
 
     // Asked before the tick: the frame in which the game settles still carries the work that got it there.
-    const bool settled = s.renderer && s.settledTest && s.settledTest();
+    const FrameStage stage = s.renderer && s.stageTest ? s.stageTest() : FrameStage::Other;
     const Clock::time_point workStart = Clock::now();
     world.tick(dt);
     if (s.renderer) {
@@ -275,7 +283,9 @@ bool App::frame(World& world) {
         for (auto& [id, pass] : std::vector(s.overlays.list)) pass(w, h);
         RenderStats stats = s.renderer->stats();
         stats.uploadedBytes += s.overlayUploads;
-        s.renderCosts.add(stats, settled);
+        s.renderCosts.add(stats, stage);
+        if (s.renderLog)
+            std::fprintf(s.renderLog, "%d %d %zu\n", static_cast<int>(stage), stats.drawCalls, stats.uploadedBytes);
     }
     s.costs.add(millisecondsSince(workStart));
     ++s.frames;
@@ -384,7 +394,7 @@ int App::addFrameStartHook(std::function<void()> hook) { return impl_->frameStar
 void App::removeFrameStartHook(int id) { impl_->frameStartHooks.remove(id); }
 int App::addCloseHook(std::function<void()> hook) { return impl_->closeHooks.add(std::move(hook)); }
 FrameCosts App::frameCosts() const { return impl_->costs.summary(); }
-void App::setSettledTest(std::function<bool()> test) { impl_->settledTest = std::move(test); }
+void App::setStageTest(std::function<FrameStage()> test) { impl_->stageTest = std::move(test); }
 
 RenderCosts App::renderCosts() const { return impl_->renderCosts.summary(); }
 int App::frames() const { return impl_->frames; }

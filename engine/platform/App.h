@@ -49,9 +49,9 @@ public:
     // Called every frame after the events are polled and before the world ticks (scripted input, bots).
     int addFrameStartHook(std::function<void()> hook);
     void removeFrameStartHook(int id);
-    // Asked at each rendered frame's start, before the world ticks: whether the frame counts as settled
-    // in renderCosts (the game says which; none without it).
-    void setSettledTest(std::function<bool()> test);
+    // Asked at each rendered frame's start, before the world ticks: what the frame is part of in
+    // renderCosts (the game says which; FrameStage::Other without it).
+    void setStageTest(std::function<FrameStage()> test);
     // Called by close() while the GL context is still current, to release GL objects (the UI's).
     int addCloseHook(std::function<void()> hook);
 

@@ -22,6 +22,7 @@ struct AppOptions {
     bool vsync = true;             // window mode, capped further by Screen::targetFrameRate
     bool gles = false;             // an OpenGL ES 3.0 context, as on phones, instead of GL 3.3 core
     int samples = 4;               // multisampling; 0 for none (about halves a software-rendered frame)
+    std::string renderLog;         // a line a rendered frame: its stage, draw calls, bytes sent; empty: none
 };
 
 }  // namespace engine
