@@ -180,8 +180,24 @@ void MorfMesh::CheckSecondaryCols() {
 
 void MorfMesh::writeColors() {
     if (!mesh) return;
-    mesh->colors = vcolors;
-    markColorsWritten();
+    if (mesh->colors.size() != vcolors.size()) {
+        mesh->colors = vcolors;
+        markColorsWritten();
+        return;
+    }
+    // Often most colours are as they were (a phase taking up the colours the last one left): only the
+    // runs that differ are marked, so only they travel.
+    std::vector<Color>& out = mesh->colors;
+    for (size_t i = 0; i < vcolors.size();) {
+        if (out[i] == vcolors[i]) {
+            ++i;
+            continue;
+        }
+        const size_t first = i;
+        for (; i < vcolors.size() && out[i] != vcolors[i]; ++i) out[i] = vcolors[i];
+        mesh->markChanged(engine::MeshColors, first, i - first);
+    }
+    noteColorsHeld();
 }
 
 bool MorfMesh::meshHoldsColors() const {
