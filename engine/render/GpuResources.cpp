@@ -348,17 +348,35 @@ unsigned GpuTexture::sync(const Texture& texture, RenderStats& stats) {
     glBindTexture(GL_TEXTURE_2D, g.id_);
     if (g.version_ != texture.version() || g.width_ != texture.width() || g.height_ != texture.height()) {
         glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-        if (g.width_ == texture.width() && g.height_ == texture.height())
+        const bool sameSize = g.width_ == texture.width() && g.height_ == texture.height();
+        std::size_t sent = texture.pixels().size() * sizeof(Rgba8);
+        std::vector<Texture::PixelRect> rects;
+        if (sameSize && texture.changedSince(g.version_, rects)) {
+            // Edits that said where they fell (a film being peeled) send those rectangles alone.
+            sent = 0;
+            glPixelStorei(GL_UNPACK_ROW_LENGTH, texture.width());
+            for (const Texture::PixelRect& r : rects) {
+                glPixelStorei(GL_UNPACK_SKIP_PIXELS, r.x);
+                glPixelStorei(GL_UNPACK_SKIP_ROWS, r.y);
+                glTexSubImage2D(GL_TEXTURE_2D, 0, r.x, r.y, r.width, r.height, GL_RGBA, GL_UNSIGNED_BYTE,
+                                texture.pixels().data());
+                sent += static_cast<std::size_t>(r.width) * static_cast<std::size_t>(r.height) * sizeof(Rgba8);
+            }
+            glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
+            glPixelStorei(GL_UNPACK_SKIP_PIXELS, 0);
+            glPixelStorei(GL_UNPACK_SKIP_ROWS, 0);
+        } else if (sameSize) {
             glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, texture.width(), texture.height(), GL_RGBA, GL_UNSIGNED_BYTE,
                             texture.pixels().data());
-        else
+        } else {
             glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, texture.width(), texture.height(), 0, GL_RGBA, GL_UNSIGNED_BYTE,
                          texture.pixels().data());
+        }
         g.width_ = texture.width();
         g.height_ = texture.height();
         g.version_ = texture.version();
         ++stats.textureUploads;
-        stats.uploadedBytes += texture.pixels().size() * sizeof(Rgba8);
+        stats.uploadedBytes += sent;
     }
     // No mipmaps: painted textures change often, and the default filter would leave them incomplete.
     if (fresh || g.linear_ != texture.linearFilter) {

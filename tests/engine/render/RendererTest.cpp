@@ -237,6 +237,30 @@ TEST_F(RendererTest, MarkedRangesSendOnlyTheirBlocksAndGrowingKeepsWhatWasSent) 
     EXPECT_EQ(renderer().stats().uploadedBytes, mesh->vertices.size() * sizeof(Vec3));
 }
 
+// A texture edit that says where it fell sends that rectangle alone, taken from its place in the image.
+TEST_F(RendererTest, ATextureRectangleEditSendsOnlyThatRectangle) {
+    World world;
+    addCamera(world, kBlack);
+    auto mesh = quad(1.0f, 5.0f);
+    mesh->uv = {{0, 0}, {0, 1}, {1, 1}, {1, 0}};
+    mesh->markChanged(MeshUVs);
+    auto mat = material("Unlit", Color(1.0f));
+    auto texture = std::make_shared<Texture>(16, 16, Color(1.0f));
+    texture->linearFilter = false;
+    mat->mainTexture = texture;
+    addRenderer(world, mesh, mat);
+    draw(world);
+
+    for (int y = 0; y < 16; ++y)
+        for (int x = 8; x < 16; ++x) texture->setPixel(x, y, kRed);
+    texture->applyRect({8, 0, 8, 16});
+    const auto image = draw(world);
+    EXPECT_EQ(renderer().stats().uploadedBytes, 8u * 16u * sizeof(Rgba8));
+    const bool leftRed = near(at(*image, kMid + 8, kMid), kRed), rightRed = near(at(*image, kMid - 8, kMid), kRed);
+    EXPECT_NE(leftRed, rightRed) << "one half red, from the rectangle's own pixels";
+    EXPECT_TRUE(near(at(*image, leftRed ? kMid - 8 : kMid + 8, kMid), Color(1.0f)));
+}
+
 // An edited waiting mesh keeps showing its last whole copy until the edited one is all there; edited
 // again on the way, it starts over and never shows the copy in between.
 TEST_F(RendererTest, AnEditedMeshThatMayWaitShowsItsOldCopyUntilTheNewOneArrives) {
