@@ -58,7 +58,7 @@ public:
     // For the renderer, which keeps the one GPU copy of this mesh. The changes of channel `index`
     // (0..4) since `version`, in blocks of kChangeBlock elements (bit b of word w: block 64 w + b), or
     // null when all of it may have changed; and the mark that the copy now holds the present version.
-    static constexpr std::size_t kChangeBlock = 64;
+    static constexpr std::size_t kChangeBlock = 32;
     const std::vector<std::uint64_t>* changedBlocks(int index, unsigned version) const;
     void changesTaken(int index) const;
     unsigned anyVersion() const { return totalVersion_; }

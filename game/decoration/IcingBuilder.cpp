@@ -209,9 +209,8 @@ void IcingBuilder::writeRing(size_t k, const IcingFibers& ring) {
 }
 
 // The tube's bounds are not kept (nothing reads a mesh's bounds).
-void IcingBuilder::markRings(size_t first, size_t end) {
-    fiberFrontMesh->markChanged(engine::MeshPositions | engine::MeshNormals | engine::MeshUVs, first * ARC_N,
-                                (end - first) * ARC_N);
+void IcingBuilder::markRings(size_t first, size_t end, unsigned channels) {
+    fiberFrontMesh->markChanged(channels, first * ARC_N, (end - first) * ARC_N);
 }
 
 void IcingBuilder::finishMesh(int ringCount) {
@@ -256,7 +255,7 @@ void IcingBuilder::UpdateFrontMesh(bool excludeEnds) {
             for (size_t k = 0; k < changedRings_.size(); ++k)
                 if (changedRings_[k]) {
                     writeRing(k, fibers[k]);
-                    markRings(k, k + 1);
+                    markRings(k, k + 1, engine::MeshPositions | engine::MeshNormals);  // smoothing keeps the uvs
                 }
         } else {
             for (size_t k = 0; k < count; ++k) writeRing(k, fibers[k]);

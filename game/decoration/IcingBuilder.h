@@ -82,7 +82,9 @@ private:
     const IcingFibers& visualRing(size_t k) const;
     void GenerateFarEnds(bool startCap = true);
     void writeRing(size_t k, const IcingFibers& ring);
-    void markRings(size_t first, size_t end);  // rings [first, end) of the mesh were rewritten
+    // Rings [first, end) of the mesh were rewritten.
+    void markRings(size_t first, size_t end,
+                   unsigned channels = engine::MeshPositions | engine::MeshNormals | engine::MeshUVs);
     void finishMesh(int ringCount);
     size_t builtQuads_ = 0;  // ring gaps whose triangles the mesh holds
     std::vector<std::uint8_t> changedRings_;  // rings edited in place since the last update

@@ -203,7 +203,7 @@ TEST_F(RendererTest, AMeshThatMayWaitArrivesInSlicesWithinTheBudgetAndShowsOnlyW
 TEST_F(RendererTest, MarkedRangesSendOnlyTheirBlocksAndGrowingKeepsWhatWasSent) {
     World world;
     addCamera(world, kBlack);
-    auto mesh = heavyQuad(1.0f, 5.0f, 1020);  // 16 whole blocks
+    auto mesh = heavyQuad(1.0f, 5.0f, 1020);  // 1024 vertices: whole blocks
     mesh->uploadMayWait = false;
     addRenderer(world, mesh, material("Unlit", kGreen));
     draw(world);
