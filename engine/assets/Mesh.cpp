@@ -35,6 +35,7 @@ const std::vector<std::uint64_t>* Mesh::changedBlocks(int index, unsigned versio
 
 void Mesh::changesTaken(int index) const {
     ChangedBlocks& c = changed_[index];
+    if (!c.whole && c.since == versions_[index]) return;  // nothing marked since: the blocks are clear
     c.since = versions_[index];
     c.whole = false;
     std::fill(c.bits.begin(), c.bits.end(), 0);

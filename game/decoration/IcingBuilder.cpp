@@ -246,7 +246,7 @@ void IcingBuilder::UpdateFrontMesh(bool excludeEnds) {
     if (excludeEnds) {
         const size_t n = count * ARC_N;
         // Smoothing edits a few rings in place; anything else writes them all.
-        const bool inPlace = ringsOnlyWritten_ == &m && m.vertices.size() == n && ringsChanged_ &&
+        const bool inPlace = ringsOnlyWritten_.lock() == fiberFrontMesh && m.vertices.size() == n && ringsChanged_ &&
                              changedRings_.size() <= count;
         m.vertices.resize(n);
         m.normals.resize(n);
@@ -263,12 +263,12 @@ void IcingBuilder::UpdateFrontMesh(bool excludeEnds) {
         }
         finishMesh(static_cast<int>(count));
         pipedRingsWritten_ = 0;
-        ringsOnlyWritten_ = &m;
+        ringsOnlyWritten_ = fiberFrontMesh;
         std::fill(changedRings_.begin(), changedRings_.end(), 0);
         ringsChanged_ = false;
         return;
     }
-    ringsOnlyWritten_ = nullptr;
+    ringsOnlyWritten_.reset();
     // Piping changes only the last fixed ring, the tip and the end cap; the rings before them (the
     // first two among them, so the start cap too) are as the last step left them, unless the strand
     // was rebuilt some other way since.

@@ -89,6 +89,6 @@ private:
     size_t builtQuads_ = 0;  // ring gaps whose triangles the mesh holds
     std::vector<std::uint8_t> changedRings_;  // rings edited in place since the last update
     bool ringsChanged_ = false;
-    const engine::Mesh* ringsOnlyWritten_ = nullptr;  // the mesh last written as the rings without caps
+    std::weak_ptr<engine::Mesh> ringsOnlyWritten_;  // the mesh last written as the rings without caps
     size_t pipedRingsWritten_ = 0;  // rings of the strand when the last piping step wrote the mesh
 };
