@@ -210,12 +210,22 @@ void OperationController::FlattenOp2(const engine::Transform& frame, const engin
     const float reach = r_max * rayRM;
     for (const engine::Ref<OldIceMesh>& ice : flattening->meshList) {
         if (!ice || !ice->m) continue;
-        for (Vec3& v : ice->vertices) {
+        engine::Mesh& mesh = *ice->m;
+        // Only the vertices pressed down travel to the GPU; a mesh out of step takes them all.
+        const bool inStep = mesh.vertices.size() == ice->vertices.size();
+        for (size_t i = 0; i < ice->vertices.size(); ++i) {
+            Vec3& v = ice->vertices[i];
             const Vec3 d = v - O;
-            if (std::abs(glm::dot(D, d)) < maxHalfHeight && sqrDistanceFromAxis(D, d) < reach) v -= k * n;
+            if (!(std::abs(glm::dot(D, d)) < maxHalfHeight && sqrDistanceFromAxis(D, d) < reach)) continue;
+            v -= k * n;
+            if (!inStep) continue;
+            mesh.vertices[i] = v;
+            mesh.markChanged(engine::MeshPositions, i, 1);
         }
-        ice->m->vertices = ice->vertices;
-        ice->m->markChanged(engine::MeshPositions);
+        if (!inStep) {
+            mesh.vertices = ice->vertices;
+            mesh.markChanged(engine::MeshPositions);
+        }
     }
 }
 
