@@ -215,6 +215,16 @@ void MorfMesh::noteColorsHeld() {
     colorsVersion_ = mesh->version(engine::MeshColors);
 }
 
+void MorfMesh::writeVertex(size_t v) {
+    if (!mesh || mesh->vertices.size() != vertices.size() || mesh->normals.size() != normals.size()) {
+        writeShape();
+        return;
+    }
+    mesh->vertices[v] = vertices[v];
+    mesh->normals[v] = normals[v];
+    mesh->markChanged(engine::MeshPositions | engine::MeshNormals, v, 1);
+}
+
 void MorfMesh::writeShape() {
     if (!mesh) return;
     mesh->vertices = vertices;

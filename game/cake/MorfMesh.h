@@ -77,6 +77,8 @@ public:
     // A primary-mesh vertex the paint reached: counts fresh paint and widens the band edges along the stroke.
     void notePrimaryPaint(int i, float before, const engine::Vec3& travelVec, const engine::Vec3& travelOrigin);
     void writeShape();
+    // Vertex v of the shape into the mesh, alone when the mesh is in step (all of it otherwise).
+    void writeVertex(size_t v);
 
 private:
     void findHolder();
