@@ -37,11 +37,13 @@ StrandBatch* StrandBatch::of(PhaseController& phase) {
 }
 
 void StrandBatch::sync() {
+    // Strands taken (or moved) this frame join next frame.
+    const size_t held = slots_.size();
+    for (size_t i = 0; i < held; ++i) update(i);
     PhaseController* phase = phase_.get();
     if (phase && phase->oldIcings() == list_)
         for (; taken_ < list_->size(); ++taken_)
             if (IcingBuilder* strand = (*list_)[taken_].get()) take(*strand);
-    for (size_t i = 0; i < slots_.size(); ++i) update(i);
 }
 
 void StrandBatch::take(IcingBuilder& strand) {
@@ -53,7 +55,6 @@ void StrandBatch::take(IcingBuilder& strand) {
     const Mat4 toGroup =
         glm::inverse(groups_[g].renderer->transform()->localToWorldMatrix()) * r->transform()->localToWorldMatrix();
     add(*r, toGroup, g);
-    r->setEnabled(false);
 }
 
 // A group of the strand's parent, colour and layer with room for it, or a new one.
@@ -91,14 +92,10 @@ void StrandBatch::add(engine::MeshRenderer& strand, const Mat4& toGroup, size_t 
     slot.firstVertex = into.vertices.size();
     slot.vertexRoom = source.vertices.size();
     slot.vertexCount = source.vertices.size();
-    slot.firstIndex = into.indices.size();
-    slot.indexRoom = static_cast<size_t>(source.triangleCount()) * 3;
     into.vertices.resize(slot.firstVertex + slot.vertexRoom);
     into.normals.resize(into.vertices.size());
     into.uv.resize(into.vertices.size());
-    into.indices.resize(slot.firstIndex + slot.indexRoom);
     copyVertices(slot, 0, slot.vertexCount);
-    writeIndices(slot);
     for (int i = 0; i < 5; ++i) {
         slot.versions[i] = source.version(static_cast<engine::MeshChannel>(1u << i));
         source.changesTaken(i);
@@ -107,9 +104,42 @@ void StrandBatch::add(engine::MeshRenderer& strand, const Mat4& toGroup, size_t 
     slots_.push_back(slot);
 }
 
-void StrandBatch::update(size_t index) {
+// The strand's triangles follow its vertices, and the merged mesh draws it from this frame on. False
+// when it outgrew its room on the way and starts over.
+bool StrandBatch::join(size_t index) {
     Slot& slot = slots_[index];
-    if (slot.retired) return;
+    if (slot.source->vertices.size() > slot.vertexRoom) {
+        moveToEnd(index);
+        return false;
+    }
+    Mesh& into = *groups_[slot.group].mesh;
+    slot.firstIndex = into.indices.size();
+    slot.indexRoom = static_cast<size_t>(slot.source->triangleCount()) * 3;
+    into.indices.resize(slot.firstIndex + slot.indexRoom);
+    writeIndices(slot);
+    slot.joined = true;
+    slot.anyVersion = 0;  // edits since the vertices went in are taken as any others
+    if (engine::MeshRenderer* strand = slot.strand.get()) strand->setEnabled(false);
+    return true;
+}
+
+// A strand grown past its room moves to the end of its group, drawing itself until it joins there.
+void StrandBatch::moveToEnd(size_t index) {
+    Slot& slot = slots_[index];
+    slot.retired = true;
+    slot.shown = false;
+    if (slot.joined) writeIndices(slot);
+    engine::MeshRenderer* strand = slot.strand.get();
+    if (!strand || !strand->mesh) return;
+    strand->setEnabled(true);
+    const Mat4 toGroup = slot.toGroup;
+    const size_t group = slot.group;
+    add(*strand, toGroup, group);  // moves slots_
+}
+
+void StrandBatch::update(size_t index) {
+    if (slots_[index].retired || (!slots_[index].joined && !join(index))) return;
+    Slot& slot = slots_[index];
     const engine::MeshRenderer* strand = slot.strand.get();
     const bool shown = strand && strand->mesh && strand->gameObject()->activeInHierarchy();
     if (!shown) {
@@ -123,13 +153,7 @@ void StrandBatch::update(size_t index) {
     const bool same = strand->mesh == slot.source;
     if (same && slot.shown && source.anyVersion() == slot.anyVersion) return;
     if (source.vertices.size() > slot.vertexRoom || source.indices.size() > slot.indexRoom) {
-        // Grown past its room: the strand moves to the end of its group.
-        slot.retired = true;
-        slot.shown = false;
-        writeIndices(slot);
-        const Mat4 toGroup = slot.toGroup;
-        const size_t group = slot.group;
-        add(*slot.strand, toGroup, group);
+        moveToEnd(index);
         return;
     }
     const bool wasShown = slot.shown;

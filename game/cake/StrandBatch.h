@@ -12,8 +12,9 @@ class IcingBuilder;
 class PhaseController;
 using IcingList = std::vector<std::unique_ptr<IcingBuilder>>;
 
-// Finished strands are drawn as one mesh per colour instead of one draw call each. A strand joins its
-// colour's mesh in the frame it is handed to its phase (the one being piped stays apart), and whatever
+// Finished strands are drawn as one mesh per colour instead of one draw call each. A strand handed to
+// its phase (the one being piped stays apart) sends its vertices into its colour's mesh, and in the next
+// frame its triangles, when the merged mesh takes over its drawing: no frame sends all of it. Whatever
 // changes in its own mesh afterwards (smoothing moves its rings, drops its caps) is copied into its part
 // of the merged mesh, so it keeps deforming. The strands keep their objects and meshes; their renderers
 // are disabled while the merged mesh draws them.
@@ -44,6 +45,7 @@ private:
         size_t vertexCount = 0;  // the strand's, when last copied
         unsigned versions[5] = {};
         unsigned anyVersion = 0;
+        bool joined = false;  // its triangles are in, its own renderer is off
         bool shown = true;
         bool retired = false;  // its room left, empty; a larger copy lives further on
     };
@@ -57,6 +59,8 @@ private:
     void take(IcingBuilder& strand);
     void add(engine::MeshRenderer& strand, const engine::Mat4& toGroup, size_t group);
     size_t groupFor(engine::MeshRenderer& strand, engine::Transform* parent);
+    bool join(size_t slot);
+    void moveToEnd(size_t slot);
     void update(size_t slot);
     void copyVertices(const Slot& slot, size_t first, size_t count);
     void writeIndices(const Slot& slot);

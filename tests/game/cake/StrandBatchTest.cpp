@@ -89,12 +89,14 @@ struct StrandBatchDrawTest : frosting_test::GlTest {
 
 }  // namespace
 
-// A strand joins its colour's mesh in the frame it ends, where it drew; hidden, it leaves no triangle;
-// grown past its room (caps or rings added), it moves and shows whole.
+// An ended strand joins its colour's mesh over two frames (vertices, then triangles), where it drew;
+// hidden, it leaves no triangle; grown past its room, it draws itself until it has joined again.
 TEST_F(StrandBatchTest, EndedStrandsJoinTheirColoursMeshAndFollowWhatBecomesOfThem) {
     auto cream = std::make_shared<engine::Material>(), berry = std::make_shared<engine::Material>();
     for (int i = 0; i < 3; ++i) {
         phase->strands.push_back(endedStrand(4 + i, layer->transform(), 0.1f * i, i == 1 ? berry : cream));
+        tick();
+        EXPECT_TRUE(rendererOf(*phase->strands[i])->enabled()) << "strand " << i << " drawn by itself while its vertices go up";
         tick();
         EXPECT_FALSE(rendererOf(*phase->strands[i])->enabled()) << "strand " << i << " drawn by its colour's mesh";
     }
@@ -121,6 +123,10 @@ TEST_F(StrandBatchTest, EndedStrandsJoinTheirColoursMeshAndFollowWhatBecomesOfTh
     first.AddFiber(hitAt(Vec3(0.2f, 0, 0)), kWidth, Vec2(0, 1), Vec2(0, 0));
     first.UpdateFrontMesh(false);
     tick();
+    EXPECT_TRUE(rendererOf(first)->enabled());
+    EXPECT_EQ(drawnTriangles(creamMesh), third.fiberFrontMesh->triangleCount());
+    tick();
+    EXPECT_FALSE(rendererOf(first)->enabled());
     EXPECT_EQ(drawnTriangles(creamMesh), first.fiberFrontMesh->triangleCount() + third.fiberFrontMesh->triangleCount());
     EXPECT_TRUE(creamMesh.valid());
     const Vec3 tip = merged[0]->transform()->localToWorldMatrix() * engine::Vec4(creamMesh.vertices.back(), 1);
@@ -167,9 +173,10 @@ TEST_F(StrandBatchDrawTest, BatchedStrandsShowWhatTheyShowedApartAndKeepDeformin
         world.tick(1.0f / 60.0f);
         const auto image = draw(world);
         SCOPED_TRACE(i);
-        EXPECT_EQ(renderer().stats().drawCalls, 5 - i + std::min(i + 1, 2));
+        EXPECT_EQ(renderer().stats().drawCalls, 6 - i + std::min(i, 2)) << "the newest strand still by itself";
         EXPECT_LE(differing(*image, *before), 3);
     }
+    world.tick(1.0f / 60.0f);
 
     // Smoothing presses the middle of a strand down and rewrites it without its caps.
     IcingBuilder& pressed = *phase->strands[2];
