@@ -13,6 +13,7 @@
 #include "game/cake/MorfMesh.h"
 #include "game/cake/PhaseReferenceHolder.h"
 #include "game/cake/RotationSpeedManager.h"
+#include "game/cake/StrandBatch.h"
 
 PhaseController::PhaseController() = default;
 PhaseController::~PhaseController() = default;
@@ -72,4 +73,5 @@ void PhaseController::update() {
     if (!strands) return;
     for (const std::unique_ptr<IcingBuilder>& s : *strands)
         if (s && s->needsVisualUpdate) s->UpdateFiberMesh(true);
+    if (!strandBatch_ && !strands->empty()) strandBatch_ = StrandBatch::of(*this);
 }

@@ -19,6 +19,7 @@ class MeshCollider;
 class IcingBuilder;
 class MeshRefKeep;
 class MorfMesh;
+class StrandBatch;
 
 // Finished strands of a cream phase, in the order they were ejected; the list owns them.
 using IcingList = std::vector<std::unique_ptr<IcingBuilder>>;
@@ -63,4 +64,7 @@ protected:
     void update() override;
     // The camera blend fraction the phase starts with.
     virtual float startCamFraction() const { return phaseCamDefaultPos; }
+
+private:
+    engine::Ref<StrandBatch> strandBatch_;  // draws the finished strands, once there are some
 };

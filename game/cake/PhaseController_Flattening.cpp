@@ -13,7 +13,6 @@
 #include "game/cake/MiniCamController.h"
 #include "game/cake/MorfMesh.h"
 #include "game/cake/PhaseManager.h"
-#include "game/cake/StrandBatch.h"
 
 using engine::Color;
 
@@ -100,6 +99,5 @@ void PhaseController_Flattening::OnPhaseEnd() {
     // The phase counts as smooth a little before every vertex is: the rest follows by itself.
     for (const engine::Ref<MorfMesh>& m : morfMeshes)
         if (m) m->SettleSmoothing(SETTLE_SECONDS);
-    if (IcingList* strands = oldIcings()) StrandBatch::merge(*strands);
     if (phaseCollider) phaseCollider->gameObject()->setLayer(engine::Layers::nameToLayer(PhaseManager::PAINT_LAYER2_NAME));
 }

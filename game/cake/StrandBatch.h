@@ -5,43 +5,69 @@
 #include "engine/assets/Mesh.h"
 #include "engine/core/Component.h"
 #include "engine/core/Ref.h"
+#include "engine/math/Math.h"
 #include "engine/render/MeshRenderer.h"
 
 class IcingBuilder;
+class PhaseController;
+using IcingList = std::vector<std::unique_ptr<IcingBuilder>>;
 
-// Once a layer's smoothing is over its strands no longer change: from then on they are drawn as one
-// mesh per colour instead of one draw call per strand. A few strands a frame are copied into the merged
-// meshes, so that no frame pays for all of them; once all are in, the merged meshes travel to the GPU
-// over the next frames while the strands keep drawing, and each takes over from its strands in the
-// frame it is first drawn. The strands keep their objects (and disabled renderers).
+// Finished strands are drawn as one mesh per colour instead of one draw call each. A strand handed to
+// its phase (the one being piped stays apart) sends its vertices into its colour's mesh, and in the next
+// frame its triangles, when the merged mesh takes over its drawing: no frame sends all of it. Whatever
+// changes in its own mesh afterwards (smoothing moves its rings, drops its caps) is copied into its part
+// of the merged mesh, so it keeps deforming. The strands keep their objects and meshes; their renderers
+// are disabled while the merged mesh draws them.
 class StrandBatch : public engine::Component {
 public:
-    static constexpr int STRANDS_PER_FRAME = 16;
+    // A merged mesh takes strands up to this many vertices, so that an edit re-reads a bounded mesh.
+    static constexpr std::size_t MAX_VERTICES = 1u << 16;
 
     const char* typeName() const override { return "StrandBatch"; }
 
-    // Starts merging the drawn strands of the list, each group on an object under the strands' parent.
-    static void merge(const std::vector<std::unique_ptr<IcingBuilder>>& strands);
+    // The batch of `phase`'s strands, made (under the first strand's parent) when it has none.
+    static StrandBatch* of(PhaseController& phase);
 
-    bool done() const { return next_ >= pending_.size() && groups_.empty(); }
+    // Takes the strands handed over since the last frame and copies the edits of those it holds.
+    void sync();
 
 protected:
-    void update() override;
+    void lateUpdate() override { sync(); }
 
 private:
+    // A strand's share of a merged mesh: room for the vertices and index entries it joined with.
+    struct Slot {
+        engine::Ref<engine::MeshRenderer> strand;
+        std::shared_ptr<const engine::Mesh> source;  // what the strand drew when last copied
+        engine::Mat4 toGroup{1.0f};
+        size_t group = 0;
+        size_t firstVertex = 0, vertexRoom = 0, firstIndex = 0, indexRoom = 0;
+        size_t vertexCount = 0;  // the strand's, when last copied
+        unsigned versions[5] = {};
+        unsigned anyVersion = 0;
+        bool joined = false;  // its triangles are in, its own renderer is off
+        bool shown = true;
+        bool retired = false;  // its room left, empty; a larger copy lives further on
+    };
     struct Group {
+        engine::Transform* parent = nullptr;
         std::shared_ptr<engine::Material> material;
         int layer = 0;
-        bool castShadows = false, receiveShadows = false;
-        int sortingOrder = 0;
+        engine::Ref<engine::MeshRenderer> renderer;
         std::shared_ptr<engine::Mesh> mesh;
-        std::vector<engine::Ref<engine::MeshRenderer>> strands;  // drawn by themselves until the mesh arrives
     };
-    void add(engine::MeshRenderer& strand);
-    void showGroups();
-    void swapInWhatArrived();
+    void take(IcingBuilder& strand);
+    void add(engine::MeshRenderer& strand, const engine::Mat4& toGroup, size_t group);
+    size_t groupFor(engine::MeshRenderer& strand, engine::Transform* parent);
+    bool join(size_t slot);
+    void moveToEnd(size_t slot);
+    void update(size_t slot);
+    void copyVertices(const Slot& slot, size_t first, size_t count);
+    void writeIndices(const Slot& slot);
 
-    std::vector<engine::Ref<engine::MeshRenderer>> pending_;
-    size_t next_ = 0;  // into pending_
-    std::vector<Group> groups_;  // being filled, then waiting for their meshes to arrive
+    engine::Ref<PhaseController> phase_;
+    const IcingList* list_ = nullptr;
+    size_t taken_ = 0;  // strands of the list looked at
+    std::vector<Slot> slots_;
+    std::vector<Group> groups_;
 };

@@ -10,7 +10,6 @@
 #include "engine/render/GlScene.h"
 #include "engine/render/MeshRenderer.h"
 #include "game/cake/IcingBuilder.h"
-#include "game/cake/StrandBatch.h"
 
 using engine::Color;
 using engine::Mat4;
@@ -54,10 +53,6 @@ struct IcingBuilderTest : ::testing::Test {
     engine::World world;
 };
 
-// Drawn for real: the merged meshes need several frames to reach the GPU.
-struct StrandBatchDrawTest : frosting_test::GlTest {
-    engine::World world;
-};
 
 }  // namespace
 
@@ -206,88 +201,4 @@ TEST_F(IcingBuilderTest, StrandObjectsGoWithTheStrand) {
     }
     world.tick(0.0f);
     EXPECT_FALSE(peel) << "a strand dropped by its owner takes its objects along";
-}
-
-// Finished strands move into one mesh per colour under their parent, where they drew before.
-TEST_F(IcingBuilderTest, FinishedStrandsMergeIntoOneMeshPerMaterial) {
-    engine::GameObject* layer = world.createObject("layer");
-    layer->transform()->setPosition(Vec3(0, 2, 0));
-    auto cream = std::make_shared<engine::Material>(), berry = std::make_shared<engine::Material>();
-    std::vector<std::unique_ptr<IcingBuilder>> strands;
-    std::vector<Vec3> drawnAt;  // the first vertex of each strand, in world space
-    for (int i = 0; i < 3; ++i) {
-        auto b = strand(4 + i);
-        b->UpdateFrontMesh(false);
-        b->root->setParent(layer->transform(), true);
-        b->root->setLocalPosition(Vec3(0.5f * i, 0, 0));
-        b->root->setLocalRotation(glm::angleAxis(0.7f * i, Vec3(0, 1, 0)));
-        auto* r = b->front->getComponent<engine::MeshRenderer>();
-        r->setSharedMaterial(i == 1 ? berry : cream);
-        drawnAt.push_back(b->front->transform()->localToWorldMatrix() * engine::Vec4(b->fiberFrontMesh->vertices[0], 1));
-        strands.push_back(std::move(b));
-    }
-    StrandBatch::merge(strands);
-    engine::GameObject* batch = layer->transform()->children().back()->gameObject();
-    ASSERT_TRUE(batch->getComponent<StrandBatch>());
-    EXPECT_TRUE(strands[0]->front->getComponent<engine::MeshRenderer>()->enabled()) << "drawn by itself until merged";
-    world.tick(1.0f / 60.0f);  // up to STRANDS_PER_FRAME strands a frame
-
-    std::vector<engine::MeshRenderer*> merged;
-    for (engine::Transform* child : batch->transform()->children())
-        if (child->gameObject()->name() == "Strands") merged.push_back(child->gameObject()->getComponent<engine::MeshRenderer>());
-    ASSERT_EQ(merged.size(), 2u);
-    EXPECT_EQ(merged[0]->sharedMaterial, cream);
-    EXPECT_EQ(merged[1]->sharedMaterial, berry);
-    const size_t creamVertices = strands[0]->fiberFrontMesh->vertexCount() + strands[2]->fiberFrontMesh->vertexCount();
-    ASSERT_EQ(merged[0]->mesh->vertexCount(), creamVertices);
-    EXPECT_EQ(merged[0]->mesh->indices.size(),
-              strands[0]->fiberFrontMesh->indices.size() + strands[2]->fiberFrontMesh->indices.size());
-    EXPECT_TRUE(merged[0]->mesh->valid());
-    const Mat4 toWorld = merged[0]->transform()->localToWorldMatrix();
-    const Vec3 third = toWorld * engine::Vec4(merged[0]->mesh->vertices[strands[0]->fiberFrontMesh->vertexCount()], 1);
-    EXPECT_NEAR(glm::distance(third, drawnAt[2]), 0.0f, 1e-5f) << "the third strand where it was drawn";
-    for (const auto& s : strands) EXPECT_FALSE(s->front->getComponent<engine::MeshRenderer>()->enabled());
-}
-
-// Until a merged mesh is all on the GPU its strands draw themselves; then it takes over in one frame.
-// No frame shows a strand less, or twice.
-TEST_F(StrandBatchDrawTest, MergedStrandsTakeOverWithoutAFrameShowingLessOrMore) {
-    using frosting_test::material;
-    frosting_test::addCamera(world, Color(0, 0, 0, 1));
-    engine::GameObject* layer = world.createObject("layer");
-    layer->transform()->setPosition(Vec3(-0.4f, 0.0f, 0.9f));
-    const auto cream = material("Unlit", Color(1, 1, 1, 1)), berry = material("Unlit", Color(1, 0, 0.5f, 1));
-    std::vector<std::unique_ptr<IcingBuilder>> strands;
-    for (int i = 0; i < 6; ++i) {
-        auto b = pipedStrand(30);
-        b->UpdateFrontMesh(false);
-        b->root->setParent(layer->transform(), true);
-        b->root->setLocalPosition(Vec3(0, 0.07f * i - 0.2f, 0));
-        b->front->getComponent<engine::MeshRenderer>()->setSharedMaterial(i % 2 ? berry : cream);
-        strands.push_back(std::move(b));
-    }
-    const auto before = draw(world);
-    ASSERT_EQ(renderer().stats().drawCalls, 6);
-
-    StrandBatch::merge(strands);
-    int swappedAt = -1;
-    for (int frame = 0; frame < 30 && swappedAt < 0; ++frame) {
-        world.tick(1.0f / 60.0f);
-        const auto image = draw(world);
-        SCOPED_TRACE(frame);
-        const int draws = renderer().stats().drawCalls;
-        // Six strands, three of each colour; one colour's merged mesh may arrive before the other's.
-        ASSERT_TRUE(draws == 6 || draws == 4 || draws == 2) << draws << " draw calls";
-        if (draws == 2) swappedAt = frame;
-        int changed = 0;
-        for (size_t p = 0; p < image->pixels().size(); ++p) {
-            const engine::Rgba8 a = image->pixels()[p], b = before->pixels()[p];
-            changed += std::abs(a.r - b.r) + std::abs(a.g - b.g) + std::abs(a.b - b.b) > 24 ? 1 : 0;
-        }
-        EXPECT_LE(changed, 3) << "pixels that differ from the strands drawn one by one";
-        EXPECT_LE(renderer().stats().uploadedBytes, engine::Renderer::kUploadBudgetBytes);
-    }
-    EXPECT_GT(swappedAt, 2) << "the merged meshes took frames to arrive";
-    for (const auto& s : strands) EXPECT_FALSE(s->front->getComponent<engine::MeshRenderer>()->enabled());
-    EXPECT_TRUE(world.findObjectOfType<StrandBatch>()->done());
 }
