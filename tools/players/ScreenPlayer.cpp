@@ -41,6 +41,7 @@ ScreenPlayer::Style ScreenPlayer::Style::careful() {
     s.tapSpread = 0.04f;
     s.leastHold = 4.0f;
     s.enoughMatch = 0.94f;
+    s.smoothSpeed = 170.0f;
     return s;
 }
 
@@ -56,6 +57,7 @@ ScreenPlayer::Style ScreenPlayer::Style::casual() {
     s.tapSpread = 0.07f;
     s.leastHold = 3.0f;
     s.enoughMatch = 0.72f;
+    s.smoothSpeed = 200.0f;
     return s;
 }
 
@@ -71,6 +73,7 @@ ScreenPlayer::Style ScreenPlayer::Style::rough() {
     s.tapSpread = 0.12f;
     s.leastHold = 2.0f;
     s.enoughMatch = 0.48f;
+    s.smoothSpeed = 240.0f;
     return s;
 }
 
@@ -105,6 +108,11 @@ bool ScreenPlayer::dismissWindows(const Look& look) {
             tap(*close, look.time);
             return true;
         }
+    // The promotion card's shade hides it at any touch: beside the card, near the screen's top.
+    if (const UiElement* shade = look.find("CrossPromoShade")) {
+        hand_.tap(Vec2(shade->rect.center().x, shade->rect.y + shade->rect.height * 0.9f), look.time);
+        return true;
+    }
     const UiElement* next = look.tappable("NextLevelButton");
     if (!next) next = look.tappable("SuccessNext");
     if (!next) return false;
@@ -355,16 +363,15 @@ void ScreenPlayer::pipe(const Look& look) {
     previousClasses_.clear();
 }
 
-// Holds the spatula on the cake a ring at a time, for as long as the bar keeps rising there, and goes
-// round the rings again until the bar is full enough or a whole round gave nothing.
+// Draws the spatula up the cake's middle and back down while the turntable turns, each stroke a little
+// to one side of the last and the finger lifted between them, until the bar is full enough or a dozen
+// strokes gave next to nothing.
 void ScreenPlayer::smooth(const Look& look) {
     const float fill = sight::progressFill(look);
     const UiElement* next = look.tappable("ContinueButton");
+    const bool done = next && fill >= style_.smoothEnough;
     if (holding_ && hand_.busy()) {
-        holdWrong_.push_back(static_cast<int>(fill * 1000.0f));
-        const size_t k = holdWrong_.size();
-        const bool gaining = k < 9 || holdWrong_[k - 1] > holdWrong_[k - 9] + 3;
-        if (!gaining || look.time - holdSince_ > 10.0f || (next && fill >= style_.smoothEnough)) hand_.cancel();
+        if (done) hand_.cancel();
         return;
     }
     if (hand_.busy()) return;
@@ -372,30 +379,31 @@ void ScreenPlayer::smooth(const Look& look) {
         holding_ = false;
         ++smoothRow_;
     }
-    if (next && fill >= style_.smoothEnough) return tap(*next, look.time);
-    const sight::Drum drum = sight::drumOf(sight::cake(look, sight::findPreview(look.frame), 6));
-    if (!drum.valid()) return;
-    // The spatula is wide: its rings are a few strands apart.
-    const int topRings = std::max(2, static_cast<int>(drum.a / (style_.ringGap * 3.0f)));
-    const int sideRings = std::max(1, static_cast<int>(drum.side / (style_.ringGap * 3.0f)));
-    const int rings = topRings + sideRings;
-    if (smoothRow_ > 0 && smoothRow_ % rings == 0) {
-        // A whole round: when it gave next to nothing, what is left will not come.
+    if (done) return tap(*next, look.time);
+    constexpr int kRound = 12;
+    if (smoothRow_ > 0 && smoothRow_ % kRound == 0) {
         if (smoothFillBefore_ >= 0.0f && fill < smoothFillBefore_ + 0.01f && next) return tap(*next, look.time);
         smoothFillBefore_ = fill;
     }
     if (smoothFillBefore_ < 0.0f) smoothFillBefore_ = fill;
-    const int ring = rings - 1 - smoothRow_ % rings;
-    std::normal_distribution<float> off(0.0f, style_.ringGap * 0.3f);
-    const Vec2 at = ringFinger(drum, topRings, sideRings, ring, toolLift(look)) + Vec2(off(random_), off(random_));
-    if (at.y < sight::playArea(look).y || look.onControl(at, 8.0f)) {
+    const sight::Drum drum = sight::drumOf(sight::cake(look, sight::findPreview(look.frame), 6));
+    if (!drum.valid()) return;
+    constexpr float kSideways[] = {0.0f, 0.12f, -0.12f, 0.25f, -0.25f};
+    std::normal_distribution<float> off(0.0f, 0.03f);
+    const float u = std::clamp(kSideways[smoothRow_ % 5] + off(random_), -0.6f, 0.6f);
+    const Vec2 lift(0.0f, toolLift(look));
+    // From the side's foot to near the top's far rim, the tool an eighth of the screen above the finger;
+    // the finger stays clear of the controls below the cake.
+    Vec2 low = drum.point({false, u, 0.96f}) - lift;
+    const Vec2 high = drum.point({true, u, 0.9f * std::sqrt(1.0f - u * u)}) - lift;
+    low.y = std::min(std::max(low.y, sight::playArea(look).y + 10.0f), high.y);
+    if (look.onControl(low, 8.0f) || look.onControl(high, 8.0f)) {
         ++smoothRow_;
         return;
     }
-    hand_.press(at, 30.0f, look.time);
+    hand_.stroke({low, high, low}, look.time, 0.0f, style_.smoothSpeed * look.frame.height / 960.0f);
     holding_ = true;
     holdSince_ = look.time;
-    holdWrong_.clear();
 }
 
 // Watches the swinging layer cross the middle of the cake and taps in the rhythm of the swing.
