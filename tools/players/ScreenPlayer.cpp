@@ -27,6 +27,21 @@ Vec2 ringFinger(const sight::Drum& drum, int topRings, int sideRings, int ring, 
     return drum.point({top, 0.0f, top ? -along : along}) - Vec2(0.0f, lift);
 }
 
+// Where a place of the cake shows in the design. A tier's top hidden under the tier on it is taken to
+// be as its visible rim at the same angle, as a person guesses.
+Vec2 designPoint(const sight::Drum& tier, const std::optional<sight::Drum>& above, sight::Drum::Place at) {
+    const Vec2 q = tier.point(at);
+    if (!above || !at.top || !above->place(q)) return q;
+    // Straight out from the middle; from the middle itself towards the near rim, which is in front.
+    const float r = std::hypot(at.u, at.v);
+    const float du = r > 0.05f ? at.u / r : 0.0f, dv = r > 0.05f ? at.v / r : -1.0f;
+    for (float out = std::max(r, 0.05f); out <= 0.98f; out += 0.05f) {
+        const Vec2 p = tier.point({true, du * out, dv * out});
+        if (!above->place(p)) return p;
+    }
+    return tier.point({true, du * 0.98f, dv * 0.98f});
+}
+
 }  // namespace
 
 ScreenPlayer::Style ScreenPlayer::Style::careful() {
@@ -232,11 +247,19 @@ void ScreenPlayer::pipe(const Look& look) {
     }
     const sight::Shape cake = sight::cake(look, preview, 4);
     const sight::Shape design = sight::previewCake(look, *preview);
-    const sight::Drum drum = sight::drumOf(cake), target = sight::drumOf(design);
+    // The tier on top of the turntable is the one being iced; the design view shows every tier, so it
+    // is the tier as many from the bottom there, its top hidden where the tiers above stand on it.
+    // A cake of one tier is read whole: strands and the tool beside it are not taken for a tier. So is
+    // the first tier of a design of several: the whole design's outline is its best guess.
+    const int tiers = sight::tierCount(design), cakeTiers = tiers > 1 ? sight::tierCount(cake) : 1;
+    const int tier = cakeTiers > 1 ? std::max(0, tiers - cakeTiers) : -1;
+    const sight::Drum drum = sight::drumOf(cake, cakeTiers > 1 ? 0 : -1), target = sight::drumOf(design, tier);
+    const std::optional<sight::Drum> above = tier > 0 ? std::optional(sight::drumOf(design, tier - 1)) : std::nullopt;
+    const bool onTop = tier <= 0;
     if (!drum.valid() || !target.valid()) return;
     // No colour row: the one cream there is, as the design shows it.
     if (colours.empty()) {
-        const Vec2 middle = target.point({true, 0.0f, 0.0f});
+        const Vec2 middle = target.point({onTop, 0.0f, onTop ? 0.0f : 0.5f});
         colours.push_back({Rect{}, look.frame.at(int(middle.x), int(middle.y)), true});
     }
     auto nearest = [&](const Rgba8& c, float within) {
@@ -264,7 +287,7 @@ void ScreenPlayer::pipe(const Look& look) {
             const Vec2 p = cake.point(c, r);
             const std::optional<sight::Drum::Place> at = drum.place(p);
             if (!at) continue;
-            const Vec2 q = target.point(*at);
+            const Vec2 q = designPoint(target, above, *at);
             if (!preview->contains(q) || !look.frame.inside(int(q.x), int(q.y))) continue;
             const int want = nearest(look.frame.at(int(q.x), int(q.y)), 45.0f);
             if (want < 0) continue;
@@ -320,7 +343,9 @@ void ScreenPlayer::pipe(const Look& look) {
     // The bar past the star the player wants, with a little to spare, or hardly anything left to mend.
     const bool goodEnough = (seen > 0 && total <= seen * style_.leftOver) || sight::progressFill(look) >= style_.enoughMatch;
     const bool firstPassOnly = !style_.secondLook && static_cast<int>(h) >= rings && next;
-    if ((goodEnough || stalled || firstPassOnly) && next) return tap(*next, look.time);
+    // After a minute and a half of piping, with the continue button there, a person takes it.
+    const bool tired = look.time - phaseSince_ > 90.0f;
+    if ((goodEnough || stalled || firstPassOnly || tired) && next) return tap(*next, look.time);
 
     std::vector<int> perColour(n, 0);
     for (int i = 0; i < n; ++i)
@@ -379,14 +404,17 @@ void ScreenPlayer::smooth(const Look& look) {
         holding_ = false;
         ++smoothRow_;
     }
-    if (done) return tap(*next, look.time);
+    if (done || (next && look.time - phaseSince_ > 60.0f)) return tap(*next, look.time);
     constexpr int kRound = 12;
     if (smoothRow_ > 0 && smoothRow_ % kRound == 0) {
         if (smoothFillBefore_ >= 0.0f && fill < smoothFillBefore_ + 0.01f && next) return tap(*next, look.time);
         smoothFillBefore_ = fill;
     }
     if (smoothFillBefore_ < 0.0f) smoothFillBefore_ = fill;
-    const sight::Drum drum = sight::drumOf(sight::cake(look, sight::findPreview(look.frame), 6));
+    // On a cake of tiers the top one is being smoothed.
+    const std::optional<Rect> preview = sight::findPreview(look.frame);
+    const bool tiers = preview && sight::tierCount(sight::previewCake(look, *preview)) > 1;
+    const sight::Drum drum = sight::drumOf(sight::cake(look, preview, 6), tiers ? 0 : -1);
     if (!drum.valid()) return;
     constexpr float kSideways[] = {0.0f, 0.12f, -0.12f, 0.25f, -0.25f};
     std::normal_distribution<float> off(0.0f, 0.03f);
