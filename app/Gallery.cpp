@@ -1,7 +1,5 @@
 #include "app/Gallery.h"
 
-#include <netinet/in.h>
-#include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -333,26 +331,12 @@ Routine GalleryDirector::downloads() {
 }  // namespace
 
 Gallery::Gallery(fs::path dir) : dir_(std::move(dir)) {
-    // Listens on a free local port and never accepts: the kernel completes the connections, nobody answers.
-    listenFd_ = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t length = sizeof(address);
-    if (listenFd_ < 0 || ::bind(listenFd_, reinterpret_cast<sockaddr*>(&address), sizeof(address)) != 0 ||
-        ::listen(listenFd_, 16) != 0 || ::getsockname(listenFd_, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
-        noteMissed("no local port for the silent content server");
-        return;
-    }
-    port_ = ntohs(address.sin_port);
-}
-
-Gallery::~Gallery() {
-    if (listenFd_ >= 0) ::close(listenFd_);
+    if (silent_.address().empty()) noteMissed("no local port for the silent content server");
 }
 
 std::string Gallery::silentServer() const {
-    return port_ > 0 ? "http://127.0.0.1:" + std::to_string(port_) + "/" : std::string(kRefusingServer);
+    const std::string address = silent_.address();
+    return address.empty() ? std::string(kRefusingServer) : address;
 }
 
 void Gallery::attach(engine::World& world, engine::App& app) {

@@ -2,6 +2,8 @@
 #include <filesystem>
 #include <string>
 
+#include "app/SilentServer.h"
+
 namespace engine {
 class App;
 class Renderer;
@@ -16,7 +18,6 @@ class World;
 class Gallery {
 public:
     explicit Gallery(std::filesystem::path dir);
-    ~Gallery();
     Gallery(const Gallery&) = delete;
     Gallery& operator=(const Gallery&) = delete;
 
@@ -44,6 +45,5 @@ private:
     std::string pending_;
     bool finished_ = false;
     int missed_ = 0;
-    int listenFd_ = -1;
-    int port_ = 0;
+    SilentServer silent_;
 };

@@ -53,6 +53,7 @@ engine::AppOptions appOptions(const Options& o) {
     if (o.galleryMode() && a.maxSeconds < 0) a.maxSeconds = 240.0f;
     a.screenshot = o.screenshot;
     a.screenshotAt = o.screenshotAt;
+    a.renderLog = o.renderLog;
     // Software GL in automated runs: multisampling would double the frame cost for no gain.
     if (o.mode != Options::Mode::Window) a.samples = 0;
     return a;
@@ -190,8 +191,13 @@ int GameSession::run() {
             if (bot->finished()) app.requestQuit();
         });
     }
-    // Once the level's last phase is over nothing should travel to the GPU but what settles.
-    app.setSettledTest([] { return PhaseManager::instance && PhaseManager::allPhaseOver; });
+    // Play runs from the level's first phase; once its last phase is over nothing should travel to the
+    // GPU but what settles. The frame that loads the level begins before either.
+    app.setStageTest([] {
+        if (!PhaseManager::instance) return engine::FrameStage::Other;
+        if (PhaseManager::allPhaseOver) return engine::FrameStage::Settled;
+        return PhaseManager::currentPhaseIndex >= 0 ? engine::FrameStage::Play : engine::FrameStage::Other;
+    });
     if (r.gallery) r.gallery->attach(world, app);
     if (options_.monkey) {
         r.monkey.emplace(*options_.monkey);
@@ -241,6 +247,7 @@ int GameSession::finish(int exitCode) {
     report_.drawCallsMean = static_cast<float>(render.drawCallsMean);
     report_.uploadKBMax = static_cast<float>(render.uploadKBMax);
     report_.drawCallsLast = render.drawCallsLast;
+    report_.uploadKBPlayMax = static_cast<float>(render.uploadKBPlayMax);
     report_.uploadKBSettledMax = static_cast<float>(render.uploadKBSettledMax);
     fillReport(report_);
     running_.reset();

@@ -144,6 +144,7 @@ std::optional<Options> parseOptions(int argc, char** argv, int& exitCode) {
     app.add_option("--colour-aid", colourAid, "a pattern on each cream colour: on or off (kept as the setting)")
         ->check(CLI::IsMember({"on", "off"}));
     auto* reportOpt = app.add_option("--report", o.report, "JSON report at exit");
+    app.add_option("--render-log", o.renderLog, "a line a rendered frame: stage (0 other, 1 play, 2 settled), draw calls, bytes sent");
     app.add_option("--screenshot", screenshot, "PNG of the frame: FILE[@SECONDS]");
     auto* configOpt = app.add_option("--config", o.config, "SDK stand-in settings (JSON)");
     app.add_option("--dlc-server", o.dlcServer, "content-server base address");

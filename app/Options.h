@@ -21,6 +21,7 @@ struct Options {
     std::string vision = "normal";   // how the screen-seeing bot sees colours: normal, deutan, protan, tritan
     std::optional<bool> colourAid;   // stored as the player's setting before the game starts
     std::string report;
+    std::string renderLog;
     std::string screenshot;
     float screenshotAt = -1.0f;  // game seconds; negative: the last frame
     std::string config;

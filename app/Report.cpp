@@ -30,6 +30,7 @@ std::string Report::toJson() const {
     };
     if (rendered)
         j["render"] = {{"drawCallsMax", drawCallsMax},
+                       {"uploadKBPlayMax", uploadKBPlayMax},
                        {"drawCallsMean", drawCallsMean},
                        {"uploadKBMax", uploadKBMax},
                        {"drawCallsLast", drawCallsLast},

@@ -20,6 +20,7 @@ struct Report {
     int drawCallsMax = 0;
     float drawCallsMean = 0, uploadKBMax = 0;
     int drawCallsLast = 0;         // the final frame's
+    float uploadKBPlayMax = 0;     // frames of play, from the level's first phase on
     float uploadKBSettledMax = 0;  // frames after the level's last phase is over
     bool sdkReady = false, consentShown = false, bannerShown = false;
     int interstitialsShown = 0;

@@ -132,9 +132,25 @@ render_figures() {
   mkdir -p "$dir" && cp -r "$work/seed" "$dir/data"
   unlock_to "$dir/data" "$level"
   SDL_VIDEODRIVER=offscreen "$bin" --offscreen --seed 1 --resources "$resources" --data-dir "$dir/data" \
-    --autoplay "$level-$level" --report "$dir/report.json" >"$dir/log" 2>&1
+    --autoplay "$level-$level" --report "$dir/report.json" --render-log "$dir/frames" >"$dir/log" 2>&1
   tr -d ' \n' <"$dir/report.json" | sed -n 's/.*"render":{\([^}]*\)}.*/\1/p' |
     awk -v level="$level" -F, '{ printf "level %s rendered: %s\n", level, $0 }'
+  # Histograms of the frames of play (stage 1) and after play (stage 2): bytes sent and draw calls.
+  awk -v level="$level" '
+    function kb(b) { return b <= 16384 ? "<=16K" : b <= 65536 ? "16-64K" : b <= 262144 ? "64-256K" : ">256K" }
+    function dc(d) { return d <= 50 ? "<=50" : d <= 100 ? "51-100" : d <= 200 ? "101-200" : ">200" }
+    $1 >= 1 { n[$1]++; up[$1 SUBSEP kb($3)]++; calls[$1 SUBSEP dc($2)]++ }
+    END {
+      split("<=16K 16-64K 64-256K >256K", ku, " "); split("<=50 51-100 101-200 >200", du, " ")
+      for (s = 1; s <= 2; s++) {
+        if (!n[s]) continue
+        line = sprintf("level %s %s, %d frames: uploads", level, s == 1 ? "play" : "after play", n[s])
+        for (i = 1; i <= 4; i++) line = line sprintf(" %s %d", ku[i], up[s, ku[i]])
+        line = line "; draw calls"
+        for (i = 1; i <= 4; i++) line = line sprintf(" %s %d", du[i], calls[s, du[i]])
+        print line
+      }
+    }' "$dir/frames"
 }
 
 seed_data

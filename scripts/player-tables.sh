@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Plays each level once with each screen-seeing player (careful, casual, rough) at Speed x1, every level
-# from a data folder where the levels before it are open, and prints the README's tables: stars, match,
+# from a data folder where the levels before it are open, and prints the tables of docs/bot.md: stars, match,
 # seconds per level and per phase. A level not ended after 240 game seconds counts as stuck.
 # Needs sqlite3 and python3; runs four games at a time.
 #

@@ -15,14 +15,14 @@
 #include "engine/physics/Physics.h"
 #include "engine/render/MeshRenderer.h"
 #include "game/cake/CakeMeshBuilder.h"
+#include "game/cake/IcingBuilder.h"
+#include "game/cake/IcingMaker.h"
 #include "game/cake/MorfMesh.h"
 #include "game/cake/OperationController.h"
 #include "game/cake/PhaseController_Flattening.h"
 #include "game/cake/PhaseController_Icing.h"
 #include "game/cake/PhaseManager.h"
 #include "game/cake/RotationSpeedManager.h"
-#include "game/decoration/IcingBuilder.h"
-#include "game/decoration/IcingMaker.h"
 
 using namespace engine;
 using Clock = std::chrono::steady_clock;

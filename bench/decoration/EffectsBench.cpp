@@ -10,9 +10,9 @@
 #include "engine/core/World.h"
 #include "engine/render/MeshRenderer.h"
 #include "game/cake/MorfMesh.h"
+#include "game/cake/PeelController.h"
 #include "game/decoration/DrippiesController.h"
 #include "game/decoration/DrippingPoint.h"
-#include "game/decoration/PeelController.h"
 
 using namespace engine;
 

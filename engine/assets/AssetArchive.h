@@ -14,7 +14,7 @@ namespace engine {
 class Template;
 
 // What a manifest archive lists: the archives of the content server, with the templates each holds and
-// the archives it needs loaded first. Stored as "manifest.json" (format in README.md, "Content").
+// the archives it needs loaded first. Stored as "manifest.json" (format in docs/content.md).
 struct ArchiveManifest {
     struct Entry {
         std::string name;                       // "level+101.gpkg"

@@ -7,8 +7,38 @@ namespace engine {
 
 void Mesh::markChanged(unsigned channels) {
     for (int i = 0; i < 5; ++i)
-        if (channels & (1u << i)) ++versions_[i];
+        if (channels & (1u << i)) {
+            ++versions_[i];
+            changed_[i].whole = true;
+        }
     ++totalVersion_;
+}
+
+void Mesh::markChanged(unsigned channels, std::size_t first, std::size_t count) {
+    if (count == 0) return;
+    const std::size_t from = first / kChangeBlock, to = (first + count - 1) / kChangeBlock;
+    for (int i = 0; i < 5; ++i) {
+        if (!(channels & (1u << i))) continue;
+        ++versions_[i];
+        ChangedBlocks& c = changed_[i];
+        if (c.whole) continue;
+        if (c.bits.size() <= to / 64) c.bits.resize(to / 64 + 1, 0);
+        for (std::size_t b = from; b <= to; ++b) c.bits[b / 64] |= std::uint64_t{1} << (b % 64);
+    }
+    ++totalVersion_;
+}
+
+const std::vector<std::uint64_t>* Mesh::changedBlocks(int index, unsigned version) const {
+    const ChangedBlocks& c = changed_[index];
+    return !c.whole && c.since == version ? &c.bits : nullptr;
+}
+
+void Mesh::changesTaken(int index) const {
+    ChangedBlocks& c = changed_[index];
+    if (!c.whole && c.since == versions_[index]) return;  // nothing marked since: the blocks are clear
+    c.since = versions_[index];
+    c.whole = false;
+    std::fill(c.bits.begin(), c.bits.end(), 0);
 }
 
 unsigned Mesh::version(MeshChannel channel) const {

@@ -50,7 +50,17 @@ public:
     int triangleCount() const { return static_cast<int>(indices.size() / 3); }
 
     void markChanged(unsigned channels);
+    // Marks only elements [first, first + count) of the channels (vertices, or index entries) changed.
+    // Several such marks may come between two draws; the renderer then sends only the blocks they touched.
+    void markChanged(unsigned channels, std::size_t first, std::size_t count);
     unsigned version(MeshChannel channel) const;
+
+    // For the renderer, which keeps the one GPU copy of this mesh. The changes of channel `index`
+    // (0..4) since `version`, in blocks of kChangeBlock elements (bit b of word w: block 64 w + b), or
+    // null when all of it may have changed; and the mark that the copy now holds the present version.
+    static constexpr std::size_t kChangeBlock = 32;
+    const std::vector<std::uint64_t>* changedBlocks(int index, unsigned version) const;
+    void changesTaken(int index) const;
     unsigned anyVersion() const { return totalVersion_; }
 
     void recalculateNormals();
@@ -75,6 +85,13 @@ private:
     unsigned versions_[5] = {1, 1, 1, 1, 1};
     unsigned totalVersion_ = 1;
     Bounds bounds_;
+    // The blocks changed per channel since version `since`, unless `whole`.
+    struct ChangedBlocks {
+        unsigned since = 0;
+        bool whole = true;
+        std::vector<std::uint64_t> bits;
+    };
+    mutable ChangedBlocks changed_[5];
 };
 
 }  // namespace engine

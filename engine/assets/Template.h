@@ -17,7 +17,7 @@ class World;
 // An inert object tree (a prefab): objects with name, tag, layer, active flag, local transform and
 // components whose fields are read through reflect. Loading checks the whole tree (component types,
 // field types, references, assets) so that instantiating cannot fail half way. The JSON format is
-// described in README.md under "Content".
+// described in docs/content.md.
 class Template final : public Asset {
 public:
     static constexpr AssetType kAssetType = AssetType::Template;

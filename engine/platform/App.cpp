@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <thread>
@@ -70,7 +71,8 @@ struct App::Impl {
     bool fingerDown = false;
     FrameCostRecorder costs;
     RenderCostRecorder renderCosts;
-    std::function<bool()> settledTest;
+    std::function<FrameStage()> stageTest;
+    std::FILE* renderLog = nullptr;
     Hooks<std::function<void(int, int)>> overlays;
     std::size_t overlayUploads = 0;  // what this frame's overlay passes sent to the GPU
     Hooks<std::function<void()>> frameStartHooks;
@@ -87,7 +89,7 @@ struct App::Impl {
     void handle(const SDL_Event& e);
     bool limitReached() const;
     bool screenshotDue(bool lastFrame) const;
-    void draw(World& world, bool settled);
+    void draw(World& world, FrameStage stage);
     void takeScreenshot(bool lastFrame);
 };
 
@@ -109,6 +111,10 @@ bool App::open() {
     if (mode == AppMode::Headless) Screen::set(s.options.width, s.options.height, Screen::dpi());
     // A virtual clock runs faster than real time, so a sound card could not keep pace: use the null device.
     AudioMixer::open(mode == AppMode::Window ? AudioOutput::Device : AudioOutput::Null);
+    if (!s.options.renderLog.empty() && !s.renderLog) {
+        s.renderLog = std::fopen(s.options.renderLog.c_str(), "w");
+        if (!s.renderLog) Log::error("The render log can't be written: " + s.options.renderLog);
+    }
     s.opened = true;
     s.quit = false;
     s.frames = 0;
@@ -198,6 +204,8 @@ void App::close() {
     s.context = nullptr;
     s.window = nullptr;
     if (s.opened) AudioMixer::close();
+    if (s.renderLog) std::fclose(s.renderLog);
+    s.renderLog = nullptr;
     if (s.sdlVideo) SDL_QuitSubSystem(SDL_INIT_VIDEO);
     s.sdlVideo = false;
     s.opened = false;
@@ -289,11 +297,11 @@ bool App::frame(World& world) {
     for (auto& [id, hook] : std::vector(s.frameStartHooks.list)) hook();
 
     // Asked before the tick: the frame in which the game settles still carries the work that got it there.
-    const bool settled = s.renderer && s.settledTest && s.settledTest();
+    const FrameStage stage = s.renderer && s.stageTest ? s.stageTest() : FrameStage::Other;
     const Clock::time_point workStart = Clock::now();
     world.tick(dt);
     const bool drawn = s.renderer && (!s.options.renderOnDemand || s.capture || s.screenshotDue(false));
-    if (drawn) s.draw(world, settled);
+    if (drawn) s.draw(world, stage);
     s.costs.add(millisecondsSince(workStart));
     ++s.frames;
     if (s.capture) {
@@ -304,7 +312,7 @@ bool App::frame(World& world) {
 
     const bool last = s.quit || s.limitReached();
     // A last-frame screenshot of a run that draws on demand needs this frame drawn.
-    if (!drawn && s.renderer && s.screenshotDue(last)) s.draw(world, settled);
+    if (!drawn && s.renderer && s.screenshotDue(last)) s.draw(world, stage);
     s.takeScreenshot(last);
     if (s.window) SDL_GL_SwapWindow(s.window);
 
@@ -323,7 +331,7 @@ bool App::frame(World& world) {
     return !last;
 }
 
-void App::Impl::draw(World& world, bool settled) {
+void App::Impl::draw(World& world, FrameStage stage) {
     const Vec2 size = drawableSize();
     const int w = static_cast<int>(size.x), h = static_cast<int>(size.y);
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
@@ -333,7 +341,8 @@ void App::Impl::draw(World& world, bool settled) {
     for (auto& [id, pass] : std::vector(overlays.list)) pass(w, h);
     RenderStats stats = renderer->stats();
     stats.uploadedBytes += overlayUploads;
-    renderCosts.add(stats, settled);
+    renderCosts.add(stats, stage);
+    if (renderLog) std::fprintf(renderLog, "%d %d %zu\n", static_cast<int>(stage), stats.drawCalls, stats.uploadedBytes);
 }
 
 void App::Impl::pollEvents() {
@@ -426,7 +435,7 @@ int App::addFrameStartHook(std::function<void()> hook) { return impl_->frameStar
 void App::removeFrameStartHook(int id) { impl_->frameStartHooks.remove(id); }
 int App::addCloseHook(std::function<void()> hook) { return impl_->closeHooks.add(std::move(hook)); }
 FrameCosts App::frameCosts() const { return impl_->costs.summary(); }
-void App::setSettledTest(std::function<bool()> test) { impl_->settledTest = std::move(test); }
+void App::setStageTest(std::function<FrameStage()> test) { impl_->stageTest = std::move(test); }
 
 RenderCosts App::renderCosts() const { return impl_->renderCosts.summary(); }
 int App::frames() const { return impl_->frames; }

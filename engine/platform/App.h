@@ -54,9 +54,9 @@ public:
     // row 0 at the bottom, to `look` before the swap. Ask before the world ticks (a frame-start hook).
     // Nothing is handed over without a renderer (Headless mode).
     void requestCapture(std::function<void(const Texture& frame)> look);
-    // Asked at each rendered frame's start, before the world ticks: whether the frame counts as settled
-    // in renderCosts (the game says which; none without it).
-    void setSettledTest(std::function<bool()> test);
+    // Asked at each rendered frame's start, before the world ticks: what the frame is part of in
+    // renderCosts (the game says which; FrameStage::Other without it).
+    void setStageTest(std::function<FrameStage()> test);
     // Called by close() while the GL context is still current, to release GL objects (the UI's), and when
     // a lost context is rebuilt (their names are then dead).
     int addCloseHook(std::function<void()> hook);

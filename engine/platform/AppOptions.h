@@ -23,6 +23,7 @@ struct AppOptions {
     bool gles = false;             // an OpenGL ES 3.0 context, as on phones, instead of GL 3.3 core
     int samples = 4;               // multisampling; 0 for none (about halves a software-rendered frame)
     bool renderOnDemand = false;   // Offscreen: draw only frames a capture or screenshot asks for
+    std::string renderLog;         // a line a rendered frame: its stage, draw calls, bytes sent; empty: none
 };
 
 }  // namespace engine

@@ -42,13 +42,14 @@ FrameCosts FrameCostRecorder::summary() const {
     return c;
 }
 
-void RenderCostRecorder::add(const RenderStats& frame, bool settled) {
+void RenderCostRecorder::add(const RenderStats& frame, FrameStage stage) {
     ++frames_;
     drawCalls_ += static_cast<std::uint64_t>(frame.drawCalls);
     drawCallsMax_ = std::max(drawCallsMax_, frame.drawCalls);
     drawCallsLast_ = frame.drawCalls;
     uploadMax_ = std::max(uploadMax_, frame.uploadedBytes);
-    if (settled) uploadSettledMax_ = std::max(uploadSettledMax_, frame.uploadedBytes);
+    if (stage == FrameStage::Play) uploadPlayMax_ = std::max(uploadPlayMax_, frame.uploadedBytes);
+    if (stage == FrameStage::Settled) uploadSettledMax_ = std::max(uploadSettledMax_, frame.uploadedBytes);
 }
 
 RenderCosts RenderCostRecorder::summary() const {
@@ -59,6 +60,7 @@ RenderCosts RenderCostRecorder::summary() const {
     c.drawCallsMean = static_cast<double>(drawCalls_) / static_cast<double>(frames_);
     c.uploadKBMax = static_cast<double>(uploadMax_) / 1024.0;
     c.drawCallsLast = drawCallsLast_;
+    c.uploadKBPlayMax = static_cast<double>(uploadPlayMax_) / 1024.0;
     c.uploadKBSettledMax = static_cast<double>(uploadSettledMax_) / 1024.0;
     return c;
 }

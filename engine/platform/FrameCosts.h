@@ -29,25 +29,30 @@ private:
     double sum_ = 0, max_ = 0;
 };
 
+// What a frame is part of, as the game tells it: play, the time after play, or anything else (menus,
+// loads). Render figures keep the largest upload of play and of the settled frames apart.
+enum class FrameStage { Other, Play, Settled };
+
 struct RenderCosts {
     int frames = 0;
     int drawCallsMax = 0;
     double drawCallsMean = 0;
     double uploadKBMax = 0;
     int drawCallsLast = 0;          // of the final frame
+    double uploadKBPlayMax = 0;     // the largest upload among the frames of play
     double uploadKBSettledMax = 0;  // the largest upload among the frames marked settled
 };
 
 // Draw calls and bytes sent to the GPU, frame by frame, summed up the same way.
 class RenderCostRecorder {
 public:
-    void add(const RenderStats& frame, bool settled = false);
+    void add(const RenderStats& frame, FrameStage stage = FrameStage::Other);
     RenderCosts summary() const;
 
 private:
     std::uint64_t frames_ = 0, drawCalls_ = 0;
     int drawCallsMax_ = 0, drawCallsLast_ = 0;
-    std::size_t uploadMax_ = 0, uploadSettledMax_ = 0;
+    std::size_t uploadMax_ = 0, uploadPlayMax_ = 0, uploadSettledMax_ = 0;
 };
 
 }  // namespace engine

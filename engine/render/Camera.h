@@ -3,14 +3,9 @@
 
 #include "engine/core/Component.h"
 #include "engine/math/Math.h"
+#include "engine/math/Ray.h"
 
 namespace engine {
-
-struct Ray {
-    Vec3 origin{0.0f};
-    Vec3 direction{0.0f, 0.0f, 1.0f};  // unit length
-    Vec3 at(float distance) const { return origin + direction * distance; }
-};
 
 // A perspective camera looking along its +Z. Screen points are pixels from the bottom-left corner.
 class Camera : public Component {

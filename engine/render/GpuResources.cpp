@@ -61,6 +61,52 @@ void reserve(int channel, GpuBuffer& b, std::size_t bytes, std::size_t capacity)
     }
 }
 
+// Binds the channel's buffer with room for `bytes`; one too small moves into a larger one that keeps its
+// first `kept` bytes, copied on the GPU, so that a growing mesh sends only what is new.
+void growKeeping(int channel, GpuBuffer& b, std::size_t bytes, std::size_t kept) {
+    glBindBuffer(targetOf(channel), b.id);
+    if (bytes <= b.capacity) return;
+    const std::size_t capacity = std::max(bytes, b.capacity + b.capacity / 2);
+    unsigned id = 0;
+    glGenBuffers(1, &id);
+    glBindBuffer(targetOf(channel), id);
+    glBufferData(targetOf(channel), static_cast<GLsizeiptr>(capacity), nullptr, GL_DYNAMIC_DRAW);
+    if (kept > 0) {
+        glBindBuffer(GL_COPY_READ_BUFFER, b.id);
+        glCopyBufferSubData(GL_COPY_READ_BUFFER, targetOf(channel), 0, 0, static_cast<GLsizeiptr>(kept));
+    }
+    glDeleteBuffers(1, &b.id);
+    b.id = id;
+    b.capacity = capacity;
+}
+
+// Sends the runs of changed blocks that lie within the first `kept` bytes; returns the bytes sent.
+std::size_t sendChangedBlocks(int channel, const std::vector<std::uint64_t>& blocks, const ChannelData& c,
+                              std::size_t kept) {
+    const std::size_t blockBytes = Mesh::kChangeBlock * c.elementBytes;
+    const std::size_t blockCount = blocks.size() * 64;
+    const auto isSet = [&blocks](std::size_t k) { return (blocks[k / 64] >> (k % 64)) & 1u; };
+    std::size_t sent = 0;
+    for (std::size_t k = 0; k < blockCount && k * blockBytes < kept;) {
+        if (blocks[k / 64] >> (k % 64) == 0) {  // nothing more in this word
+            k = (k / 64 + 1) * 64;
+            continue;
+        }
+        if (!isSet(k)) {
+            ++k;
+            continue;
+        }
+        std::size_t end = k;
+        while (end < blockCount && isSet(end)) ++end;
+        const std::size_t from = k * blockBytes, to = std::min(end * blockBytes, kept);
+        glBufferSubData(targetOf(channel), static_cast<GLintptr>(from), static_cast<GLsizeiptr>(to - from),
+                        static_cast<const char*>(c.data) + from);
+        sent += to - from;
+        k = end;
+    }
+    return sent;
+}
+
 Bounds boundsOf(const std::vector<Vec3>& vertices) {
     if (vertices.empty()) return Bounds{};
     Bounds b{vertices[0], vertices[0]};
@@ -140,21 +186,23 @@ GpuMesh& GpuMesh::sync(const Mesh& mesh, RenderStats& stats) {
         const unsigned version = mesh.version(kChannelFlags[i]);
         // A length change re-sends the channel even when nobody marked it.
         if (c.usable && (version != d.versions[i] || c.count != d.buffers[i].count)) {
-            g.upload(i, c.data, c.bytes(), c.count, stats);
+            g.send(mesh, i, stats);
             glVertexAttribPointer(i, c.components, GL_FLOAT, GL_FALSE, 0, nullptr);
             if (i == 0) d.bounds = boundsOf(mesh.vertices);
         }
         d.versions[i] = version;
+        mesh.changesTaken(i);
         if (!c.usable) d.buffers[i].count = 0;  // refilled later, it must travel again
         setPresent(d.present[i], i, c.usable);
     }
     const ChannelData c = channelOf(mesh, 4);
     const unsigned indexVersion = mesh.version(MeshIndices);
     if (indexVersion != d.versions[4] || c.count != d.buffers[4].count) {
-        g.upload(4, c.data, c.bytes(), c.count, stats);
+        g.send(mesh, 4, stats);
         d.maxIndex = maxIndexOf(mesh.indices.data(), c.count);
         d.versions[4] = indexVersion;
     }
+    mesh.changesTaken(4);
     glBindVertexArray(0);
     return g;
 }
@@ -168,6 +216,33 @@ void GpuMesh::upload(int channel, const void* data, std::size_t bytes, std::size
     b.count = count;
     ++stats.bufferUploads;
     stats.uploadedBytes += bytes;
+}
+
+void GpuMesh::send(const Mesh& mesh, int channel, RenderStats& stats) {
+    const ChannelData c = channelOf(mesh, channel);
+    GpuBuffer& b = drawn_.buffers[channel];
+    // A length change that nobody marked re-sends all of it, as it always did.
+    const bool marked = mesh.version(kChannelFlags[channel]) != drawn_.versions[channel];
+    const std::vector<std::uint64_t>* blocks =
+        b.id && marked ? mesh.changedBlocks(channel, drawn_.versions[channel]) : nullptr;
+    if (!blocks) {
+        upload(channel, c.data, c.bytes(), c.count, stats);
+        return;
+    }
+    // What the buffer holds stays but for the changed blocks; what the mesh grew by is new.
+    const std::size_t bytes = c.bytes();
+    const std::size_t kept = std::min(b.count, c.count) * c.elementBytes;
+    growKeeping(channel, b, bytes, kept);
+    std::size_t sent = sendChangedBlocks(channel, *blocks, c, kept);
+    if (bytes > kept) {
+        glBufferSubData(targetOf(channel), static_cast<GLintptr>(kept), static_cast<GLsizeiptr>(bytes - kept),
+                        static_cast<const char*>(c.data) + kept);
+        sent += bytes - kept;
+    }
+    b.bytes = bytes;
+    b.count = c.count;
+    ++stats.bufferUploads;
+    stats.uploadedBytes += sent;
 }
 
 GpuMesh& GpuMesh::drawnCopy(const Mesh& mesh, RenderStats& stats) {
@@ -273,17 +348,35 @@ unsigned GpuTexture::sync(const Texture& texture, RenderStats& stats) {
     glBindTexture(GL_TEXTURE_2D, g.id_);
     if (g.version_ != texture.version() || g.width_ != texture.width() || g.height_ != texture.height()) {
         glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-        if (g.width_ == texture.width() && g.height_ == texture.height())
+        const bool sameSize = g.width_ == texture.width() && g.height_ == texture.height();
+        std::size_t sent = texture.pixels().size() * sizeof(Rgba8);
+        std::vector<Texture::PixelRect> rects;
+        if (sameSize && texture.changedSince(g.version_, rects)) {
+            // Edits that said where they fell (a film being peeled) send those rectangles alone.
+            sent = 0;
+            glPixelStorei(GL_UNPACK_ROW_LENGTH, texture.width());
+            for (const Texture::PixelRect& r : rects) {
+                glPixelStorei(GL_UNPACK_SKIP_PIXELS, r.x);
+                glPixelStorei(GL_UNPACK_SKIP_ROWS, r.y);
+                glTexSubImage2D(GL_TEXTURE_2D, 0, r.x, r.y, r.width, r.height, GL_RGBA, GL_UNSIGNED_BYTE,
+                                texture.pixels().data());
+                sent += static_cast<std::size_t>(r.width) * static_cast<std::size_t>(r.height) * sizeof(Rgba8);
+            }
+            glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
+            glPixelStorei(GL_UNPACK_SKIP_PIXELS, 0);
+            glPixelStorei(GL_UNPACK_SKIP_ROWS, 0);
+        } else if (sameSize) {
             glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, texture.width(), texture.height(), GL_RGBA, GL_UNSIGNED_BYTE,
                             texture.pixels().data());
-        else
+        } else {
             glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, texture.width(), texture.height(), 0, GL_RGBA, GL_UNSIGNED_BYTE,
                          texture.pixels().data());
+        }
         g.width_ = texture.width();
         g.height_ = texture.height();
         g.version_ = texture.version();
         ++stats.textureUploads;
-        stats.uploadedBytes += texture.pixels().size() * sizeof(Rgba8);
+        stats.uploadedBytes += sent;
     }
     // No mipmaps: painted textures change often, and the default filter would leave them incomplete.
     if (fresh || g.linear_ != texture.linearFilter) {

@@ -83,6 +83,9 @@ private:
 
     static GpuMesh& cacheOf(const Mesh& mesh);
     void upload(int channel, const void* data, std::size_t bytes, std::size_t count, RenderStats& stats);
+    // Sends a channel of the drawn copy: only its changed blocks and what it grew by, when the mesh knows
+    // them for the version this copy holds, else all of it.
+    void send(const Mesh& mesh, int channel, RenderStats& stats);
     void beginIncoming(const Mesh& mesh);
     void release(Copy& copy) const;
     void dropIncoming();

@@ -100,6 +100,7 @@ void setLinearClampSampling() {
 struct Renderer::Impl {
     bool ready = false;
     std::size_t reservedUploads = 0;
+    int objectsSeen = -1;  // the world's object count when meshes not shown yet were last looked for
     std::string versionLine;
     std::array<ShaderProgram, 4> programs;  // by ShaderKind
     ShaderProgram shadowProgram;
@@ -289,6 +290,14 @@ void Renderer::render(const World& world, int width, int height) {
 
     std::vector<Camera*> cameras = world.findObjectsOfType<Camera>();
     std::stable_sort(cameras.begin(), cameras.end(), [](const Camera* a, const Camera* b) { return a->depth < b->depth; });
+
+    // Meshes that no renderer has shown yet (a level's later phases) go up when their objects are made,
+    // with the level's load, rather than in the frame of play that first shows them.
+    if (world.objectCount() != s.objectsSeen) {
+        s.objectsSeen = world.objectCount();
+        for (MeshRenderer* r : world.findObjectsOfType<MeshRenderer>(true))
+            if (r->mesh && !r->mesh->gpuData && !r->mesh->uploadMayWait) GpuMesh::sync(*r->mesh, s.stats);
+    }
 
     // Buffers are brought up to date once per frame, whatever number of cameras sees them.
     std::vector<DrawItem> items;

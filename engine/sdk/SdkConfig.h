@@ -33,7 +33,7 @@ struct SdkConfig {
 
     // Remote variables of the mediation account ("first_ad", "ad_frequency"); numbers are kept as text.
     // The account's own values: no interstitial before the sixth level, then at most one a minute (see
-    // README, "Ads"). A config file's variables replace these one by one.
+    // docs/services.md). A config file's variables replace these one by one.
     std::map<std::string, std::string> remoteVariables = {{"first_ad", "5"}, {"ad_frequency", "60"}};
 
     float analyticsInitDelaySeconds = 0.5f;

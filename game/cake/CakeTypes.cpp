@@ -2,8 +2,10 @@
 
 #include "engine/assets/ComponentRegistry.h"
 #include "engine/assets/DataAsset.h"
+#include "game/cake/DropController.h"
 #include "game/cake/FlattenPhaseDataLoader.h"
 #include "game/cake/IcePicker.h"
+#include "game/cake/IcingSettings.h"
 #include "game/cake/LaggingEdgePointerController.h"
 #include "game/cake/MeshRefKeep.h"
 #include "game/cake/MiniCamController.h"
@@ -19,8 +21,6 @@
 #include "game/cake/RotationSpeedManager.h"
 #include "game/cake/ToolBehaviourController.h"
 #include "game/cake/TriggerAreaDetector.h"
-#include "game/decoration/DropController.h"
-#include "game/decoration/IcingSettings.h"
 
 void registerCakeTypes() {
     using engine::ComponentRegistry;

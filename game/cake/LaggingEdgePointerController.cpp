@@ -10,10 +10,10 @@
 #include "engine/ui/Canvas.h"
 #include "engine/ui/ModalWindow.h"
 #include "engine/ui/RectTransform.h"
+#include "game/cake/DropController.h"
 #include "game/cake/LevelHooks.h"
 #include "game/cake/ToolBehaviourController.h"
 #include "game/cake/TriggerAreaDetector.h"
-#include "game/decoration/DropController.h"
 
 using engine::Vec2;
 

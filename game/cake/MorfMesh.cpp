@@ -70,12 +70,12 @@ int MorfMesh::RegisterVertices(float divs) {
     return static_cast<int>(source.size());
 }
 
-void MorfMesh::OnPhaseStart(OperationController* controller, GamePhase phase) {
+void MorfMesh::PrepareMesh() {
     findHolder();
-    if (!meshFilter || !meshFilter->mesh || !controller) {
-        engine::Log::error("MorfMesh " + name() + " can't start: no mesh or no operation controller");
-        return;
-    }
+    if (meshFilter && meshFilter->mesh) ownMesh();
+}
+
+void MorfMesh::ownMesh() {
     // The holder gets its own editable instance once; later starts keep working on it.
     if (meshFilter->mesh != mesh) {
         mesh = meshFilter->mesh->clone();
@@ -90,7 +90,16 @@ void MorfMesh::OnPhaseStart(OperationController* controller, GamePhase phase) {
     if (mesh->normals.size() != count) mesh->recalculateNormals();
     if (mesh->uv.size() != count) mesh->uv.assign(count, engine::Vec2(0.0f));
     if (mesh->colors.size() != count) mesh->colors.resize(count, Color(0.0f));
+}
 
+void MorfMesh::OnPhaseStart(OperationController* controller, GamePhase phase) {
+    findHolder();
+    if (!meshFilter || !meshFilter->mesh || !controller) {
+        engine::Log::error("MorfMesh " + name() + " can't start: no mesh or no operation controller");
+        return;
+    }
+    ownMesh();
+    const size_t count = mesh->vertices.size();
     opcon = controller;
     settings = controller->settings;
     groupCheckDistance = controller->groupCheckDistance;
@@ -171,8 +180,24 @@ void MorfMesh::CheckSecondaryCols() {
 
 void MorfMesh::writeColors() {
     if (!mesh) return;
-    mesh->colors = vcolors;
-    markColorsWritten();
+    if (mesh->colors.size() != vcolors.size()) {
+        mesh->colors = vcolors;
+        markColorsWritten();
+        return;
+    }
+    // Often most colours are as they were (a phase taking up the colours the last one left): only the
+    // runs that differ are marked, so only they travel.
+    std::vector<Color>& out = mesh->colors;
+    for (size_t i = 0; i < vcolors.size();) {
+        if (out[i] == vcolors[i]) {
+            ++i;
+            continue;
+        }
+        const size_t first = i;
+        for (; i < vcolors.size() && out[i] != vcolors[i]; ++i) out[i] = vcolors[i];
+        mesh->markChanged(engine::MeshColors, first, i - first);
+    }
+    noteColorsHeld();
 }
 
 bool MorfMesh::meshHoldsColors() const {
@@ -182,8 +207,22 @@ bool MorfMesh::meshHoldsColors() const {
 
 void MorfMesh::markColorsWritten() {
     mesh->markChanged(engine::MeshColors);
+    noteColorsHeld();
+}
+
+void MorfMesh::noteColorsHeld() {
     colorsMesh_ = mesh;
     colorsVersion_ = mesh->version(engine::MeshColors);
+}
+
+void MorfMesh::writeVertex(size_t v) {
+    if (!mesh || mesh->vertices.size() != vertices.size() || mesh->normals.size() != normals.size()) {
+        writeShape();
+        return;
+    }
+    mesh->vertices[v] = vertices[v];
+    mesh->normals[v] = normals[v];
+    mesh->markChanged(engine::MeshPositions | engine::MeshNormals, v, 1);
 }
 
 void MorfMesh::writeShape() {

@@ -58,6 +58,8 @@ public:
     // Level preparation: builds the vertex groups with cells of `divs`; returns the vertex count.
     int RegisterVertices(float divs);
     void OnPhaseStart(OperationController* controller, GamePhase phase);
+    // The editable copy of the holder's mesh, made ahead of the phase start (done then at the latest).
+    void PrepareMesh();
     void ResetLoadedVcols(const std::vector<engine::Color>& vcols);
     void CheckSecondaryCols();
     // Eases every vertex still short of the end of the morph chain onto it over `seconds`: a finished
@@ -81,14 +83,18 @@ public:
     // Places vertex i along the chain by its step completions and updates its completion score.
     void placeOnChain(size_t i, bool inMesh);
     engine::Routine settle(float seconds);
+    // Vertex v of the shape into the mesh, alone when the mesh is in step (all of it otherwise).
+    void writeVertex(size_t v);
 
 private:
     void findHolder();
+    void ownMesh();  // the holder's editable copy of its mesh, with every per-vertex array there
     // Whether the mesh's colours are still the working colours as this component last wrote them, so
     // that a paint operation need write only the vertices it painted.
     bool meshHoldsColors() const;
     // After a paint operation wrote the vertices it painted into the mesh.
     void markColorsWritten();
+    void noteColorsHeld();  // the mesh's colours are vcolors, as marked vertex by vertex
     // Ends a paint operation: the whole colours when the mesh did not hold them, else a change mark
     // if it painted any vertex.
     void finishPaint(bool inMesh, bool painted);

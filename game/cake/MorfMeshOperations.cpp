@@ -50,7 +50,10 @@ void MorfMesh::VertexPaintOperation_Sphere(const Vec3& rchPoint, const Vec3& tra
             const float t1 = b <= r1Min ? 1.0f : (r1Max - b) / (r1Max - r1Min);
             const float before = channelSum(vcolors[i]);
             paintChannel(vcolors[i], c, t1, 1.0f - 3.5f * dt * t1 * t1);
-            if (inMesh) mesh->colors[i] = vcolors[i];
+            if (inMesh) {
+                mesh->colors[i] = vcolors[i];
+                mesh->markChanged(engine::MeshColors, i, 1);
+            }
             painted = true;
             if (isPrimaryMesh) notePrimaryPaint(i, before, travelVec, travelOrigin);
         }
@@ -62,7 +65,7 @@ void MorfMesh::finishPaint(bool inMesh, bool painted) {
     if (!inMesh)
         writeColors();
     else if (painted)
-        markColorsWritten();
+        noteColorsHeld();
 }
 
 void MorfMesh::notePrimaryPaint(int i, float before, const Vec3& travelVec, const Vec3& travelOrigin) {
@@ -96,7 +99,10 @@ void MorfMesh::VertexPaintOperation_Tunnel(const engine::Ray& ray, float maxHalf
             const float t = q <= r1Min ? 1.0f : (r1Max - q) / (r1Max - r1Min);
             const float before = channelSum(vcolors[i]);
             vcolors[i][c] = std::max(vcolors[i][c], t);
-            if (inMesh) mesh->colors[i] = vcolors[i];
+            if (inMesh) {
+                mesh->colors[i] = vcolors[i];
+                mesh->markChanged(engine::MeshColors, i, 1);
+            }
             painted = true;
             if (isPrimaryMesh) notePrimaryPaint(i, before, travelVec, travelOrigin);
         }
@@ -120,6 +126,7 @@ void MorfMesh::placeOnChain(size_t i, bool inMesh) {
     if (inMesh) {
         mesh->vertices[i] = p;
         mesh->normals[i] = q;
+        mesh->markChanged(engine::MeshPositions | engine::MeshNormals, i, 1);
     }
     // The ease-out completion measure: a half-finished vertex counts 0.875.
     const float h = steps ? 1.0f - m / static_cast<float>(steps) : 0.0f;
@@ -144,8 +151,7 @@ engine::Routine MorfMesh::settle(float seconds) {
             if (advanced) placeOnChain(i, inMesh);
         }
         ++completionVersion;
-        if (!inMesh) writeShape();
-        else mesh->markChanged(engine::MeshPositions | engine::MeshNormals);
+        if (!inMesh) writeShape();  // else each vertex placed marked itself
         if (left) co_await engine::nextFrame();
     }
 }
@@ -199,7 +205,6 @@ Vec2 MorfMesh::VertexShiftOperation_Mixed(const Vec3& hitNormal, const engine::R
     }
     if (moved) ++completionVersion;
     if (!meshMatches) writeShape();
-    else if (moved) mesh->markChanged(engine::MeshPositions | engine::MeshNormals);
 
     // Over every vertex of the mesh, touched or not; a mesh without steps has nothing left to smooth.
     const size_t count = vertices.size();

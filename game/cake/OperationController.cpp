@@ -8,6 +8,8 @@
 #include "engine/core/Time.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/Physics.h"
+#include "game/cake/IcingBuilder.h"
+#include "game/cake/IcingMaker.h"
 #include "game/cake/MorfMesh.h"
 #include "game/cake/OldIceMesh.h"
 #include "game/cake/PhaseController.h"
@@ -15,8 +17,6 @@
 #include "game/cake/PhaseManager.h"
 #include "game/cake/PhaseReferenceHolder.h"
 #include "game/cake/RotationSpeedManager.h"
-#include "game/decoration/IcingBuilder.h"
-#include "game/decoration/IcingMaker.h"
 
 using engine::Vec3;
 
@@ -170,7 +170,8 @@ void OperationController::FlattenOp(const engine::Transform& frame, const engine
     std::array<bool, IcingFibers::ARC_N> reached{};
     for (const std::unique_ptr<IcingBuilder>& strand : *strands) {
         if (!strand) continue;
-        for (IcingFibers& ring : strand->fibers) {
+        for (size_t r = 0; r < strand->fibers.size(); ++r) {
+            IcingFibers& ring = strand->fibers[r];
             if (!withinReach(ring, O, D, -maxHalfHeight, maxHalfHeight, reach, reached)) continue;
             const float e = ring.edgeScaleFactor;
             const Vec3 h = ring.hitNormal;
@@ -183,7 +184,7 @@ void OperationController::FlattenOp(const engine::Transform& frame, const engine
                     N = engine::safeNormalize(engine::lerp(N, n, kn * e));
                     ring.vertices[i] -= k * (e * N + h);
                     H -= k * e;
-                    strand->needsVisualUpdate = true;
+                    strand->ringChanged(r);
                     B += dt;
                 } else if (H > -0.5f && B <= IcingFibers::ITERATE_TIME_BUDGET) {
                     ring.vertices[i] -= k * h;
@@ -193,6 +194,7 @@ void OperationController::FlattenOp(const engine::Transform& frame, const engine
                     continue;
                 }
                 ring.widenReach(i);
+                strand->noteRingEdited(r);
             }
         }
     }
@@ -208,12 +210,22 @@ void OperationController::FlattenOp2(const engine::Transform& frame, const engin
     const float reach = r_max * rayRM;
     for (const engine::Ref<OldIceMesh>& ice : flattening->meshList) {
         if (!ice || !ice->m) continue;
-        for (Vec3& v : ice->vertices) {
+        engine::Mesh& mesh = *ice->m;
+        // Only the vertices pressed down travel to the GPU; a mesh out of step takes them all.
+        const bool inStep = mesh.vertices.size() == ice->vertices.size();
+        for (size_t i = 0; i < ice->vertices.size(); ++i) {
+            Vec3& v = ice->vertices[i];
             const Vec3 d = v - O;
-            if (std::abs(glm::dot(D, d)) < maxHalfHeight && sqrDistanceFromAxis(D, d) < reach) v -= k * n;
+            if (!(std::abs(glm::dot(D, d)) < maxHalfHeight && sqrDistanceFromAxis(D, d) < reach)) continue;
+            v -= k * n;
+            if (!inStep) continue;
+            mesh.vertices[i] = v;
+            mesh.markChanged(engine::MeshPositions, i, 1);
         }
-        ice->m->vertices = ice->vertices;
-        ice->m->markChanged(engine::MeshPositions);
+        if (!inStep) {
+            mesh.vertices = ice->vertices;
+            mesh.markChanged(engine::MeshPositions);
+        }
     }
 }
 
@@ -233,7 +245,8 @@ void OperationController::FlattenOp_IP(const engine::Transform& frame, const eng
     std::array<bool, IcingFibers::ARC_N> reached{};
     for (const std::unique_ptr<IcingBuilder>& strand : *strands) {
         if (!strand || strand.get() == piped) continue;
-        for (IcingFibers& ring : strand->fibers) {
+        for (size_t r = 0; r < strand->fibers.size(); ++r) {
+            IcingFibers& ring = strand->fibers[r];
             if (!withinReach(ring, O, A, -2.0f * maxHalfHeight, maxHalfHeight, reach, reached)) continue;
             const float e = ring.edgeScaleFactor;
             const Vec3 h = ring.hitNormal;
@@ -249,7 +262,7 @@ void OperationController::FlattenOp_IP(const engine::Transform& frame, const eng
                     ring.vertices[i] -= s * (e * N + h);
                     H -= s * e;
                     ring.vertices[i] -= s * h;
-                    strand->needsVisualUpdate = true;
+                    strand->ringChanged(r);
                     B += dt;
                 } else if (H > -0.5f && B <= IcingFibers::ITERATE_TIME_BUDGET) {
                     ring.vertices[i] -= s * (e * N + h);
@@ -259,6 +272,7 @@ void OperationController::FlattenOp_IP(const engine::Transform& frame, const eng
                     continue;
                 }
                 ring.widenReach(i);
+                strand->noteRingEdited(r);
             }
         }
     }

@@ -2,7 +2,7 @@
 #include <memory>
 
 #include "engine/assets/DataAsset.h"
-#include "game/decoration/IcingSettings.h"
+#include "game/cake/IcingSettings.h"
 
 // Tool parameters of a phase; a settings asset.
 class OperationSettings final : public engine::DataAsset {

@@ -6,13 +6,13 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/Reflect.h"
 #include "engine/physics/MeshCollider.h"
+#include "game/cake/IcingBuilder.h"
 #include "game/cake/LevelHooks.h"
 #include "game/cake/MeshRefKeep.h"
 #include "game/cake/MiniCamController.h"
 #include "game/cake/MorfMesh.h"
 #include "game/cake/PhaseReferenceHolder.h"
 #include "game/cake/RotationSpeedManager.h"
-#include "game/decoration/IcingBuilder.h"
 
 PhaseController::PhaseController() = default;
 PhaseController::~PhaseController() = default;

@@ -1,9 +1,9 @@
 #include "game/cake/PhaseController_Drop.h"
 
 #include "engine/core/Reflect.h"
+#include "game/cake/DropController.h"
 #include "game/cake/MiniCamController.h"
 #include "game/cake/RotationSpeedManager.h"
-#include "game/decoration/DropController.h"
 
 void PhaseController_Drop::reflect(engine::Reflector& r) {
     PhaseController::reflect(r);

@@ -13,7 +13,7 @@
 #include "game/cake/MiniCamController.h"
 #include "game/cake/MorfMesh.h"
 #include "game/cake/PhaseManager.h"
-#include "game/decoration/StrandBatch.h"
+#include "game/cake/StrandBatch.h"
 
 using engine::Color;
 

@@ -11,10 +11,10 @@
 #include "engine/core/World.h"
 #include "engine/render/MeshRenderer.h"
 #include "game/cake/ColourAid.h"
+#include "game/cake/IcingBuilder.h"
 #include "game/cake/MeshRefKeep.h"
 #include "game/cake/MorfMesh.h"
 #include "game/cake/PhaseManager.h"
-#include "game/decoration/IcingBuilder.h"
 
 using engine::Color;
 

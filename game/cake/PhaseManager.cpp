@@ -107,6 +107,12 @@ void PhaseManager::awake() {
         gamePhaseSequence.erase(gamePhaseSequence.begin() + i);
     }
 
+    // Every phase's cream gets its editable copy now, so that all of them go to the GPU with the load
+    // rather than in the frame of play that starts their phase.
+    for (const engine::Ref<PhaseController>& p : gamePhaseSequence)
+        for (const engine::Ref<MorfMesh>& m : p->morfMeshes)
+            if (m) m->PrepareMesh();
+
     allPhaseOver = false;
     currentPhaseIndex = -1;
     unitLength = gridDivisionUnit;

@@ -11,11 +11,11 @@
 #include "engine/physics/Physics.h"
 #include "engine/render/MeshRenderer.h"
 #include "game/cake/IcePicker.h"
+#include "game/cake/IcingMaker.h"
 #include "game/cake/OperationController.h"
+#include "game/cake/PeelController.h"
 #include "game/cake/PhaseManager.h"
 #include "game/cake/RotationSpeedManager.h"
-#include "game/decoration/IcingMaker.h"
-#include "game/decoration/PeelController.h"
 
 using engine::Vec2;
 using engine::Vec3;

@@ -12,7 +12,7 @@
 #include "engine/physics/MeshCollider.h"
 #include "engine/render/Camera.h"
 #include "engine/render/MeshRenderer.h"
-#include "game/decoration/PeelController.h"
+#include "game/cake/PeelController.h"
 
 using engine::Color;
 using engine::Vec2;

@@ -47,9 +47,7 @@ void DrippiesController::start() {
 }
 
 void DrippiesController::update() {
-    bool moved = false;
+    // Each point writes the vertices it sags into the mesh, so only they travel.
     for (const auto& p : points)
-        if (p && p->OnControllerUpdate()) moved = true;
-    // Nothing sagged, nothing to upload.
-    if (moved && cmesh) cmesh->writeShape();
+        if (p) p->OnControllerUpdate();
 }

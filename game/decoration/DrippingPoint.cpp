@@ -102,6 +102,7 @@ bool DrippingPoint::OnControllerUpdate() {
         ratio = engine::clamp01(ratio - dt / target_T);
         vs[v].y -= dt * s * speed;
         ns[v].y = engine::lerp(ns[v].y, 0.0f, falloff * (1.0f - ratio));
+        m->writeVertex(v);
         moved = true;
         // Stopped, and its normal as good as level: nothing more to see.
         if (ratio > 0.0f || std::abs(ns[v].y) > SETTLED_NORMAL_Y) live_[kept++] = live_[j];

@@ -5,7 +5,7 @@
 
 #include "engine/anim/Animator.h"
 #include "engine/render/MeshRenderer.h"
-#include "game/decoration/DropController.h"
+#include "game/cake/DropController.h"
 
 using engine::AnimatedProperty;
 using engine::AnimationClip;

@@ -1,16 +1,16 @@
 #include "game/decoration/EffectComponents.h"
 
 #include "engine/assets/ComponentRegistry.h"
+#include "game/cake/HapticSoundSource.h"
+#include "game/cake/PeelController.h"
 #include "game/decoration/AutoDamper.h"
 #include "game/decoration/BoardFilm.h"
 #include "game/decoration/DragManager.h"
 #include "game/decoration/DrippiesController.h"
 #include "game/decoration/DrippingPoint.h"
 #include "game/decoration/HDRColorBlink.h"
-#include "game/decoration/HapticSoundSource.h"
 #include "game/decoration/InputManager.h"
 #include "game/decoration/OverlapDetection.h"
-#include "game/decoration/PeelController.h"
 
 void registerEffectComponents() {
     using engine::ComponentRegistry;

@@ -8,9 +8,9 @@
 #include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
+#include "game/cake/DropController.h"
+#include "game/cake/IcingMaker.h"
 #include "game/cake/PhaseManager.h"
-#include "game/decoration/DropController.h"
-#include "game/decoration/IcingMaker.h"
 #include "game/flow/LevelPrefabManager.h"
 #include "game/foundation/TessarinHardData.h"
 

@@ -6,7 +6,7 @@
 #include "engine/ui/UiArt.h"
 #include "game/ads/ConsentWindow.h"
 #include "game/cake/ColourAid.h"
-#include "game/decoration/HapticSoundSource.h"
+#include "game/cake/HapticSoundSource.h"
 #include "game/scenes/UiKit.h"
 
 using engine::Vec2;

@@ -19,6 +19,7 @@
 #include "engine/ui/UiArt.h"
 #include "game/cake/CakeMeshBuilder.h"
 #include "game/cake/IcePicker.h"
+#include "game/cake/IcingMaker.h"
 #include "game/cake/LaggingEdgePointerController.h"
 #include "game/cake/MeshRefKeep.h"
 #include "game/cake/MiniCamController.h"
@@ -30,7 +31,6 @@
 #include "game/cake/ToolBehaviourController.h"
 #include "game/cake/ToolModels.h"
 #include "game/cake/TriggerAreaDetector.h"
-#include "game/decoration/IcingMaker.h"
 
 using engine::Color;
 using engine::Vec2;

@@ -40,7 +40,7 @@ public:
     bool finished() const { return finished_; }
     int levelsCompleted() const { return completed_; }
 
-    // How long each phase took, in game seconds, in play order; for the README's timing tables.
+    // How long each phase took, in game seconds, in play order; for the timing tables of docs/bot.md.
     struct PhaseTime {
         int level = 0;
         std::string kind;  // "icing", "smoothing" or "drop"

@@ -4,7 +4,7 @@
 
 #include "engine/core/Time.h"
 #include "engine/core/Transform.h"
-#include "game/decoration/DropController.h"
+#include "game/cake/DropController.h"
 #include "tools/autoplay/Finger.h"
 
 using engine::Vec2;

@@ -11,8 +11,8 @@
 #include "engine/ui/Button.h"
 #include "game/cake/IcePicker.h"
 #include "game/cake/MorfMesh.h"
+#include "game/cake/PeelController.h"
 #include "game/cake/PhaseController_Icing.h"
-#include "game/decoration/PeelController.h"
 #include "tools/autoplay/Finger.h"
 
 using engine::Color;

@@ -23,8 +23,9 @@ namespace {
 std::vector<std::uint8_t> asBytes(std::string_view s) { return {s.begin(), s.end()}; }
 
 // A zip made with libzip directly, so that it can hold what ArchiveWriter refuses to write.
+// With a password, every entry is encrypted with it.
 std::vector<std::uint8_t> rawZip(const std::vector<std::pair<std::string, std::vector<std::uint8_t>>>& entries,
-                                 zip_int32_t method = ZIP_CM_DEFLATE) {
+                                 zip_int32_t method = ZIP_CM_DEFLATE, const char* password = nullptr) {
     zip_error_t error;
     zip_error_init(&error);
     zip_source_t* target = zip_source_buffer_create(nullptr, 0, 0, &error);
@@ -34,6 +35,7 @@ std::vector<std::uint8_t> rawZip(const std::vector<std::pair<std::string, std::v
         zip_source_t* src = zip_source_buffer(za, bytes.data(), bytes.size(), 0);
         const zip_int64_t i = zip_file_add(za, name.c_str(), src, ZIP_FL_ENC_RAW);
         zip_set_file_compression(za, static_cast<zip_uint64_t>(i), method, 0);
+        if (password) zip_file_set_encryption(za, static_cast<zip_uint64_t>(i), ZIP_EM_TRAD_PKWARE, password);
     }
     zip_close(za);
     zip_source_open(target);
@@ -165,26 +167,6 @@ void renameInPlace(std::vector<std::uint8_t>& zip, std::string_view from, std::s
         if (std::memcmp(&zip[i], from.data(), from.size()) == 0) std::memcpy(&zip[i], to.data(), to.size());
 }
 
-std::vector<std::uint8_t> encryptedZip() {
-    zip_error_t error;
-    zip_error_init(&error);
-    zip_source_t* target = zip_source_buffer_create(nullptr, 0, 0, &error);
-    zip_t* za = zip_open_from_source(target, ZIP_TRUNCATE, &error);
-    zip_source_keep(target);
-    static const char text[] = "secret level";
-    const zip_int64_t i = zip_file_add(za, "Level 101.template.json", zip_source_buffer(za, text, sizeof text, 0), 0);
-    zip_file_set_encryption(za, static_cast<zip_uint64_t>(i), ZIP_EM_TRAD_PKWARE, "password");
-    zip_close(za);
-    zip_source_open(target);
-    zip_stat_t st;
-    zip_source_stat(target, &st);
-    std::vector<std::uint8_t> out(st.size);
-    zip_source_read(target, out.data(), out.size());
-    zip_source_close(target);
-    zip_source_free(target);
-    return out;
-}
-
 TEST_F(ArchiveTest, ArchivesTheWriterWouldNeverMakeAreRefusedWithTheirReason) {
     std::vector<std::pair<std::string, std::vector<std::uint8_t>>> many;
     for (int i = 0; i <= 1 << 16; ++i) many.push_back({"e" + std::to_string(i), {}});
@@ -199,7 +181,7 @@ TEST_F(ArchiveTest, ArchivesTheWriterWouldNeverMakeAreRefusedWithTheirReason) {
 
     const std::vector<std::tuple<const char*, std::vector<std::uint8_t>, const char*>> cases = {
         {"too many entries", rawZip(many, ZIP_CM_STORE), "too many entries"},
-        {"encrypted", encryptedZip(), "is encrypted"},
+        {"encrypted", rawZip({{"Level 101.template.json", asBytes("secret level")}}, ZIP_CM_DEFLATE, "password"), "is encrypted"},
         {"over 1 GiB in all", overTotal, "more than 1 GiB"},
         // libzip itself refuses a central directory that names a file twice, before the entries are checked.
         {"a name twice", twice, "not a valid zip archive"},

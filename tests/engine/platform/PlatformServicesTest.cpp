@@ -82,24 +82,27 @@ TEST(FrameCostsTest, LongRunsKeepP99WithinOnePercent) {
     EXPECT_NEAR(c.meanMs, std::accumulate(all.begin(), all.end(), 0.0) / all.size(), 1e-9);
 }
 
-TEST(FrameCostsTest, RenderFiguresKeepTheLastFrameAndTheSettledFramesApart) {
+TEST(FrameCostsTest, RenderFiguresKeepTheLastFrameThePlayAndTheSettledFramesApart) {
     RenderCostRecorder r;
     struct Frame {
         int drawCalls;
         std::size_t bytes;
-        bool settled;
+        FrameStage stage;
     };
-    for (const Frame& f : {Frame{40, 900 * 1024, false}, Frame{120, 2048, true}, Frame{30, 10 * 1024, true}, Frame{25, 0, true}}) {
+    using enum FrameStage;
+    for (const Frame& f : {Frame{40, 900 * 1024, Other}, Frame{60, 40 * 1024, Play}, Frame{50, 30 * 1024, Play},
+                           Frame{120, 2048, Settled}, Frame{30, 10 * 1024, Settled}, Frame{25, 0, Settled}}) {
         RenderStats s;
         s.drawCalls = f.drawCalls;
         s.uploadedBytes = f.bytes;
-        r.add(s, f.settled);
+        r.add(s, f.stage);
     }
     const RenderCosts c = r.summary();
     EXPECT_EQ(c.drawCallsMax, 120);
     EXPECT_EQ(c.drawCallsLast, 25);
     EXPECT_DOUBLE_EQ(c.uploadKBMax, 900.0);
-    EXPECT_DOUBLE_EQ(c.uploadKBSettledMax, 10.0) << "the load's upload is not a settled frame's";
+    EXPECT_DOUBLE_EQ(c.uploadKBPlayMax, 40.0) << "the load's upload is not play's";
+    EXPECT_DOUBLE_EQ(c.uploadKBSettledMax, 10.0) << "nor a settled frame's";
 }
 
 TEST(UrlOpenerTest, OnlyWebAndStoreAddressesAreAllowed) {

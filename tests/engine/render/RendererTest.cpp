@@ -199,6 +199,69 @@ TEST_F(RendererTest, AMeshThatMayWaitArrivesInSlicesWithinTheBudgetAndShowsOnlyW
     EXPECT_LT(sent, bytesOf(*waiting) + 1024) << "each byte sent once";
 }
 
+// Marked ranges travel alone, a block of vertices at a time; a mesh grown past its buffer keeps on the
+// GPU what it had there and sends only what is new; a whole mark still sends the whole channel.
+TEST_F(RendererTest, MarkedRangesSendOnlyTheirBlocksAndGrowingKeepsWhatWasSent) {
+    World world;
+    addCamera(world, kBlack);
+    auto mesh = heavyQuad(1.0f, 5.0f, 1020);  // 1024 vertices: whole blocks
+    mesh->uploadMayWait = false;
+    addRenderer(world, mesh, material("Unlit", kGreen));
+    draw(world);
+    const std::size_t block = Mesh::kChangeBlock * sizeof(Vec3);
+
+    mesh->vertices[700].x = 1.0f;  // a vertex no triangle uses
+    mesh->markChanged(MeshPositions, 700, 1);
+    draw(world);
+    EXPECT_EQ(renderer().stats().uploadedBytes, block);
+
+    for (int i = 0; i < 4; ++i) mesh->vertices[i].x += 2.0f;
+    mesh->markChanged(MeshPositions, 0, 2);
+    mesh->markChanged(MeshPositions, 2, 2);
+    auto image = draw(world);
+    EXPECT_EQ(renderer().stats().uploadedBytes, block) << "two marks in one block";
+    EXPECT_TRUE(near(at(*image, kMid - 6, kMid), kBlack)) << "the quad moved right";
+    EXPECT_TRUE(near(at(*image, kMid + 14, kMid), kGreen));
+
+    const std::size_t before = mesh->vertices.size(), added = 3000;
+    mesh->vertices.resize(before + added, Vec3(0.0f, 0.0f, 5.0f));
+    mesh->normals.resize(before + added, Vec3(0.0f, 0.0f, -1.0f));
+    mesh->markChanged(MeshPositions | MeshNormals, before, added);
+    image = draw(world);
+    EXPECT_EQ(renderer().stats().uploadedBytes, 2 * added * sizeof(Vec3));
+    EXPECT_TRUE(near(at(*image, kMid + 14, kMid), kGreen)) << "what was sent before survived the growth";
+    EXPECT_TRUE(near(at(*image, kMid - 6, kMid), kBlack));
+
+    mesh->markChanged(MeshPositions, 5, 1);
+    mesh->markChanged(MeshPositions);
+    draw(world);
+    EXPECT_EQ(renderer().stats().uploadedBytes, mesh->vertices.size() * sizeof(Vec3));
+}
+
+// A texture edit that says where it fell sends that rectangle alone, taken from its place in the image.
+TEST_F(RendererTest, ATextureRectangleEditSendsOnlyThatRectangle) {
+    World world;
+    addCamera(world, kBlack);
+    auto mesh = quad(1.0f, 5.0f);
+    mesh->uv = {{0, 0}, {0, 1}, {1, 1}, {1, 0}};
+    mesh->markChanged(MeshUVs);
+    auto mat = material("Unlit", Color(1.0f));
+    auto texture = std::make_shared<Texture>(16, 16, Color(1.0f));
+    texture->linearFilter = false;
+    mat->mainTexture = texture;
+    addRenderer(world, mesh, mat);
+    draw(world);
+
+    for (int y = 0; y < 16; ++y)
+        for (int x = 8; x < 16; ++x) texture->setPixel(x, y, kRed);
+    texture->applyRect({8, 0, 8, 16});
+    const auto image = draw(world);
+    EXPECT_EQ(renderer().stats().uploadedBytes, 8u * 16u * sizeof(Rgba8));
+    const bool leftRed = near(at(*image, kMid + 8, kMid), kRed), rightRed = near(at(*image, kMid - 8, kMid), kRed);
+    EXPECT_NE(leftRed, rightRed) << "one half red, from the rectangle's own pixels";
+    EXPECT_TRUE(near(at(*image, leftRed ? kMid - 8 : kMid + 8, kMid), Color(1.0f)));
+}
+
 // An edited waiting mesh keeps showing its last whole copy until the edited one is all there; edited
 // again on the way, it starts over and never shows the copy in between.
 TEST_F(RendererTest, AnEditedMeshThatMayWaitShowsItsOldCopyUntilTheNewOneArrives) {

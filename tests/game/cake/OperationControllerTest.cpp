@@ -2,11 +2,11 @@
 
 #include "CakeFixture.h"
 #include "engine/core/Log.h"
+#include "game/cake/IcingBuilder.h"
+#include "game/cake/IcingMaker.h"
 #include "game/cake/OperationController.h"
 #include "game/cake/PhaseController_Drop.h"
 #include "game/cake/PhaseReferenceHolder.h"
-#include "game/decoration/IcingBuilder.h"
-#include "game/decoration/IcingMaker.h"
 
 using namespace cakefixture;
 using engine::Vec2;

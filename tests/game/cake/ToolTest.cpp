@@ -1,20 +1,20 @@
 #include <gtest/gtest.h>
 
 #include "CakeFixture.h"
+#include "engine/anim/Animator.h"
 #include "engine/core/Input.h"
 #include "engine/core/Screen.h"
+#include "engine/render/RenderComponents.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/RectTransform.h"
+#include "game/cake/DropController.h"
+#include "game/cake/IcingMaker.h"
 #include "game/cake/LaggingEdgePointerController.h"
+#include "game/cake/PeelController.h"
 #include "game/cake/ToolBehaviourController.h"
 #include "game/cake/TriggerAreaDetector.h"
-#include "engine/render/RenderComponents.h"
 #include "game/decoration/BoardFilm.h"
-#include "game/decoration/DropController.h"
-#include "game/decoration/PeelController.h"
 #include "game/decoration/DropRig.h"
-#include "game/decoration/IcingMaker.h"
-#include "engine/anim/Animator.h"
 
 using namespace cakefixture;
 using engine::Vec2;

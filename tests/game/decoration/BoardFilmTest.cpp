@@ -17,10 +17,10 @@
 #include "engine/render/Camera.h"
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/RenderComponents.h"
+#include "game/cake/PeelController.h"
 #include "game/decoration/BoardFilm.h"
 #include "game/decoration/DrippingPoint.h"
 #include "game/decoration/EffectComponents.h"
-#include "game/decoration/PeelController.h"
 
 using namespace engine;
 

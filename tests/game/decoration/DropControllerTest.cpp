@@ -4,9 +4,9 @@
 #include "engine/core/Time.h"
 #include "engine/core/World.h"
 #include "engine/render/MeshRenderer.h"
+#include "game/cake/DropController.h"
 #include "game/cake/PhaseController_Drop.h"
 #include "game/cake/PhaseManager.h"
-#include "game/decoration/DropController.h"
 #include "game/decoration/DropRig.h"
 
 using engine::Vec3;

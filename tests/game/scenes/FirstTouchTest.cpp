@@ -7,13 +7,13 @@
 #include <functional>
 #include <numbers>
 
+#include "engine/assets/Mesh.h"
 #include "engine/assets/Resources.h"
 #include "engine/core/Input.h"
 #include "engine/core/Log.h"
 #include "engine/core/Screen.h"
 #include "engine/core/Time.h"
 #include "engine/core/World.h"
-#include "engine/assets/Mesh.h"
 #include "engine/physics/MeshCollider.h"
 #include "engine/sdk/Platform.h"
 #include "engine/store/PreferenceStore.h"
@@ -22,12 +22,12 @@
 #include "engine/ui/Canvas.h"
 #include "engine/ui/EventSystem.h"
 #include "engine/ui/RectTransform.h"
+#include "game/cake/FeedbackSounds.h"
 #include "game/cake/LaggingEdgePointerController.h"
 #include "game/cake/PhaseController.h"
 #include "game/cake/PhaseManager.h"
 #include "game/cake/RotationSpeedManager.h"
 #include "game/cake/ToolBehaviourController.h"
-#include "game/decoration/FeedbackSounds.h"
 #include "game/dlc/DlcManager.h"
 #include "game/flow/FirstTimeGuide.h"
 #include "game/flow/GameProgressManager.h"

@@ -3,9 +3,9 @@
 #include <cmath>
 
 #include "../../game/cake/CakeFixture.h"
+#include "game/cake/IcingBuilder.h"
+#include "game/cake/IcingMaker.h"
 #include "game/cake/OperationController.h"
-#include "game/decoration/IcingBuilder.h"
-#include "game/decoration/IcingMaker.h"
 #include "tools/cakebake/SharedAssets.h"
 
 using namespace cakefixture;

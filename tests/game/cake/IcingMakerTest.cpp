@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
-#include "game/cake/CakeFixture.h"
 #include "engine/core/Log.h"
-#include "game/decoration/IcingMaker.h"
+#include "game/cake/CakeFixture.h"
+#include "game/cake/IcingMaker.h"
 
 using namespace cakefixture;
 using engine::Vec2;

@@ -1,4 +1,4 @@
-#include "game/decoration/PeelUnit.h"
+#include "game/cake/PeelUnit.h"
 
 #include "engine/assets/Template.h"
 #include "engine/core/GameObject.h"

@@ -1,4 +1,4 @@
-#include "game/decoration/DropController.h"
+#include "game/cake/DropController.h"
 
 #include <string>
 
@@ -8,8 +8,8 @@
 #include "engine/core/Reflect.h"
 #include "engine/core/World.h"
 #include "engine/render/MeshRenderer.h"
+#include "game/cake/FeedbackSounds.h"
 #include "game/cake/RotationSpeedManager.h"
-#include "game/decoration/FeedbackSounds.h"
 
 using engine::Vec3;
 

@@ -1,4 +1,4 @@
-#include "game/decoration/PeelController.h"
+#include "game/cake/PeelController.h"
 
 #include <cmath>
 #include <cstdio>
@@ -221,8 +221,15 @@ float PeelController::EraseDisc(engine::Texture& texture, Vec2 uv, float brushRa
             }
         }
     }
-    if (erasedCount > 0) erasedColor = Color(erasedTotal / static_cast<float>(erasedCount), 1.0f);
-    texture.apply();
+    if (erasedCount == 0) return count > 0 ? opacitySum / static_cast<float>(count) : 0.0f;
+    erasedColor = Color(erasedTotal / static_cast<float>(erasedCount), 1.0f);
+    // Only the disc's square travels to the GPU (cut at the edges, where nothing was erased), unless it
+    // wrapped round a seam.
+    const bool inside = x - reach >= 0 && y - reach >= 0 && x + reach < w && y + reach < h;
+    if (inside || !texture.repeat)
+        texture.applyRect({x - reach, y - reach, 2 * reach + 1, 2 * reach + 1});
+    else
+        texture.apply();
     return count > 0 ? opacitySum / static_cast<float>(count) : 0.0f;
 }
 

@@ -1,4 +1,4 @@
-#include "game/decoration/IcingBuilder.h"
+#include "game/cake/IcingBuilder.h"
 
 #include <algorithm>
 #include <cmath>
@@ -208,10 +208,14 @@ void IcingBuilder::writeRing(size_t k, const IcingFibers& ring) {
     std::copy(ring.uvs.begin(), ring.uvs.end(), m.uv.data() + base);
 }
 
+// The tube's bounds are not kept (nothing reads a mesh's bounds).
+void IcingBuilder::markRings(size_t first, size_t end, unsigned channels) {
+    fiberFrontMesh->markChanged(channels, first * ARC_N, (end - first) * ARC_N);
+}
+
 void IcingBuilder::finishMesh(int ringCount) {
     // The triangle list depends on the ring count only, so only a new ring gap adds triangles.
     engine::Mesh& m = *fiberFrontMesh;
-    unsigned changed = engine::MeshPositions | engine::MeshNormals | engine::MeshUVs;
     const size_t quads = ringCount > 1 ? static_cast<size_t>(ringCount - 1) : 0;
     if (quads != builtQuads_ || m.indices.size() != quads * 6 * ARC_N) {
         const size_t from = m.indices.size() == builtQuads_ * 6 * ARC_N ? std::min(builtQuads_, quads) : 0;
@@ -231,10 +235,8 @@ void IcingBuilder::finishMesh(int ringCount) {
             }
         }
         builtQuads_ = quads;
-        changed |= engine::MeshIndices;
+        m.markChanged(engine::MeshIndices, from * 6 * ARC_N, m.indices.size() - from * 6 * ARC_N);
     }
-    // The tube changes every step; its bounds are not kept (nothing reads a mesh's bounds).
-    m.markChanged(changed);
 }
 
 void IcingBuilder::UpdateFrontMesh(bool excludeEnds) {
@@ -243,14 +245,30 @@ void IcingBuilder::UpdateFrontMesh(bool excludeEnds) {
     const size_t count = fibers.size();
     if (excludeEnds) {
         const size_t n = count * ARC_N;
+        // Smoothing edits a few rings in place; anything else writes them all.
+        const bool inPlace = ringsOnlyWritten_.lock() == fiberFrontMesh && m.vertices.size() == n && ringsChanged_ &&
+                             changedRings_.size() <= count;
         m.vertices.resize(n);
         m.normals.resize(n);
         m.uv.resize(n);
-        for (size_t k = 0; k < count; ++k) writeRing(k, fibers[k]);
+        if (inPlace) {
+            for (size_t k = 0; k < changedRings_.size(); ++k)
+                if (changedRings_[k]) {
+                    writeRing(k, fibers[k]);
+                    markRings(k, k + 1, engine::MeshPositions | engine::MeshNormals);  // smoothing keeps the uvs
+                }
+        } else {
+            for (size_t k = 0; k < count; ++k) writeRing(k, fibers[k]);
+            markRings(0, count);
+        }
         finishMesh(static_cast<int>(count));
         pipedRingsWritten_ = 0;
+        ringsOnlyWritten_ = fiberFrontMesh;
+        std::fill(changedRings_.begin(), changedRings_.end(), 0);
+        ringsChanged_ = false;
         return;
     }
+    ringsOnlyWritten_.reset();
     // Piping changes only the last fixed ring, the tip and the end cap; the rings before them (the
     // first two among them, so the start cap too) are as the last step left them, unless the strand
     // was rebuilt some other way since.
@@ -262,9 +280,22 @@ void IcingBuilder::UpdateFrontMesh(bool excludeEnds) {
     m.vertices.resize(n);
     m.normals.resize(n);
     m.uv.resize(n);
-    for (size_t k = piped ? EDGE_N + count - 2 : 0; k < rings; ++k) writeRing(k, visualRing(k));
+    const size_t firstRing = piped ? EDGE_N + count - 2 : 0;
+    for (size_t k = firstRing; k < rings; ++k) writeRing(k, visualRing(k));
     pipedRingsWritten_ = count;
+    markRings(firstRing, rings);
     finishMesh(static_cast<int>(rings));
+}
+
+void IcingBuilder::ringChanged(size_t k) {
+    needsVisualUpdate = true;
+    noteRingEdited(k);
+}
+
+void IcingBuilder::noteRingEdited(size_t k) {
+    if (changedRings_.size() <= k) changedRings_.resize(k + 1, 0);
+    changedRings_[k] = 1;
+    ringsChanged_ = true;
 }
 
 void IcingBuilder::UpdateFiberMesh(bool excludeEnds) {

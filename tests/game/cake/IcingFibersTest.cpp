@@ -4,7 +4,7 @@
 
 #include "engine/core/Time.h"
 #include "engine/core/World.h"
-#include "game/decoration/IcingFibers.h"
+#include "game/cake/IcingFibers.h"
 
 using engine::Vec2;
 using engine::Vec3;

@@ -3,14 +3,14 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/core/GameObject.h"
 #include "engine/core/Time.h"
 #include "engine/core/World.h"
 #include "engine/physics/Physics.h"
-#include "engine/core/GameObject.h"
 #include "engine/render/GlScene.h"
 #include "engine/render/MeshRenderer.h"
-#include "game/decoration/IcingBuilder.h"
-#include "game/decoration/StrandBatch.h"
+#include "game/cake/IcingBuilder.h"
+#include "game/cake/StrandBatch.h"
 
 using engine::Color;
 using engine::Mat4;
@@ -93,6 +93,37 @@ TEST_F(IcingBuilderTest, MeshOfNRingsHas20NVerticesAnd120NMinusOneIndicesStitche
         EXPECT_EQ(b->fiberFrontMesh->vertexCount(), 20 * (rings + 12)) << "with its caps";
         EXPECT_EQ(b->fiberFrontMesh->indices.size(), 120u * static_cast<unsigned>(rings + 11));
     }
+}
+
+// Smoothing rewrites only the rings it noted; a strand last written with its caps, or an update that
+// noted nothing, rewrites every ring.
+TEST_F(IcingBuilderTest, SmoothingRewritesTheNotedRingsAndAnythingElseWritesThemAll) {
+    auto b = strand(9);
+    b->UpdateFrontMesh(false);
+    const auto edit = [&b](size_t k) {
+        for (Vec3& v : b->fibers[k].vertices) v.y -= 0.01f;
+    };
+    const auto shows = [&b](size_t k) {
+        const engine::Mesh& m = *b->fiberFrontMesh;
+        return std::equal(b->fibers[k].vertices.begin(), b->fibers[k].vertices.end(), m.vertices.begin() + 20 * k);
+    };
+    edit(3);
+    b->ringChanged(3);
+    b->UpdateFiberMesh(true);
+    EXPECT_EQ(b->fiberFrontMesh->vertexCount(), 20 * 9);
+    for (size_t k = 0; k < 9; ++k) EXPECT_TRUE(shows(k)) << "the caps dropped: ring " << k;
+
+    edit(2);
+    b->ringChanged(2);
+    edit(6);
+    b->noteRingEdited(6);  // travels with the next update
+    b->UpdateFiberMesh(true);
+    EXPECT_TRUE(shows(2));
+    EXPECT_TRUE(shows(6));
+
+    edit(7);
+    b->UpdateFiberMesh(true);
+    EXPECT_TRUE(shows(7)) << "nothing noted: all rings";
 }
 
 TEST_F(IcingBuilderTest, CapsShrinkTowardTheEndsAndReachAFullHalfWidthBeyondThem) {

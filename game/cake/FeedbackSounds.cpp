@@ -1,4 +1,4 @@
-#include "game/decoration/FeedbackSounds.h"
+#include "game/cake/FeedbackSounds.h"
 
 #include "engine/assets/Resources.h"
 #include "engine/audio/AudioSource.h"
@@ -6,7 +6,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/Ref.h"
 #include "engine/ui/Button.h"
-#include "game/decoration/HapticSoundSource.h"
+#include "game/cake/HapticSoundSource.h"
 
 namespace {
 

@@ -19,7 +19,7 @@
 #include "engine/render/Camera.h"
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/RenderComponents.h"
-#include "game/decoration/PeelController.h"
+#include "game/cake/PeelController.h"
 
 using namespace engine;
 

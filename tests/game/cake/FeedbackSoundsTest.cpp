@@ -18,8 +18,8 @@
 #include "engine/store/PreferenceStore.h"
 #include "engine/store/TempFolder.h"
 #include "engine/ui/Button.h"
-#include "game/decoration/FeedbackSounds.h"
-#include "game/decoration/HapticSoundSource.h"
+#include "game/cake/FeedbackSounds.h"
+#include "game/cake/HapticSoundSource.h"
 #include "tools/cakebake/CueSounds.h"
 
 namespace {

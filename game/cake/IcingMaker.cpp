@@ -1,4 +1,4 @@
-#include "game/decoration/IcingMaker.h"
+#include "game/cake/IcingMaker.h"
 
 #include <string>
 

@@ -5,8 +5,8 @@
 #include "engine/core/Ref.h"
 #include "engine/core/Transform.h"
 #include "engine/math/Math.h"
-#include "game/decoration/IcingBuilder.h"
-#include "game/decoration/IcingSettings.h"
+#include "game/cake/IcingBuilder.h"
+#include "game/cake/IcingSettings.h"
 
 namespace engine {
 struct RaycastHit;

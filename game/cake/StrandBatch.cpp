@@ -1,11 +1,11 @@
-#include "game/decoration/StrandBatch.h"
+#include "game/cake/StrandBatch.h"
 
 #include <algorithm>
 
 #include "engine/core/GameObject.h"
 #include "engine/core/World.h"
 #include "engine/render/GpuResources.h"
-#include "game/decoration/IcingBuilder.h"
+#include "game/cake/IcingBuilder.h"
 
 using engine::Mat4;
 using engine::Vec3;

@@ -1,4 +1,4 @@
-#include "game/decoration/HapticSoundSource.h"
+#include "game/cake/HapticSoundSource.h"
 
 #include <algorithm>
 

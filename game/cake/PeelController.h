@@ -11,7 +11,7 @@
 #include "engine/math/Math.h"
 #include "engine/physics/Physics.h"
 #include "engine/render/Camera.h"
-#include "game/decoration/PeelUnit.h"
+#include "game/cake/PeelUnit.h"
 
 // Lets the player peel a painted layer off a surface with a finger: the layer's texture is erased in a
 // small round brush along the drag, and a ribbon of peel in the erased colour grows along the path.

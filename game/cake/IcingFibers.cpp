@@ -1,10 +1,10 @@
-#include "game/decoration/IcingFibers.h"
+#include "game/cake/IcingFibers.h"
 
 #include <cmath>
 
 #include "engine/core/Transform.h"
 #include "engine/physics/Physics.h"
-#include "game/decoration/IcingBuilder.h"
+#include "game/cake/IcingBuilder.h"
 
 using engine::Vec2;
 using engine::Vec3;

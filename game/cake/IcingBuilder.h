@@ -1,5 +1,6 @@
 #pragma once
 #include <array>
+#include <cstdint>
 #include <memory>
 #include <vector>
 
@@ -7,7 +8,7 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/Ref.h"
 #include "engine/math/Math.h"
-#include "game/decoration/IcingFibers.h"
+#include "game/cake/IcingFibers.h"
 
 namespace engine {
 struct RaycastHit;
@@ -68,6 +69,10 @@ public:
     float EjectPeel();
     void UpdateFrontMesh(bool excludeEnds);
     void UpdateFiberMesh(bool excludeEnds);
+    // Ring k of `fibers` was edited in place (smoothing): the next visual update rewrites the edited
+    // rings alone. An edit that need not show at once is only noted, to travel with the next update.
+    void ringChanged(size_t k);
+    void noteRingEdited(size_t k);
 
     void UnloadPoolColliders();
     void TrashItems();
@@ -77,7 +82,13 @@ private:
     const IcingFibers& visualRing(size_t k) const;
     void GenerateFarEnds(bool startCap = true);
     void writeRing(size_t k, const IcingFibers& ring);
+    // Rings [first, end) of the mesh were rewritten.
+    void markRings(size_t first, size_t end,
+                   unsigned channels = engine::MeshPositions | engine::MeshNormals | engine::MeshUVs);
     void finishMesh(int ringCount);
     size_t builtQuads_ = 0;  // ring gaps whose triangles the mesh holds
+    std::vector<std::uint8_t> changedRings_;  // rings edited in place since the last update
+    bool ringsChanged_ = false;
+    std::weak_ptr<engine::Mesh> ringsOnlyWritten_;  // the mesh last written as the rings without caps
     size_t pipedRingsWritten_ = 0;  // rings of the strand when the last piping step wrote the mesh
 };

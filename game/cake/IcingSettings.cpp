@@ -1,4 +1,4 @@
-#include "game/decoration/IcingSettings.h"
+#include "game/cake/IcingSettings.h"
 
 #include "engine/core/Reflect.h"
 

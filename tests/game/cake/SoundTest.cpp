@@ -12,10 +12,10 @@
 #include "engine/core/World.h"
 #include "engine/store/PreferenceStore.h"
 #include "engine/ui/Toggle.h"
+#include "game/cake/HapticSoundSource.h"
 #include "game/cake/PhaseController.h"
 #include "game/cake/PhaseManager.h"
 #include "game/cake/ToolBehaviourController.h"
-#include "game/decoration/HapticSoundSource.h"
 
 using namespace engine;
 
