@@ -99,21 +99,64 @@ engine::Vec2 Drum::point(const Place& place) const {
     return {cx + place.u * a, topY - b * std::sqrt(std::max(0.0f, 1.0f - place.u * place.u)) - place.v * side};
 }
 
-Drum drumOf(const Shape& s) {
-    Drum d;
-    std::vector<int> from(s.rows, s.columns), to(s.rows, -1);
-    int widest = 0, topRow = -1;
+namespace {
+
+// Each row's first and last filled column; none (to < 0) for stray cells and for a backdrop the fit
+// missed, a row full from edge to edge.
+struct Rows {
+    std::vector<int> from, to;
+    int width(int r) const { return to[r] < 0 ? 0 : to[r] - from[r] + 1; }
+};
+
+Rows rowsOf(const Shape& s) {
+    Rows rows{std::vector<int>(s.rows, s.columns), std::vector<int>(s.rows, -1)};
     for (int r = 0; r < s.rows; ++r) {
         int n = 0;
         for (int c = 0; c < s.columns; ++c)
-            if (s.at(c, r)) from[r] = std::min(from[r], c), to[r] = std::max(to[r], c), ++n;
-        // A row full from edge to edge is a backdrop the fit missed, never a cake.
-        if (n <= 2 || to[r] - from[r] + 1 >= s.columns * 0.95f) from[r] = s.columns, to[r] = -1;
-        if (to[r] >= 0) widest = std::max(widest, to[r] - from[r] + 1);
+            if (s.at(c, r)) rows.from[r] = std::min(rows.from[r], c), rows.to[r] = std::max(rows.to[r], c), ++n;
+        if (n <= 2 || rows.to[r] - rows.from[r] + 1 >= s.columns * 0.95f) rows.from[r] = s.columns, rows.to[r] = -1;
     }
+    return rows;
+}
+
+// Rows, top down, where a wider tier shows under a narrower one: after a few rows of one width (the
+// upper tier's side), rows a tenth wider than that.
+std::vector<int> tierStarts(const Rows& rows) {
+    std::vector<int> starts;
+    int widest = 0, flat = 0, side = 0;
+    for (int r = static_cast<int>(rows.to.size()) - 1; r >= 0; --r) {
+        const int w = rows.width(r);
+        if (w == 0) continue;
+        if (side > 0 && r >= 1 && w > side * 1.1f && rows.width(r - 1) > side * 1.1f) {
+            // The wider tier begins where the width first left the side's.
+            int first = r;
+            while (first + 1 < static_cast<int>(rows.to.size()) && rows.width(first + 1) > side * 1.03f) ++first;
+            starts.push_back(first);
+            widest = w;
+            flat = side = 0;
+            continue;
+        }
+        flat = w >= widest * 0.97f && w <= widest * 1.03f ? flat + 1 : 0;
+        widest = std::max(widest, w);
+        if (flat >= 3) side = std::max(side, widest);
+    }
+    return starts;
+}
+
+// One tier's drum from the rows between `lo` and `hi`. A lower tier's top hides under the tier above:
+// it is seen at the slant of `top`, the top tier's drum, its middle a little under the first row that
+// is nearly as wide as it.
+Drum readTier(const Shape& s, Rows rows, int lo, int hi, const Drum* top) {
+    Drum d;
+    for (int r = 0; r < s.rows; ++r)
+        if (r < lo || r > hi) rows.from[r] = s.columns, rows.to[r] = -1;
+    const std::vector<int>& from = rows.from;
+    const std::vector<int>& to = rows.to;
+    int widest = 0, topRow = -1;
+    for (int r = 0; r < s.rows; ++r) widest = std::max(widest, rows.width(r));
     // The top row is the first as wide as a fifth of the cake: a tool's handle above it is narrower.
     for (int r = 0; r < s.rows; ++r)
-        if (to[r] >= 0 && to[r] - from[r] + 1 >= widest / 5) topRow = r;
+        if (rows.width(r) > 0 && rows.width(r) >= widest / 5) topRow = r;
     if (topRow < 0) return d;
     // The top's outline is half an ellipse: a row h below the top that is q of the full width gives
     // b = h / (1 - sqrt(1 - q^2)); the median over the rows between a third and nine tenths wide.
@@ -130,13 +173,17 @@ Drum drumOf(const Shape& s) {
     }
     d.a = widest * s.step * 0.5f;
     d.cx = s.area.x + (from[middleRow] + to[middleRow] + 1) * 0.5f * s.step;
-    if (!halfHeights.empty()) {
+    if (top) {
+        d.b = std::max(1.0f, top->b * d.a / std::max(1.0f, top->a));
+        d.topY = s.point(0, middleRow).y - 0.28f * d.b;
+    } else if (!halfHeights.empty()) {
         std::nth_element(halfHeights.begin(), halfHeights.begin() + halfHeights.size() / 2, halfHeights.end());
         d.b = std::max(1.0f, halfHeights[halfHeights.size() / 2]);
+        d.topY = topEdge - d.b;
     } else {
         d.b = std::max(1.0f, topEdge - s.point(0, middleRow).y);
+        d.topY = topEdge - d.b;
     }
-    d.topY = topEdge - d.b;
     middleRow = std::clamp(static_cast<int>((d.topY - s.area.y) / s.step), 0, s.rows - 1);
     // The side's height from columns across the middle: the median, as the tool may hang over a few.
     std::vector<float> heights;
@@ -150,6 +197,27 @@ Drum drumOf(const Shape& s) {
     if (heights.empty()) return d;
     std::nth_element(heights.begin(), heights.begin() + heights.size() / 2, heights.end());
     d.side = heights[heights.size() / 2];
+    return d;
+}
+
+}  // namespace
+
+int tierCount(const Shape& s) { return 1 + static_cast<int>(tierStarts(rowsOf(s)).size()); }
+
+Drum drumOf(const Shape& s, int tier) {
+    const Rows rows = rowsOf(s);
+    const std::vector<int> starts = tierStarts(rows);
+    const int last = static_cast<int>(starts.size());
+    if (tier < 0) return readTier(s, rows, 0, s.rows - 1, nullptr);
+    tier = std::min(tier, last);
+    // Tier t runs from its start, where the tier above ends, down to the start of the tier below it.
+    auto lo = [&](int t) { return t < last ? starts[t] + 1 : 0; };
+    auto hi = [&](int t) { return t == 0 ? s.rows - 1 : starts[t - 1]; };
+    const Drum top = readTier(s, rows, lo(0), hi(0), nullptr);
+    if (last == 0) return top;
+    Drum d = tier == 0 ? top : readTier(s, rows, lo(tier), hi(tier), &top);
+    // The tiers are of one height, and only the lowest one's side shows whole.
+    if (tier < last) d.side = readTier(s, rows, lo(last), hi(last), &top).side;
     return d;
 }
 

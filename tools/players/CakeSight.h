@@ -44,8 +44,10 @@ struct Drum {
     engine::Vec2 point(const Place& place) const;
 };
 // Reads the drum from a shape's outline: the width stops growing at the top's middle, and the bottom
-// of the middle column is the near rim of the base.
-Drum drumOf(const Shape& shape);
+// of the middle column is the near rim of the base. A cake of tiers shows as drums of growing width
+// from the top down: `tier` counts them from the top; below 0 the whole shape is one drum.
+Drum drumOf(const Shape& shape, int tier = -1);
+int tierCount(const Shape& shape);
 
 // The design view: the box of its plain light background, top right. None when not shown.
 std::optional<engine::Rect> findPreview(const Frame& frame);

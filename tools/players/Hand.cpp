@@ -22,7 +22,7 @@ Hand::Hand(const Traits& traits, unsigned seed) : traits_(traits), random_(seed)
     for (float& p : phase_) p = angle(random_);
 }
 
-void Hand::addPlan(std::vector<Vec2> points, float seenAt, float hold, bool react) {
+void Hand::addPlan(std::vector<Vec2> points, float seenAt, float hold, bool react, float speed) {
     Plan plan;
     plan.seenAt = seenAt;
     plan.hold = hold;
@@ -39,14 +39,14 @@ void Hand::addPlan(std::vector<Vec2> points, float seenAt, float hold, bool reac
     for (size_t i = 1; i < path.size(); ++i) {
         const float length = glm::length(path[i] - path[i - 1]);
         // Short moves take a little time of their own: a finger needs about a tenth of a second to aim.
-        plan.segments.push_back({path[i - 1], path[i], 0.08f + length / traits_.speed});
+        plan.segments.push_back({path[i - 1], path[i], 0.08f + length / (speed > 0.0f ? speed : traits_.speed)});
     }
     if (plan.segments.empty()) plan.segments.push_back({points.front(), points.front(), 0.0f});
     plans_.push_back(std::move(plan));
 }
 
-void Hand::stroke(const std::vector<Vec2>& points, float seenAt, float holdAtEnd) {
-    if (!points.empty()) addPlan(points, seenAt, holdAtEnd);
+void Hand::stroke(const std::vector<Vec2>& points, float seenAt, float holdAtEnd, float speed) {
+    if (!points.empty()) addPlan(points, seenAt, holdAtEnd, true, speed);
 }
 
 void Hand::press(const Vec2& at, float seconds, float seenAt) { addPlan({at}, seenAt, seconds); }

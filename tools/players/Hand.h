@@ -20,7 +20,8 @@ public:
     explicit Hand(const Traits& traits, unsigned seed = 20270104u);
 
     // Down at `from`, along each point in turn, up at the last one; starts a reaction time after `seenAt`.
-    void stroke(const std::vector<engine::Vec2>& points, float seenAt, float holdAtEnd = 0.0f);
+    // `speed` in pixels a second, the hand's own when 0: a spatula is drawn slower than a finger flicks.
+    void stroke(const std::vector<engine::Vec2>& points, float seenAt, float holdAtEnd = 0.0f, float speed = 0.0f);
     // Down at `at` and held there for `seconds`, then up.
     void press(const engine::Vec2& at, float seconds, float seenAt);
     void tap(const engine::Vec2& at, float seenAt) { press(at, 0.0f, seenAt); }
@@ -50,7 +51,7 @@ private:
         float seenAt = 0.0f;
         float hold = 0.0f;
     };
-    void addPlan(std::vector<engine::Vec2> points, float seenAt, float hold, bool react = true);
+    void addPlan(std::vector<engine::Vec2> points, float seenAt, float hold, bool react = true, float speed = 0.0f);
     engine::Vec2 tremor(float now) const;
 
     Traits traits_;

@@ -27,6 +27,21 @@ Vec2 ringFinger(const sight::Drum& drum, int topRings, int sideRings, int ring, 
     return drum.point({top, 0.0f, top ? -along : along}) - Vec2(0.0f, lift);
 }
 
+// Where a place of the cake shows in the design. A tier's top hidden under the tier on it is taken to
+// be as its visible rim at the same angle, as a person guesses.
+Vec2 designPoint(const sight::Drum& tier, const std::optional<sight::Drum>& above, sight::Drum::Place at) {
+    const Vec2 q = tier.point(at);
+    if (!above || !at.top || !above->place(q)) return q;
+    // Straight out from the middle; from the middle itself towards the near rim, which is in front.
+    const float r = std::hypot(at.u, at.v);
+    const float du = r > 0.05f ? at.u / r : 0.0f, dv = r > 0.05f ? at.v / r : -1.0f;
+    for (float out = std::max(r, 0.05f); out <= 0.98f; out += 0.05f) {
+        const Vec2 p = tier.point({true, du * out, dv * out});
+        if (!above->place(p)) return p;
+    }
+    return tier.point({true, du * 0.98f, dv * 0.98f});
+}
+
 }  // namespace
 
 ScreenPlayer::Style ScreenPlayer::Style::careful() {
@@ -41,6 +56,7 @@ ScreenPlayer::Style ScreenPlayer::Style::careful() {
     s.tapSpread = 0.04f;
     s.leastHold = 4.0f;
     s.enoughMatch = 0.94f;
+    s.smoothSpeed = 170.0f;
     return s;
 }
 
@@ -56,6 +72,7 @@ ScreenPlayer::Style ScreenPlayer::Style::casual() {
     s.tapSpread = 0.07f;
     s.leastHold = 3.0f;
     s.enoughMatch = 0.72f;
+    s.smoothSpeed = 200.0f;
     return s;
 }
 
@@ -71,6 +88,7 @@ ScreenPlayer::Style ScreenPlayer::Style::rough() {
     s.tapSpread = 0.12f;
     s.leastHold = 2.0f;
     s.enoughMatch = 0.48f;
+    s.smoothSpeed = 240.0f;
     return s;
 }
 
@@ -105,6 +123,11 @@ bool ScreenPlayer::dismissWindows(const Look& look) {
             tap(*close, look.time);
             return true;
         }
+    // The promotion card's shade hides it at any touch: beside the card, near the screen's top.
+    if (const UiElement* shade = look.find("CrossPromoShade")) {
+        hand_.tap(Vec2(shade->rect.center().x, shade->rect.y + shade->rect.height * 0.9f), look.time);
+        return true;
+    }
     const UiElement* next = look.tappable("NextLevelButton");
     if (!next) next = look.tappable("SuccessNext");
     if (!next) return false;
@@ -224,11 +247,19 @@ void ScreenPlayer::pipe(const Look& look) {
     }
     const sight::Shape cake = sight::cake(look, preview, 4);
     const sight::Shape design = sight::previewCake(look, *preview);
-    const sight::Drum drum = sight::drumOf(cake), target = sight::drumOf(design);
+    // The tier on top of the turntable is the one being iced; the design view shows every tier, so it
+    // is the tier as many from the bottom there, its top hidden where the tiers above stand on it.
+    // A cake of one tier is read whole: strands and the tool beside it are not taken for a tier. So is
+    // the first tier of a design of several: the whole design's outline is its best guess.
+    const int tiers = sight::tierCount(design), cakeTiers = tiers > 1 ? sight::tierCount(cake) : 1;
+    const int tier = cakeTiers > 1 ? std::max(0, tiers - cakeTiers) : -1;
+    const sight::Drum drum = sight::drumOf(cake, cakeTiers > 1 ? 0 : -1), target = sight::drumOf(design, tier);
+    const std::optional<sight::Drum> above = tier > 0 ? std::optional(sight::drumOf(design, tier - 1)) : std::nullopt;
+    const bool onTop = tier <= 0;
     if (!drum.valid() || !target.valid()) return;
     // No colour row: the one cream there is, as the design shows it.
     if (colours.empty()) {
-        const Vec2 middle = target.point({true, 0.0f, 0.0f});
+        const Vec2 middle = target.point({onTop, 0.0f, onTop ? 0.0f : 0.5f});
         colours.push_back({Rect{}, look.frame.at(int(middle.x), int(middle.y)), true});
     }
     auto nearest = [&](const Rgba8& c, float within) {
@@ -256,7 +287,7 @@ void ScreenPlayer::pipe(const Look& look) {
             const Vec2 p = cake.point(c, r);
             const std::optional<sight::Drum::Place> at = drum.place(p);
             if (!at) continue;
-            const Vec2 q = target.point(*at);
+            const Vec2 q = designPoint(target, above, *at);
             if (!preview->contains(q) || !look.frame.inside(int(q.x), int(q.y))) continue;
             const int want = nearest(look.frame.at(int(q.x), int(q.y)), 45.0f);
             if (want < 0) continue;
@@ -312,7 +343,9 @@ void ScreenPlayer::pipe(const Look& look) {
     // The bar past the star the player wants, with a little to spare, or hardly anything left to mend.
     const bool goodEnough = (seen > 0 && total <= seen * style_.leftOver) || sight::progressFill(look) >= style_.enoughMatch;
     const bool firstPassOnly = !style_.secondLook && static_cast<int>(h) >= rings && next;
-    if ((goodEnough || stalled || firstPassOnly) && next) return tap(*next, look.time);
+    // After a minute and a half of piping, with the continue button there, a person takes it.
+    const bool tired = look.time - phaseSince_ > 90.0f;
+    if ((goodEnough || stalled || firstPassOnly || tired) && next) return tap(*next, look.time);
 
     std::vector<int> perColour(n, 0);
     for (int i = 0; i < n; ++i)
@@ -355,16 +388,15 @@ void ScreenPlayer::pipe(const Look& look) {
     previousClasses_.clear();
 }
 
-// Holds the spatula on the cake a ring at a time, for as long as the bar keeps rising there, and goes
-// round the rings again until the bar is full enough or a whole round gave nothing.
+// Draws the spatula up the cake's middle and back down while the turntable turns, each stroke a little
+// to one side of the last and the finger lifted between them, until the bar is full enough or a dozen
+// strokes gave next to nothing.
 void ScreenPlayer::smooth(const Look& look) {
     const float fill = sight::progressFill(look);
     const UiElement* next = look.tappable("ContinueButton");
+    const bool done = next && fill >= style_.smoothEnough;
     if (holding_ && hand_.busy()) {
-        holdWrong_.push_back(static_cast<int>(fill * 1000.0f));
-        const size_t k = holdWrong_.size();
-        const bool gaining = k < 9 || holdWrong_[k - 1] > holdWrong_[k - 9] + 3;
-        if (!gaining || look.time - holdSince_ > 10.0f || (next && fill >= style_.smoothEnough)) hand_.cancel();
+        if (done) hand_.cancel();
         return;
     }
     if (hand_.busy()) return;
@@ -372,30 +404,34 @@ void ScreenPlayer::smooth(const Look& look) {
         holding_ = false;
         ++smoothRow_;
     }
-    if (next && fill >= style_.smoothEnough) return tap(*next, look.time);
-    const sight::Drum drum = sight::drumOf(sight::cake(look, sight::findPreview(look.frame), 6));
-    if (!drum.valid()) return;
-    // The spatula is wide: its rings are a few strands apart.
-    const int topRings = std::max(2, static_cast<int>(drum.a / (style_.ringGap * 3.0f)));
-    const int sideRings = std::max(1, static_cast<int>(drum.side / (style_.ringGap * 3.0f)));
-    const int rings = topRings + sideRings;
-    if (smoothRow_ > 0 && smoothRow_ % rings == 0) {
-        // A whole round: when it gave next to nothing, what is left will not come.
+    if (done || (next && look.time - phaseSince_ > 60.0f)) return tap(*next, look.time);
+    constexpr int kRound = 12;
+    if (smoothRow_ > 0 && smoothRow_ % kRound == 0) {
         if (smoothFillBefore_ >= 0.0f && fill < smoothFillBefore_ + 0.01f && next) return tap(*next, look.time);
         smoothFillBefore_ = fill;
     }
     if (smoothFillBefore_ < 0.0f) smoothFillBefore_ = fill;
-    const int ring = rings - 1 - smoothRow_ % rings;
-    std::normal_distribution<float> off(0.0f, style_.ringGap * 0.3f);
-    const Vec2 at = ringFinger(drum, topRings, sideRings, ring, toolLift(look)) + Vec2(off(random_), off(random_));
-    if (at.y < sight::playArea(look).y || look.onControl(at, 8.0f)) {
+    // On a cake of tiers the top one is being smoothed.
+    const std::optional<Rect> preview = sight::findPreview(look.frame);
+    const bool tiers = preview && sight::tierCount(sight::previewCake(look, *preview)) > 1;
+    const sight::Drum drum = sight::drumOf(sight::cake(look, preview, 6), tiers ? 0 : -1);
+    if (!drum.valid()) return;
+    constexpr float kSideways[] = {0.0f, 0.12f, -0.12f, 0.25f, -0.25f};
+    std::normal_distribution<float> off(0.0f, 0.03f);
+    const float u = std::clamp(kSideways[smoothRow_ % 5] + off(random_), -0.6f, 0.6f);
+    const Vec2 lift(0.0f, toolLift(look));
+    // From the side's foot to near the top's far rim, the tool an eighth of the screen above the finger;
+    // the finger stays clear of the controls below the cake.
+    Vec2 low = drum.point({false, u, 0.96f}) - lift;
+    const Vec2 high = drum.point({true, u, 0.9f * std::sqrt(1.0f - u * u)}) - lift;
+    low.y = std::min(std::max(low.y, sight::playArea(look).y + 10.0f), high.y);
+    if (look.onControl(low, 8.0f) || look.onControl(high, 8.0f)) {
         ++smoothRow_;
         return;
     }
-    hand_.press(at, 30.0f, look.time);
+    hand_.stroke({low, high, low}, look.time, 0.0f, style_.smoothSpeed * look.frame.height / 960.0f);
     holding_ = true;
     holdSince_ = look.time;
-    holdWrong_.clear();
 }
 
 // Watches the swinging layer cross the middle of the cake and taps in the rhythm of the swing.

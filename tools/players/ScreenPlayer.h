@@ -24,6 +24,7 @@ public:
         float enoughMatch = 0.94f;     // bar fill (the match) at which piping is good enough
         bool secondLook = true;        // goes over the cake again before moving on
         float smoothEnough = 0.97f;    // bar fill at which smoothing is done
+        float smoothSpeed = 170.0f;    // pixels a second the spatula is drawn, on a 960-pixel-high screen
         int swingCrossings = 4;        // of the drop's swing watched before tapping
         float tapSpread = 0.04f;       // seconds a tap comes early or late
         float leastHold = 4.0f;        // seconds a ring is held at least
@@ -94,7 +95,7 @@ private:
     float holdSince_ = 0.0f;
     std::vector<int> holdWrong_;
     std::vector<signed char> previousClasses_;  // each cake cell's colour at the last look
-    // Smoothing: where the spatula rests and what the bar showed when it went there.
+    // Smoothing: strokes drawn so far, and what the bar showed a round of strokes ago.
     int smoothRow_ = 0;
     float smoothFillBefore_ = -1.0f;
     // Drop: when the swinging layer crossed the cake's middle, and whether the tap is on its way.

@@ -80,4 +80,17 @@ TEST(ScreenPlayerTest, GoesToTheLevelsAreaAndStopsAtALockedLevel) {
     EXPECT_EQ(player.error(), "level 12 is locked");
 }
 
+TEST(ScreenPlayerTest, TouchesBesideThePromotionCardBeforeItPlays) {
+    Input::reset();
+    ScreenPlayer player(4, 4, ScreenPlayer::Style::casual());
+    // The card's shade covers the play button, which then takes no taps.
+    player.see(screen({element("PlayButton", {100, 128, 340, 88}, false), element("Label", {138, 149, 265, 40}, false, "Play Level 4", 0),
+                       element("CrossPromoShade", {0, 0, 540, 960}, false), element("CrossPromoTile", {30, 100, 300, 420}, false)},
+                      0.0f));
+    const auto press = firstPress(player, 0.0f, 1.0f);
+    ASSERT_TRUE(press);
+    EXPECT_GT(press->y, 600.0f) << "beside the card, clear of the play button";
+    EXPECT_FALSE(player.finished());
+}
+
 }  // namespace

@@ -73,6 +73,21 @@ TEST(SightTest, FindsTheDesignViewTheCakeAsADrumAndTheBarsFill) {
     EXPECT_NEAR(sight::progressFill(look), 0.4f, 0.05f);
 }
 
+TEST(SightTest, ReadsATierStandingOnAWiderOneAsItsOwnDrum) {
+    Look look = levelScreen();
+    drum(look.frame, 270, 620, 120, 36, 100, kSponge, kSide);
+    const sight::Shape cake = sight::cake(look, sight::findPreview(look.frame), 4);
+    EXPECT_EQ(sight::tierCount(cake), 2);
+    const sight::Drum upper = sight::drumOf(cake, 0), lower = sight::drumOf(cake, 1);
+    EXPECT_NEAR(upper.a, 120, 8);
+    EXPECT_NEAR(upper.b, 36, 6);
+    EXPECT_NEAR(upper.topY, 620, 6);
+    EXPECT_NEAR(upper.side, 100, 12) << "as tall as the tier below";
+    EXPECT_NEAR(lower.a, 200, 8);
+    EXPECT_NEAR(lower.topY, 520, 10);
+    EXPECT_NEAR(lower.side, 100, 12);
+}
+
 TEST(SightTest, PlacesOnADrumGoBothWays) {
     const sight::Drum d{270, 520, 200, 60, 100};
     for (const sight::Drum::Place p : {sight::Drum::Place{true, 0.3f, -0.5f}, sight::Drum::Place{false, -0.4f, 0.7f}}) {
