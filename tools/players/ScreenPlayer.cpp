@@ -100,7 +100,7 @@ std::optional<ScreenPlayer::Style> ScreenPlayer::Style::named(std::string_view n
 }
 
 ScreenPlayer::ScreenPlayer(int firstLevel, int lastLevel, Style style)
-    : first_(firstLevel), last_(lastLevel), next_(firstLevel), style_(std::move(style)), hand_(style_.hand),
+    : last_(lastLevel), next_(firstLevel), style_(std::move(style)), hand_(style_.hand),
       random_(20270104u) {}
 
 void ScreenPlayer::tap(const UiElement& e, float seenAt) { hand_.tap(e.rect.center(), seenAt); }

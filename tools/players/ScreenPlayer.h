@@ -73,7 +73,7 @@ private:
     std::vector<Swatch> swatches(const Look& look) const;
     float toolLift(const Look& look) const { return look.frame.height * 0.125f; }
 
-    int first_, last_, next_;
+    int last_, next_;
     Style style_;
     Hand hand_;
     std::minstd_rand random_;
