@@ -18,6 +18,7 @@ namespace engine {
 
 struct WebRequests::Multi {
     std::vector<WebTransfer*> running;
+    static void onDone(emscripten_fetch_t* fetch);
 };
 
 namespace {
@@ -95,7 +96,9 @@ void closeWhenEnded(emscripten_fetch_t* fetch) {
     if (fetch->readyState == 4) emscripten_fetch_close(fetch);
 }
 
-void onDone(emscripten_fetch_t* fetch) {
+}  // namespace
+
+void WebRequests::Multi::onDone(emscripten_fetch_t* fetch) {
     WebTransfer* transfer = transferOf(fetch);
     if (!transfer) {
         closeWhenEnded(fetch);
@@ -113,11 +116,11 @@ void onDone(emscripten_fetch_t* fetch) {
     } else {
         transfer->finish(WebRequest::Result::ConnectionError, limitText(*transfer));
     }
-    transfer->easy = nullptr;
+    // Out of the running list at once, as natively: its owner may drop it before the next poll, which
+    // would then read the freed transfer.
+    WebRequests::shared().remove(transfer);
     closeWhenEnded(fetch);
 }
-
-}  // namespace
 
 WebRequests& WebRequests::shared() {
     static WebRequests* service = new WebRequests();
@@ -141,8 +144,8 @@ void WebRequests::add(WebTransfer* transfer) {
     emscripten_fetch_attr_init(&attr);
     std::strcpy(attr.requestMethod, "GET");
     attr.attributes = EMSCRIPTEN_FETCH_LOAD_TO_MEMORY;
-    attr.onsuccess = onDone;
-    attr.onerror = onDone;
+    attr.onsuccess = Multi::onDone;
+    attr.onerror = Multi::onDone;
     attr.onprogress = onProgress;
     attr.userData = transfer;
     transfer->lastActivity = nowSeconds();
@@ -167,13 +170,9 @@ void WebRequests::remove(WebTransfer* transfer) {
 
 void WebRequests::poll() {
     auto& running = multi_->running;
-    // Finished ones leave; a transfer with no bytes for too long is ended, as a stalled socket would be.
+    // A transfer with no bytes for too long is ended, as a stalled socket would be.
     const double now = nowSeconds();
     for (WebTransfer* transfer : std::vector(running)) {
-        if (!transfer->easy) {
-            running.erase(std::remove(running.begin(), running.end(), transfer), running.end());
-            continue;
-        }
         const double allowed = std::max(1.0f, transfer->limits.stallSeconds + transfer->limits.connectSeconds);
         if (now - transfer->lastActivity > allowed) {
             remove(transfer);

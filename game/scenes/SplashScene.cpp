@@ -11,6 +11,7 @@
 #include "game/analytics/AnalyticsController.h"
 #include "game/flow/GameStartControl.h"
 #include "game/scenes/Scenes.h"
+#include "game/scenes/SplashWarmUp.h"
 #include "game/scenes/UiKit.h"
 
 using engine::Vec2;
@@ -47,4 +48,5 @@ void buildSplashScene(engine::World& world) {
     adController->GDPR_Script = Quenmark::Ad::ConsentWindow::build(ads->transform());
     world.createObject("AnalyticsController")->addComponent<Quenmark::Analytics::AnalyticsController>();
     world.createObject("GameStartControl")->addComponent<GameStartControl>();
+    world.createObject("SplashWarmUp")->addComponent<SplashWarmUp>();
 }
