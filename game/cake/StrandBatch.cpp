@@ -39,7 +39,7 @@ StrandBatch* StrandBatch::of(PhaseController& phase) {
 void StrandBatch::sync() {
     // Strands taken (or moved) this frame join next frame.
     const size_t held = slots_.size();
-    for (size_t i = 0; i < held; ++i) update(i);
+    for (size_t i = 0; i < held; ++i) refresh(i);
     PhaseController* phase = phase_.get();
     if (phase && phase->oldIcings() == list_)
         for (; taken_ < list_->size(); ++taken_)
@@ -137,7 +137,7 @@ void StrandBatch::moveToEnd(size_t index) {
     add(*strand, toGroup, group);  // moves slots_
 }
 
-void StrandBatch::update(size_t index) {
+void StrandBatch::refresh(size_t index) {
     if (slots_[index].retired || (!slots_[index].joined && !join(index))) return;
     Slot& slot = slots_[index];
     const engine::MeshRenderer* strand = slot.strand.get();

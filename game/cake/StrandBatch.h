@@ -61,7 +61,7 @@ private:
     size_t groupFor(engine::MeshRenderer& strand, engine::Transform* parent);
     bool join(size_t slot);
     void moveToEnd(size_t slot);
-    void update(size_t slot);
+    void refresh(size_t slot);
     void copyVertices(const Slot& slot, size_t first, size_t count);
     void writeIndices(const Slot& slot);
 
