@@ -175,7 +175,7 @@ void ToolBehaviourController::NoKnifeUpdate() {
 Vec2 ToolBehaviourController::restPoint(GamePhase phase, const Vec2& screen) {
     // The spatula right of the turntable buttons and above them: lower or further left its blade lay
     // on the "+".
-    if (phase == GamePhase::Flatten) return Vec2(screen.x - 0.24f * screen.y, 0.19f * screen.y);
+    if (phase == GamePhase::Flatten) return Vec2(screen.x - 0.18f * screen.y, 0.19f * screen.y);
     return Vec2(0.09f * screen.y, 0.23f * screen.y);
 }
 
