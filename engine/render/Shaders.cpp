@@ -159,6 +159,18 @@ uniform vec4 u_bare;
 uniform float u_showBare;
 uniform vec3 u_roughShell;  // smoothed shell's radius and top (the cake stands on the world's y axis), glint 0..1
 
+// Colour is painted per vertex, so a plain blend of two creams follows the triangle edges in a
+// sawtooth. Each cream's lead over the strongest other one crosses zero on a line that runs straight
+// through the triangles; ramping the weights across that line over about a pixel gives a clean,
+// anti-aliased seam. Where one cream leads everywhere (a plain area) it keeps its whole share.
+vec4 sharpenCreams(vec4 w) {
+    vec4 others = vec4(max(max(w.g, w.b), w.a), max(max(w.r, w.b), w.a), max(max(w.r, w.g), w.a), max(max(w.r, w.g), w.b));
+    vec4 lead = w - others;
+    vec4 s = clamp(0.5 + lead / max(fwidth(lead) * 1.5, vec4(1e-4)), 0.0, 1.0);
+    float sum = s.r + s.g + s.b + s.a;
+    return sum > 0.0 ? s / sum : vec4(0.25);
+}
+
 void main() {
     if (u_marks > 0.5) placeMarks();
     // Vertex colour channel i is the weight of cream i; what is left shows the base colour, or, on a
@@ -169,6 +181,9 @@ void main() {
         w /= total;
         total = 1.0;
     }
+    // How much cream there is stays as painted (thin paint must still read as a gap); only which
+    // cream shows is sharpened.
+    w = sharpenCreams(w) * total;
     vec4 creams = marked(u_color1, 0) * w.r + marked(u_color2, 1) * w.g + marked(u_color3, 2) * w.b + marked(u_color4, 3) * w.a;
     vec4 albedo = u_color0 * (1.0 - total) + creams;
     if (u_showBare > 0.5) {

@@ -1,5 +1,7 @@
 #include "game/cake/IcingMaker.h"
 
+#include <algorithm>
+#include <cmath>
 #include <string>
 
 #include "engine/core/Log.h"
@@ -21,6 +23,57 @@ void IcingMaker::startStrand(const engine::RaycastHit& hit, float halfWidth, flo
     icingBuilder = std::make_unique<IcingBuilder>(settings->peelDivisionLength, halfWidth);
     icingBuilder->AddFiber(hit, ringHalfWidth, uvUp, uvDown);
     icingBuilder->AddFiber(hit, ringHalfWidth, uvUp, uvDown);
+    rememberNozzle(hit);
+}
+
+void IcingMaker::rememberNozzle(const engine::RaycastHit& hit) {
+    const engine::Transform& frame = *icingBuilder->root;
+    lastPoint_ = frame.inverseTransformPoint(hit.point);
+    lastNormal_ = engine::safeNormalize(frame.inverseTransformDirection(hit.normal));
+}
+
+// A fast nozzle (or a long frame) moves far in one step: one ring at its end would draw the path as
+// straight segments that cut into the curved cake and show the strand's inside. The step is walked
+// as a curve that leaves and meets the surface tangentially at both ends (a cubic through the two
+// hits, shaped by their normals), in pieces no longer than the ring spacing.
+void IcingMaker::pipeAlong(const engine::RaycastHit& hit, float ringHalfWidth, const Vec2& uvUp, const Vec2& uvDown) {
+    IcingBuilder& b = *icingBuilder;
+    const engine::Transform& frame = *b.root;
+    const IcingFibers& tip = *b.lastFiber_0();
+    const Vec2 fromUp = tip.uv_U, fromDown = tip.uv_D;
+    const Vec3 p0 = lastPoint_, n0 = lastNormal_;
+    const Vec3 p1 = frame.inverseTransformPoint(hit.point);
+    const Vec3 n1 = engine::safeNormalize(frame.inverseTransformDirection(hit.normal));
+    const Vec3 w = p1 - p0;
+    const Vec3 c0 = (2.0f * p0 + p1 - glm::dot(w, n0) * n0) / 3.0f;
+    const Vec3 c1 = (2.0f * p1 + p0 + glm::dot(w, n1) * n1) / 3.0f;
+
+    int pieces = 1;
+    if (b.travelLimit > 0.0f) {
+        // The control polygon is never shorter than the curve; the tolerance keeps a straight step of
+        // exactly one spacing in one piece.
+        const float length = glm::length(c0 - p0) + glm::length(c1 - c0) + glm::length(p1 - c1);
+        const float n = std::ceil(length / b.travelLimit - 1e-3f);
+        pieces = std::clamp(static_cast<int>(n), 1, kMaxPiecesPerStep);
+    }
+    for (int k = 1; k <= pieces; ++k) {
+        engine::RaycastHit at = hit;
+        Vec2 up = uvUp, down = uvDown;
+        if (k < pieces) {
+            const float t = static_cast<float>(k) / static_cast<float>(pieces);
+            const float s = 1.0f - t;
+            const Vec3 p = s * s * s * p0 + 3.0f * s * s * t * c0 + 3.0f * s * t * t * c1 + t * t * t * p1;
+            at.point = frame.transformPoint(p);
+            at.normal = frame.transformDirection(engine::safeNormalize(s * n0 + t * n1));
+            up = engine::lerp(fromUp, uvUp, t);
+            down = engine::lerp(fromDown, uvDown, t);
+        }
+        if (b.GetPotentialStrechDistance(at.point) > b.travelLimit)
+            b.AddFiber(at, ringHalfWidth, up, down);  // places the new tip and the ring it leaves
+        else
+            b.UpdateLastFibers(at, up, down);
+    }
+    rememberNozzle(hit);
 }
 
 void IcingMaker::IcingUpdate(const engine::RaycastHit& hit, const Vec2& uvUp, const Vec2& uvDown, float brushRad) {
@@ -47,10 +100,8 @@ void IcingMaker::IcingUpdate(const engine::RaycastHit& hit, const Vec2& uvUp, co
             Eject("Jump break " + word(jumpBreak) + ", angle Break " + word(angleBreak) + ", fiber count Break " +
                   word(countBreak));
             startStrand(hit, halfWidth, ringHalfWidth, uvUp, uvDown);
-        } else if (stretch > b.travelLimit) {
-            b.AddFiber(hit, ringHalfWidth, uvUp, uvDown);  // places the new tip and the ring it leaves
         } else {
-            b.UpdateLastFibers(hit, uvUp, uvDown);
+            pipeAlong(hit, ringHalfWidth, uvUp, uvDown);
         }
     }
     icingBuilder->UpdateFrontMesh(false);

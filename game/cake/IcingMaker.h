@@ -31,6 +31,15 @@ public:
     static bool IsIcingNow();
 
 private:
+    static constexpr int kMaxPiecesPerStep = 64;  // a step is at most a jump; this only bounds a tiny spacing
+
     void startStrand(const engine::RaycastHit& hit, float halfWidth, float ringHalfWidth, const engine::Vec2& uvUp,
                      const engine::Vec2& uvDown);
+    void pipeAlong(const engine::RaycastHit& hit, float ringHalfWidth, const engine::Vec2& uvUp,
+                   const engine::Vec2& uvDown);
+    void rememberNozzle(const engine::RaycastHit& hit);
+
+    // Where the nozzle was at the last step, in the strand's frame.
+    engine::Vec3 lastPoint_{0.0f};
+    engine::Vec3 lastNormal_{0.0f};
 };

@@ -173,7 +173,9 @@ void ToolBehaviourController::NoKnifeUpdate() {
 }
 
 Vec2 ToolBehaviourController::restPoint(GamePhase phase, const Vec2& screen) {
-    if (phase == GamePhase::Flatten) return Vec2(screen.x - 0.30f * screen.y, 0.15f * screen.y);
+    // The spatula right of the turntable buttons and above them: lower or further left its blade lay
+    // on the "+".
+    if (phase == GamePhase::Flatten) return Vec2(screen.x - 0.18f * screen.y, 0.19f * screen.y);
     return Vec2(0.09f * screen.y, 0.23f * screen.y);
 }
 
@@ -218,7 +220,8 @@ void ToolBehaviourController::KnifeFailedToHitUpdate(const Vec2& mousePos) {
 void ToolBehaviourController::UpdateToolVisual(bool didHit) {
     if (hoverAnim) hoverAnim->setBool("hover", !didHit);
     const GamePhase phase = PhaseManager::phase();
-    const bool level = PhaseManager::CurrentPhaseController() != nullptr;
+    // Once the cake is done no tool is wanted: at rest it would lie behind the result's buttons.
+    const bool level = PhaseManager::CurrentPhaseController() != nullptr && !PhaseManager::allPhaseOver;
     if (level && phase == GamePhase::AddCream) {
         if (const auto mat = IcePicker::currentMat()) {
             const float alpha = IceBagColorRenderer && IceBagColorRenderer->sharedMaterial

@@ -49,8 +49,9 @@ public:
     // Seconds without a finger before the tool goes to its rest; a quick lift between strands keeps it.
     static constexpr float REST_DELAY = 0.6f;
     // Where an idle tool rests, as screen points: low beside the cake, above the turntable and colour
-    // controls. The bag reaches up and right from its point, the resting spatula up and right too, so
-    // the points sit at the lower left; in screen heights, since the tool's size on screen follows them.
+    // controls. The bag reaches up and right from its point, which sits at the lower left; the spatula
+    // reaches up and left from its blade, right of the turntable buttons (its phase has no colour row).
+    // In screen heights, since the tool's size on screen follows them.
     static engine::Vec2 restPoint(GamePhase phase, const engine::Vec2& screen);
 
     // Steps from the tool point toward the finger looking for the cake, so that a finger on the cake

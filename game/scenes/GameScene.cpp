@@ -93,13 +93,15 @@ void addPalettes(engine::World& world) {
 }
 
 // The first-time guide's hand: where a finger drags across the middle of the cake on the first level
-// (the tool works above it, on the cake's side), and taps at a drop.
+// (the tool works above it, on the cake's side), and taps at a drop. Its caption reads as the second
+// line of the instruction, top left beside the design preview: low on the screen the resting bag
+// and the piping finger would cover it.
 void firstTimeGuide(engine::World& world, engine::GameObject* canvas) {
     auto* guide = world.createObject("FirstTimeGuide")->addComponent<FirstTimeGuide>();
     guide->hand = ui::image(canvas, "GuideHand", Place::at(0.5f, 0.36f, Vec2(0.0f), Vec2(110.0f)), engine::UiArt::hand(),
                             ui::colors::white);
-    guide->caption = ui::label(canvas, "GuideText", Place::at(0.5f, 0.36f, Vec2(0.0f, -90.0f), Vec2(480.0f, 50.0f)),
-                               "", 32.0f, ui::colors::berry, engine::TextAnchor::MiddleCenter, true);
+    guide->caption = ui::label(canvas, "GuideText", Place::at(0.5f, 1.0f, Vec2(-95.0f, -188.0f), Vec2(330.0f, 44.0f)),
+                               "", 30.0f, ui::colors::berry, engine::TextAnchor::MiddleCenter, true);
 }
 
 // The tool's working sound, its six clips made by the content generator, and the settings switches.

@@ -35,7 +35,8 @@ void buildIdleHint(engine::GameObject* canvas, IdleChecker* idle) {
     engine::GameObject* hand = ui::image(canvas, "IdleHand", Place::centred(0.5f, 0.5f, Vec2(40.0f, -60.0f), Vec2(120.0f)),
                                          engine::UiArt::hand(), ui::colors::white)
                                    ->gameObject();
-    engine::GameObject* pill = ui::image(canvas, "IdleText", Place::centred(0.5f, 0.5f, Vec2(0.0f, -170.0f), Vec2(420.0f, 68.0f)),
+    // Under the hand and right of middle: the resting bag sits low on the left at the same height.
+    engine::GameObject* pill = ui::image(canvas, "IdleText", Place::centred(0.5f, 0.5f, Vec2(75.0f, -170.0f), Vec2(360.0f, 68.0f)),
                                          engine::UiArt::pillButton(), engine::Color(1.0f, 0.976f, 0.937f, 0.94f))
                                    ->gameObject();
     auto* caption = pill->addComponent<HintCaption>();

@@ -362,13 +362,14 @@ TEST_F(RendererTest, MeshWithIndexOutOfRangeIsSkipped) {
 }
 
 // With no light the lit shaders show the ambient term only: for a face turned towards the camera
-// that is 0.86 of the colour in linear light, through the shader's soft shoulder.
+// that is 0.86 of the colour in linear light, through the shader's soft shoulder. On an evenly
+// painted face the leading cream takes the whole cream share (creams tied for the lead share it).
 Color cakeExpected(const std::array<Color, 5>& creams, Vec4 weights) {
-    float total = weights.x + weights.y + weights.z + weights.w;
-    if (total > 1.0f) {
-        weights /= total;
-        total = 1.0f;
-    }
+    float total = std::min(weights.x + weights.y + weights.z + weights.w, 1.0f);
+    const float lead = std::max(std::max(weights.x, weights.y), std::max(weights.z, weights.w));
+    int leaders = 0;
+    for (int i = 0; i < 4; ++i) leaders += weights[i] == lead;
+    for (int i = 0; i < 4; ++i) weights[i] = weights[i] == lead && lead > 0.0f ? total / leaders : 0.0f;
     Vec3 linear = glm::pow(Vec3(creams[0]), Vec3(2.2f)) * (1.0f - total);
     for (int i = 0; i < 4; ++i) linear += glm::pow(Vec3(creams[i + 1]), Vec3(2.2f)) * weights[i];
     Vec3 c = linear * 0.86f;
@@ -387,7 +388,8 @@ TEST_F(RendererTest, CakeMixesCreamIByVertexChannelI) {
         {0, 0, 0, 1},       // a: cream 4
         {0.5f, 0, 0, 0},    // half base, half cream 1
         {1, 1, 0, 0},       // more than 1 in all: shared evenly
-        {0.25f, 0, 0, 0.5f},
+        {0.25f, 0, 0, 0.5f},  // the leading cream shows, as much of it as there is cream
+        {0.6f, 0.3f, 0.3f, 0},
     };
     for (const Vec4& w : cases) {
         World world;
@@ -401,6 +403,33 @@ TEST_F(RendererTest, CakeMixesCreamIByVertexChannelI) {
         const auto image = draw(world);
         EXPECT_TRUE(near(at(*image, kMid, kMid), cakeExpected(creams, w), 10))
             << "weights " << w.x << " " << w.y << " " << w.z << " " << w.w;
+    }
+}
+
+// Two creams painted on either half of a face meet in a line a pixel or two wide, wherever the
+// triangles run: a few pixels off it each side looks as the face painted all in that cream.
+TEST_F(RendererTest, CakeCreamsMeetInASharpSeamAcrossTheTriangles) {
+    auto paint = [&](Color left, Color right) {
+        World world;
+        addCamera(world, kBlack);
+        auto mesh = quad(1.0f, 2.0f);  // vertices 0, 1 on the left, 2, 3 on the right
+        mesh->colors = {left, left, right, right};
+        mesh->markChanged(MeshColors);
+        auto mat = material("Cake", Color(1.0f));
+        mat->setColor("_Color0", kBlue);
+        mat->setColor("_Color1", kRed);
+        mat->setColor("_Color2", kGreen);
+        addRenderer(world, mesh, mat);
+        return draw(world);
+    };
+    const Color cream1(1, 0, 0, 0), cream2(0, 1, 0, 0);
+    const auto seam = paint(cream1, cream2);
+    const auto all1 = paint(cream1, cream1);
+    const auto all2 = paint(cream2, cream2);
+    for (int y : {kMid - 12, kMid, kMid + 12}) {
+        const Rgba8 a = at(*all1, kMid - 3, y), b = at(*all2, kMid + 2, y);
+        EXPECT_TRUE(near(at(*seam, kMid - 3, y), Color(a.r / 255.0f, a.g / 255.0f, a.b / 255.0f, 1), 2)) << "row " << y;
+        EXPECT_TRUE(near(at(*seam, kMid + 2, y), Color(b.r / 255.0f, b.g / 255.0f, b.b / 255.0f, 1), 2)) << "row " << y;
     }
 }
 

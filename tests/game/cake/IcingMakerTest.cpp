@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "engine/core/Log.h"
 #include "game/cake/CakeFixture.h"
 #include "game/cake/IcingMaker.h"
@@ -112,16 +114,40 @@ TEST_F(IcingMakerTest, ASharpTurnEndsTheStrandOnlyOnceItHasThreeRings) {
     EXPECT_EQ(cake.icing->_oldIcings.size(), 1u);
 }
 
+// Round the cake's side, a strand piped in big steps (a fast nozzle, a slow frame) lies as smoothly
+// on the curve as one piped in small steps: rings no further apart than the spacing, none cutting
+// the corner of the arc between two hits.
+TEST_F(IcingMakerTest, AStrandPipedInBigStepsIsAsSmoothAsInSmallSteps) {
+    constexpr float kRadius = 0.5f;
+    for (const float step : {0.01f, 0.3f}) {  // radians of the side per update
+        for (float a = 0.0f; a <= 1.5f; a += step) {
+            engine::RaycastHit hit;
+            hit.normal = Vec3(std::cos(a), 0.0f, std::sin(a));
+            hit.point = hit.normal * kRadius + Vec3(0.0f, 0.3f, 0.0f);
+            maker->IcingUpdate(hit, Vec2(0, 1), Vec2(0, 0), 0.08f);
+        }
+        IcingBuilder& b = *maker->icingBuilder;
+        ASSERT_GT(b.fibers.size(), 20u) << "step " << step;
+        for (size_t k = 1; k < b.fibers.size(); ++k) {
+            const Vec3 p = b.root->transformPoint(b.fibers[k].basePoint);
+            const Vec3 before = b.root->transformPoint(b.fibers[k - 1].basePoint);
+            EXPECT_LE(glm::length(p - before), b.travelLimit + 1e-5f) << "step " << step << ", ring " << k;
+            EXPECT_NEAR(glm::length(Vec2(p.x, p.z)), kRadius + IcingBuilder::EXTRUDE_CONST, 5e-4f)
+                << "step " << step << ", ring " << k;
+        }
+        maker->Eject("done");
+    }
+    EXPECT_EQ(cake.icing->_oldIcings.size(), 2u) << "no break in either strand";
+}
+
 TEST_F(IcingMakerTest, TheUpdateThatFindsTheRingLimitEjects) {
     auto settings = std::make_shared<IcingSettings>();
     settings->fiberCountCutOffLimit = 4;
     maker->settings = settings;
-    pipe(0.0f);
-    pipe(0.04f);
-    pipe(0.08f);
+    for (const float x : {0.0f, 0.02f, 0.04f, 0.06f}) pipe(x);  // steps within the spacing: at most one ring each
     EXPECT_EQ(maker->icingBuilder->fibers.size(), 4u);
     EXPECT_TRUE(cake.icing->_oldIcings.empty());
-    pipe(0.09f);
+    pipe(0.07f);
     EXPECT_EQ(cake.icing->_oldIcings.size(), 1u);
     EXPECT_EQ(maker->icingBuilder->fibers.size(), 2u);
 }
