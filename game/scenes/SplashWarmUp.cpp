@@ -7,7 +7,7 @@
 #include "engine/assets/Resources.h"
 #include "engine/audio/AudioClip.h"
 #include "engine/ui/UiArt.h"
-#include "game/decoration/FeedbackSounds.h"
+#include "game/cake/FeedbackSounds.h"
 #include "game/decoration/ToolSoundClips.h"
 
 void SplashWarmUp::start() { startRoutine(warmUp()); }
