@@ -26,23 +26,7 @@ seed_data() {
   "$bin" "${run[@]}" --autoplay 1-1 --data-dir "$work/seed" >/dev/null 2>&1
 }
 
-# Opens every level before level $2 with three stars in the data folder $1, so that the play button
-# starts level $2.
-unlock_to() {
-  local data=$1 area=$(( ($2 - 1) / 10 )) index=$(( ($2 - 1) % 10 ))
-  {
-    echo "BEGIN;"
-    for a in $(seq 0 "$area"); do
-      local open=10
-      [ "$a" -eq "$area" ] && open=$index
-      echo "INSERT OR REPLACE INTO preferences VALUES ('UNLOCKED_PROGRSS_$a', 0, $open);"
-      for l in $(seq 0 $((open - 1))); do
-        echo "INSERT OR REPLACE INTO preferences VALUES ('stars_${a}_$l', 0, 3);"
-      done
-    done
-    echo "COMMIT;"
-  } | sqlite3 "$data/prefs.sqlite"
-}
+source "$root/scripts/lib/unlock.sh"
 
 # measure NAME CALLGRIND_OPTIONS... -- GAME_OPTIONS...
 # Runs the game under callgrind with one dump a frame, and writes one line a frame to $1.frames:
