@@ -207,15 +207,16 @@ const tests = {
 
   // The frames are counted, not timed: a level that goes on after the loss shows the native frame.
   async aLostContextComesBackAndTheLevelGoesOn(browser, server) {
-    const args = ['--offscreen', '--seed', '3', '--fixed-dt', '0.0333', '--autoplay', '1-1', '--seconds', '6'];
-    serveNativeFrame(server, args, 5.5);
+    const args = ['--offscreen', '--seed', '3', '--fixed-dt', '0.0333', '--autoplay', '1-1', '--seconds', '12'];
+    serveNativeFrame(server, args, 11.5);
     const context = await browser.newContext({ viewport: { width: 540, height: 960 }, deviceScaleFactor: 1 });
     const page = await context.newPage();
     const errors = [];
     page.on('pageerror', e => errors.push(String(e)));
-    await page.goto(`${server.url}/index.html?args=${encodeURIComponent([...args, '--screenshot', '/shot.png@5.5'].join(' '))}`);
+    await page.goto(`${server.url}/index.html?args=${encodeURIComponent([...args, '--screenshot', '/shot.png@11.5'].join(' '))}`);
     await page.waitForFunction(() => Module.calledRun === true, null, { timeout: 60000 });
     await page.waitForTimeout(4000);  // into the level
+    check(!(await page.evaluate(() => window.frostingEnded === true)), 'the run ended before the context was lost');
     await page.evaluate(() => new Promise(resolve => {
       const lose = Module.canvas.getContext('webgl2').getExtension('WEBGL_lose_context');
       Module.canvas.addEventListener('webglcontextrestored', resolve, { once: true });
@@ -309,8 +310,13 @@ const tests = {
       server.state.refuse = null;
     }
     await page.waitForFunction(() => frostingPacks['area-1'].state === 'present', null, { timeout: 20000 });
-    await page.waitForTimeout(1500);
-    check(await sponge() > 0.9, 'the level did not start when its area came');
+    // The level loads once its pack is in; under SwiftShader that takes a second or a few.
+    let started = false;
+    for (const until = Date.now() + 20000; !started && Date.now() < until;) {
+      await page.waitForTimeout(500);
+      started = await sponge() > 0.9;
+    }
+    check(started, 'the level did not start when its area came');
     await context.close();
   },
 
