@@ -19,6 +19,7 @@ run: build
 
 test: check web
 	node tests/web/run.cjs
+	$(MAKE) clang
 
 check: build
 	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS) --timeout 300
