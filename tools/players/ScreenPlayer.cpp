@@ -42,8 +42,8 @@ Vec2 designPoint(const sight::Drum& tier, const std::optional<sight::Drum>& abov
     return tier.point({true, du * 0.98f, dv * 0.98f});
 }
 
-// The design view hides the back of a tall cake's top. A person sees the drum round on behind it: a row
-// that stops at the view's edge reaches as far past the cake's middle as it starts before it.
+// The design view hides the back of a tall cake's top. A person takes the drum to go on round behind it:
+// a row that stops at the view's edge reaches as far past the cake's middle as it starts before it.
 sight::Shape roundBehind(sight::Shape s, const std::optional<Rect>& preview) {
     if (!preview || s.count == 0) return s;
     const float edge = preview->x - 1.5f * static_cast<float>(s.step);
@@ -452,7 +452,7 @@ void ScreenPlayer::smooth(const Look& look) {
     // On a cake of tiers the top one is being smoothed.
     const std::optional<Rect> preview = sight::findPreview(look.frame);
     const bool tiers = preview && sight::tierCount(sight::previewCake(look, *preview)) > 1;
-    // Dark creams and the shaded side count as cake; the design view hides nothing of it.
+    // Dark creams and the shaded side count as cake, and the rows the design view cuts go on behind it.
     const sight::Drum drum = sight::drumOf(roundBehind(sight::cake(look, preview, 6, true), preview), tiers ? 0 : -1);
     if (!drum.valid()) return;
     constexpr float kSideways[] = {0.0f, 0.12f, -0.12f, 0.25f, -0.25f};
