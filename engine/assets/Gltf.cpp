@@ -1,4 +1,5 @@
 #include "engine/assets/Gltf.h"
+#include "engine/assets/MeshFile.h"
 
 #include <algorithm>
 #include <cmath>
@@ -600,6 +601,7 @@ std::shared_ptr<Mesh> Gltf::load(const std::filesystem::path& file) {
 }
 
 std::shared_ptr<Asset> loadMeshAsset(AssetLoadContext& context) {
+    if (context.file().ends_with(MeshFile::kExtension)) return MeshFile::decode(context.bytes(), context.file());
     Gltf::FileReader reader = [&context](std::string_view file) { return context.readFile(file); };
     return Gltf::decode(context.bytes(), context.file(), reader);
 }
