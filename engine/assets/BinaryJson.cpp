@@ -37,50 +37,153 @@ void putU32(std::vector<std::uint8_t>& out, std::uint32_t v) {
     for (int shift = 0; shift < 32; shift += 8) out.push_back(static_cast<std::uint8_t>(v >> shift));
 }
 
-// Builds the tree as nlohmann's own reader does, refusing nesting, list lengths and a parsed size
-// that json::parse would refuse, before they are built.
-class BoundedBuilder {
+// Reads the CBOR that nlohmann's writer makes (definite lengths, no tags, 32- and 64-bit floats),
+// building the tree as json::parse does: each list and record allocated once at its stated size,
+// after checking that the rest of the file can hold that many elements and that the parsed tree stays
+// within the budget json::parse allows. Anything else is refused.
+class CborReader {
 public:
-    BoundedBuilder(Json& out, std::size_t budget) : dom_(out, false), budget_(budget) {}
+    CborReader(std::span<const std::uint8_t> bytes, std::size_t budget)
+        : p_(bytes.data()), end_(bytes.data() + bytes.size()), budget_(budget) {}
 
-    bool null() { return spend(kValue) && dom_.null(); }
-    bool boolean(bool v) { return spend(kValue) && dom_.boolean(v); }
-    bool number_integer(Json::number_integer_t v) { return spend(kValue) && dom_.number_integer(v); }
-    bool number_unsigned(Json::number_unsigned_t v) { return spend(kValue) && dom_.number_unsigned(v); }
-    bool number_float(Json::number_float_t v, const std::string& s) { return spend(kValue) && dom_.number_float(v, s); }
-    bool string(std::string& v) { return spend(kString + v.size()) && dom_.string(v); }
-    bool binary(Json::binary_t& v) { return spend(kString + v.size()) && dom_.binary(v); }
-    bool key(std::string& v) { return spend(kString + v.size()) && dom_.key(v); }
-    bool start_object(std::size_t n) { return open(kObject, n) && dom_.start_object(n); }
-    bool start_array(std::size_t n) { return open(kArray, n) && dom_.start_array(n); }
-    bool end_object() { return --depth_, dom_.end_object(); }
-    bool end_array() { return --depth_, dom_.end_array(); }
-    bool parse_error(std::size_t at, const std::string& token, const nlohmann::detail::exception& e) {
-        if (why_.empty()) why_ = e.what();
-        return false;
+    bool document(Json& out) {
+        if (!value(out, 0)) return false;
+        return p_ == end_ || refuse("longer than its document");
     }
     const std::string& why() const { return why_; }
 
 private:
     static constexpr std::size_t kObject = 128, kArray = 48, kValue = 16, kString = 32;
+
+    bool refuse(std::string why) {
+        if (why_.empty()) why_ = std::move(why);
+        return false;
+    }
     bool spend(std::size_t cost) {
         if (cost > budget_) return refuse("too many small values for the size of the file");
         budget_ -= cost;
         return true;
     }
-    bool open(std::size_t cost, std::size_t n) {
-        if (++depth_ > kMaxDepth) return refuse("nesting deeper than " + std::to_string(kMaxDepth) + " levels");
-        if (n != std::size_t(-1) && n > kMaxListLength) return refuse("list longer than " + std::to_string(kMaxListLength));
-        return spend(cost);
-    }
-    bool refuse(std::string why) {
-        if (why_.empty()) why_ = std::move(why);
-        return false;
+    std::size_t left() const { return static_cast<std::size_t>(end_ - p_); }
+
+    // The argument of an initial byte: its count, length or value.
+    bool argument(std::uint8_t info, std::uint64_t& out) {
+        if (info < 24) {
+            out = info;
+            return true;
+        }
+        if (info > 27) return refuse("malformed document: indefinite or reserved length");
+        const std::size_t n = std::size_t(1) << (info - 24);
+        if (left() < n) return refuse("truncated");
+        out = 0;
+        for (std::size_t i = 0; i < n; ++i) out = out << 8 | *p_++;
+        return true;
     }
 
-    nlohmann::detail::json_sax_dom_parser<Json> dom_;
+    bool text(std::uint64_t n, std::string& out) {
+        if (n > left()) return refuse("truncated");
+        if (!spend(kString + n)) return false;
+        out.assign(reinterpret_cast<const char*>(p_), n);
+        p_ += n;
+        return true;
+    }
+
+    bool value(Json& out, int depth) {
+        if (p_ == end_) return refuse("truncated");
+        const std::uint8_t initial = *p_++;
+        const int major = initial >> 5;
+        const std::uint8_t info = initial & 0x1f;
+        if (major == 7) return simple(info, out);
+        std::uint64_t n = 0;
+        if (!argument(info, n)) return false;
+        switch (major) {
+            case 0: out = static_cast<Json::number_unsigned_t>(n); return spend(kValue);
+            case 1:
+                if (n > static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max()))
+                    return refuse("integer out of range");
+                out = -1 - static_cast<Json::number_integer_t>(n);
+                return spend(kValue);
+            case 2: {
+                if (n > left()) return refuse("truncated");
+                if (!spend(kString + n)) return false;
+                out = Json::binary(std::vector<std::uint8_t>(p_, p_ + n));
+                p_ += n;
+                return true;
+            }
+            case 3: {
+                std::string s;
+                if (!text(n, s)) return false;
+                out = std::move(s);
+                return true;
+            }
+            case 4: return list(n, out, depth + 1);
+            case 5: return record(n, out, depth + 1);
+            default: return refuse("malformed document: tagged value");
+        }
+    }
+
+    bool simple(std::uint8_t info, Json& out) {
+        if (!spend(kValue)) return false;
+        switch (info) {
+            case 20: out = false; return true;
+            case 21: out = true; return true;
+            case 22: out = nullptr; return true;
+            case 26: {
+                std::uint64_t bits = 0;
+                if (!argument(26, bits)) return false;
+                out = static_cast<double>(std::bit_cast<float>(static_cast<std::uint32_t>(bits)));
+                return true;
+            }
+            case 27: {
+                std::uint64_t bits = 0;
+                if (!argument(27, bits)) return false;
+                out = std::bit_cast<double>(bits);
+                return true;
+            }
+            default: return refuse("malformed document: unknown simple value");
+        }
+    }
+
+    bool open(std::uint64_t n, std::uint64_t bytesEach, std::size_t cost, int depth) {
+        if (depth > kMaxDepth) return refuse("nesting deeper than " + std::to_string(kMaxDepth) + " levels");
+        if (n > kMaxListLength) return refuse("list longer than " + std::to_string(kMaxListLength));
+        if (n * bytesEach > left()) return refuse("truncated");
+        return spend(cost + kValue * n);
+    }
+
+    bool list(std::uint64_t n, Json& out, int depth) {
+        if (!open(n, 1, kArray, depth)) return false;
+        out = Json::array();
+        auto& items = out.get_ref<Json::array_t&>();
+        items.resize(n);
+        for (Json& item : items)
+            if (!value(item, depth)) return false;
+        return true;
+    }
+
+    bool record(std::uint64_t n, Json& out, int depth) {
+        if (!open(n, 2, kObject, depth)) return false;
+        out = Json::object();
+        auto& members = out.get_ref<Json::object_t&>();
+        members.reserve(n);
+        for (std::uint64_t i = 0; i < n; ++i) {
+            if (p_ == end_) return refuse("truncated");
+            const std::uint8_t initial = *p_++;
+            std::uint64_t length = 0;
+            std::string key;
+            if ((initial >> 5) != 3) return refuse("malformed document: a key that is not text");
+            if (!argument(initial & 0x1f, length) || !text(length, key)) return false;
+            // A repeated key keeps its first place and takes the last value, as text does.
+            auto it = std::find_if(members.begin(), members.end(), [&](const auto& m) { return m.first == key; });
+            Json& slot = it != members.end() ? it->second : members.emplace_back(std::move(key), Json()).second;
+            if (!value(slot, depth)) return false;
+        }
+        return true;
+    }
+
+    const std::uint8_t* p_;
+    const std::uint8_t* end_;
     std::size_t budget_;
-    int depth_ = 0;
     std::string why_;
 };
 
@@ -222,17 +325,9 @@ bool parseBinary(std::span<const std::uint8_t> bytes, Json& out, std::string& er
         return false;
     }
     const auto body = bytes.subspan(kHeaderBytes);
-    BoundedBuilder builder(out, kParsedBytesPerTextByte * body.size() + kParsedBytesSlack);
-    bool ok = false;
-    try {
-        ok = Json::sax_parse(body.data(), body.data() + body.size(), &builder, Json::input_format_t::cbor, true);
-    } catch (const Json::exception& e) {
-        if (error.empty()) error = std::string("malformed document: ") + e.what();
-        out = nullptr;
-        return false;
-    }
-    if (!ok) {
-        error = "malformed document: " + (builder.why().empty() ? std::string("unexpected end") : builder.why());
+    CborReader reader(body, kParsedBytesPerTextByte * body.size() + kParsedBytesSlack);
+    if (!reader.document(out)) {
+        error = reader.why();
         release(out);
         out = nullptr;
         return false;

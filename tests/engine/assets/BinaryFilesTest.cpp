@@ -180,7 +180,7 @@ TEST_F(BinaryFilesTest, DamagedDocumentsAreRefused) {
         {"more than the header says", longer, "longer than its header says"},
         {"nested too deep", header(deep), "nesting deeper"},
         {"a list longer than any", header(hugeArray), "list longer"},
-        {"a string longer than the file", header(hugeString), "malformed"},
+        {"a string longer than the file", header(hugeString), "truncated"},
         {"a packed list of no known kind", withMarks({9, 0, 0, 0, 1, 0, 0, 0}), "unknown kind"},
         {"a packed list with a partial element", withMarks({1, 0, 0, 0, 1, 0, 0}), "partial element"},
         {"packed floats where integers go", withMarks({2, 0, 0, 0, 0, 0, 0x80, 0x3f}), "expected an integer"},
