@@ -70,12 +70,20 @@ private:
 };
 
 // Finite and within ±1e6: the magnitudes' bit patterns order as the values do, with infinities and
-// NaNs above every finite one. One pass without branches, which the compiler vectorises.
+// NaNs above every finite one, and as signed integers they stay positive. Four at a time, no branches.
 bool sound(const float* values, std::size_t count) {
-    const std::uint32_t limit = std::bit_cast<std::uint32_t>(kMaxCoordinate);
-    std::uint32_t worst = 0;
-    for (std::size_t i = 0; i < count; ++i) worst = std::max(worst, std::bit_cast<std::uint32_t>(values[i]) & 0x7fffffffu);
-    return worst <= limit;
+    using Four = std::int32_t __attribute__((vector_size(16)));
+    const std::int32_t limit = std::bit_cast<std::int32_t>(kMaxCoordinate);
+    Four over = {0, 0, 0, 0};
+    std::size_t i = 0;
+    for (; i + 4 <= count; i += 4) {
+        Four v;
+        std::memcpy(&v, values + i, sizeof v);
+        over |= (v & 0x7fffffff) > limit;
+    }
+    std::int32_t any = over[0] | over[1] | over[2] | over[3];
+    for (; i < count; ++i) any |= (std::bit_cast<std::int32_t>(values[i]) & 0x7fffffff) > limit;
+    return any == 0;
 }
 
 template <class T>

@@ -157,14 +157,6 @@ std::shared_ptr<engine::AnimatorController> SharedAssets::swingAnimation(int gra
     return keep(path, c, [raw] { return controllerFile(*raw); });
 }
 
-std::shared_ptr<engine::Texture> SharedAssets::target(const Design& design, int colourCount, float layerRadius) {
-    const std::string path = "Shared/Targets/" + designTag(design, colourCount, layerRadius);
-    if (auto t = find<engine::Texture>(path)) return t;
-    auto t = targetTexture(design, colourCount, layerRadius);
-    engine::Texture* raw = t.get();
-    return keep(path, t, [raw] { return textureFile(*raw); });
-}
-
 std::shared_ptr<engine::Material> SharedAssets::markedSponge(const std::string& flavour, const Design& design,
                                                              int colourCount, int tierIndex) {
     std::shared_ptr<engine::Material> plain = sponge(flavour);

@@ -41,7 +41,6 @@ public:
     std::shared_ptr<OperationSettings> smoothing();
     std::shared_ptr<engine::AnimatorController> dropAnimation(int grade);
     std::shared_ptr<engine::AnimatorController> swingAnimation(int grade);
-    std::shared_ptr<engine::Texture> target(const Design& design, int colourCount, float layerRadius);
     // The sponge of a flavour with the design's borders marked on it, for a layer of tier `tierIndex`;
     // the plain sponge when the design has only one part there.
     std::shared_ptr<engine::Material> markedSponge(const std::string& flavour, const Design& design, int colourCount,
