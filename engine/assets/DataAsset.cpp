@@ -34,30 +34,6 @@ std::shared_ptr<DataAsset> failData(std::string_view source, const std::string& 
     return nullptr;
 }
 
-std::shared_ptr<DataAsset> fromDocument(json::Json& doc, const AssetResolver& resolver, std::string_view sourceName);
-
-}  // namespace
-
-std::shared_ptr<DataAsset> DataAsset::parse(std::string_view text, const AssetResolver& resolver,
-                                            std::string_view sourceName) {
-    json::Json doc;
-    const json::ReleaseAtExit release(doc);
-    std::string error;
-    if (!json::parse(text, doc, error)) return failData(sourceName, error);
-    return fromDocument(doc, resolver, sourceName);
-}
-
-std::shared_ptr<DataAsset> DataAsset::parseBinary(std::span<const std::uint8_t> bytes, const AssetResolver& resolver,
-                                                  std::string_view sourceName) {
-    json::Json doc;
-    const json::ReleaseAtExit release(doc);
-    std::string error;
-    if (!json::parseBinary(bytes, doc, error)) return failData(sourceName, error);
-    return fromDocument(doc, resolver, sourceName);
-}
-
-namespace {
-
 std::shared_ptr<DataAsset> fromDocument(json::Json& doc, const AssetResolver& resolver, std::string_view sourceName) {
     auto fail = [sourceName](const std::string& why) { return failData(sourceName, why); };
     if (!doc.is_object() || !doc.contains("type") || !doc["type"].is_string())
@@ -86,6 +62,24 @@ std::shared_ptr<DataAsset> fromDocument(json::Json& doc, const AssetResolver& re
 }
 
 }  // namespace
+
+std::shared_ptr<DataAsset> DataAsset::parse(std::string_view text, const AssetResolver& resolver,
+                                            std::string_view sourceName) {
+    json::Json doc;
+    const json::ReleaseAtExit release(doc);
+    std::string error;
+    if (!json::parse(text, doc, error)) return failData(sourceName, error);
+    return fromDocument(doc, resolver, sourceName);
+}
+
+std::shared_ptr<DataAsset> DataAsset::parseBinary(std::span<const std::uint8_t> bytes, const AssetResolver& resolver,
+                                                  std::string_view sourceName) {
+    json::Json doc;
+    const json::ReleaseAtExit release(doc);
+    std::string error;
+    if (!json::parseBinary(bytes, doc, error)) return failData(sourceName, error);
+    return fromDocument(doc, resolver, sourceName);
+}
 
 std::string DataAsset::toJson() const {
     json::Json fields = json::Json::object();

@@ -1,5 +1,4 @@
 #include "engine/assets/Gltf.h"
-#include "engine/assets/MeshFile.h"
 
 #include <algorithm>
 #include <cmath>
@@ -19,6 +18,7 @@
 #include <tiny_gltf.h>
 
 #include "engine/assets/BuiltinLoaders.h"
+#include "engine/assets/MeshFile.h"
 #include "engine/assets/ResourceSource.h"
 #include "engine/core/Log.h"
 

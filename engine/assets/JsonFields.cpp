@@ -226,22 +226,30 @@ const Json* FieldReader::take(std::string_view name) {
     return &it->second;
 }
 
-bool FieldReader::takePacked(std::string_view name, float* out, int& count, std::int32_t* whole) {
+const PackedList* FieldReader::nextPacked(PackedList& list) {
+    if (!error_.empty() || !packedList(*stack_.back().node, list) || stack_.back().next >= list.count) return nullptr;
+    return &list;
+}
+
+bool FieldReader::takePacked(float* out, int& count) {
     count = 0;
     if (stack_.empty() || !stack_.back().node->is_binary()) return false;
-    Frame& f = stack_.back();
     PackedList list;
-    if (!error_.empty() || !packedList(*f.node, list) || f.next >= list.count) return true;
-    if (whole) {
-        if (list.kind != Packed::Int32) {
-            fail(name, "expected an integer, found a number");
-            return true;
-        }
-        *whole = packedInt(list, f.next++);
-        count = 1;
+    if (nextPacked(list)) count = packedElement(list, stack_.back().next++, out);
+    return true;
+}
+
+bool FieldReader::takePackedInt(std::string_view name, std::int32_t& out, bool& got) {
+    got = false;
+    if (stack_.empty() || !stack_.back().node->is_binary()) return false;
+    PackedList list;
+    if (!nextPacked(list)) return true;
+    if (list.kind != Packed::Int32) {
+        fail(name, "expected an integer, found a number");
         return true;
     }
-    count = packedElement(list, f.next++, out);
+    out = packedInt(list, stack_.back().next++);
+    got = true;
     return true;
 }
 
@@ -312,11 +320,10 @@ void FieldReader::value(std::string_view name, bool& v) {
 }
 
 void FieldReader::value(std::string_view name, int& v) {
-    float unused;
-    int count = 0;
-    std::int32_t whole = 0;
-    if (takePacked(name, &unused, count, &whole)) {
-        if (count == 1) v = whole;
+    std::int32_t packed = 0;
+    bool got = false;
+    if (takePackedInt(name, packed, got)) {
+        if (got) v = packed;
         return;
     }
     const Json* j = take(name);
@@ -336,7 +343,7 @@ void FieldReader::value(std::string_view name, int& v) {
 void FieldReader::value(std::string_view name, float& v) {
     float packed[4];
     int count = 0;
-    if (takePacked(name, packed, count)) {
+    if (takePacked(packed, count)) {
         if (count == 1) v = packed[0];
         if (count == 4) fail(name, "expected a float, found a list of 4 numbers");
         return;
@@ -380,7 +387,7 @@ void FieldReader::value(std::string_view name, Vec3& v) {
 bool FieldReader::readFour(std::string_view name, float* out) {
     float packed[4];
     int count = 0;
-    if (takePacked(name, packed, count)) {
+    if (takePacked(packed, count)) {
         if (count == 1) fail(name, "expected a list of 4 numbers, found a number");
         if (count != 4) return false;
         for (int i = 0; i < 4; ++i) out[i] = packed[i];

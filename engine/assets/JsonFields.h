@@ -109,7 +109,10 @@ private:
     const Json* take(std::string_view name);  // null when absent or after an error
     // When the list being read is packed: true, and `out` gets the next element's numbers (`count`
     // of them, 0 past the end or after an error). False for any other list or record.
-    bool takePacked(std::string_view name, float* out, int& count, std::int32_t* whole = nullptr);
+    bool takePacked(float* out, int& count);
+    // The same for an integer, which only a packed list of integers holds; `got` tells whether it came.
+    bool takePackedInt(std::string_view name, std::int32_t& out, bool& got);
+    const PackedList* nextPacked(PackedList& list);  // the packed list being read, or null
     void fail(std::string_view name, std::string_view what);
     bool readFloats(std::string_view name, const Json& j, float* out, size_t n);
     bool readFour(std::string_view name, float* out);  // a Vec4 or Quat, packed or not

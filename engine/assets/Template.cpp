@@ -236,10 +236,6 @@ json::Links checkingLinks(Template::Data& data, const AssetResolver& resolver) {
     return links;
 }
 
-}  // namespace
-
-namespace {
-
 std::shared_ptr<Template> failTemplate(std::string_view source, const std::string& why) {
     Log::error("Template '" + std::string(source) + "': " + why);
     return nullptr;

@@ -60,7 +60,8 @@ void PhaseController_Icing::prepareTargets() {
 
     std::vector<Color> targets(copyMesh.vertices.size(), Color(0.0f));
     if (texRef) {
-        targets = TargetsFromTexture(copyMesh, *texRef);    } else {
+        targets = TargetsFromTexture(copyMesh, *texRef);
+    } else {
         const auto found = std::find(morfMeshes.begin(), morfMeshes.end(), targetChoppedMesh);
         const size_t index = static_cast<size_t>(found - morfMeshes.begin());
         if (found == morfMeshes.end() || index >= fdata()->meshColKeeps.size()) {
