@@ -1,10 +1,12 @@
 #!/usr/bin/env bash
 # Counts the game's instructions a frame with callgrind: level 92 (the heaviest), level 1, the idle
-# selection screen and the start-up; then draw calls and uploads from an offscreen run of level 92.
+# selection screen, the start-up and the load of every level; then draw calls and uploads from an
+# offscreen run of level 92.
 # The bot's own work is left out of the counts. For developers; needs valgrind and sqlite3.
 #
 #   scripts/frame-budget.sh [BUILD_DIR]        (default build/dev)
-#   LEVELS="92" SKIP_RENDER=1 scripts/frame-budget.sh
+#   LEVELS="92" SKIP_RENDER=1 SKIP_LOADS=1 scripts/frame-budget.sh
+#   LOADS_ONLY=1 [FIRST_LOAD=81 LAST_LOAD=90] scripts/frame-budget.sh   (every level's load only)
 set -euo pipefail
 
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -161,6 +163,7 @@ if [ -n "${LOADS_ONLY:-}" ]; then load_figures; exit 0; fi
 startup_figures
 idle_figures
 for level in $levels; do play_figures "$level"; done
+[ -n "${SKIP_LOADS:-}" ] || load_figures
 if [ -z "${SKIP_RENDER:-}" ]; then
   for level in $levels; do render_figures "$level"; done
 fi
