@@ -135,13 +135,12 @@ void addBakedData(const LevelSlot& slot, int layerIndex, const engine::Mesh& cre
     }
 }
 
-// A piped layer's targets, read from its design once here: the game then loads a few bytes a vertex
+// A piped layer's targets, read from its design here: the game then loads a few bytes a vertex
 // instead of decoding the design.
-void addPipedTargets(const LevelSlot& slot, int layerIndex, const engine::Mesh& body, std::vector<AssetFile>& files) {
+void addPipedTargets(const LevelSlot& slot, int layerIndex, SharedAssets& shared, std::vector<AssetFile>& files) {
     const LayerRecipe& layer = slot.recipe->layers[static_cast<size_t>(layerIndex)];
-    const auto design = targetTexture(layer.design, static_cast<int>(layer.colours.size()), tier(layerIndex).radius);
     FlattenPhaseDataLoader data;
-    data.meshColKeeps.emplace_back(PhaseController_Icing::TargetsFromTexture(body, *design));
+    data.meshColKeeps.emplace_back(shared.pipedTargets(layer.design, static_cast<int>(layer.colours.size()), layerIndex));
     data.resourcePath = slot.dataFolder() + "/p" + n1(layerIndex) + "_fd";
     files.push_back(dataFile(data));
 }
@@ -181,7 +180,7 @@ LayerObjects addLayer(engine::World& world, GameObject* cake, const LevelSlot& s
     if (layer.preIced)
         addBakedData(slot, k, *meshes.cream, files);
     else
-        addPipedTargets(slot, k, *meshes.shell, files);
+        addPipedTargets(slot, k, shared, files);
     return o;
 }
 

@@ -4,6 +4,7 @@
 
 #include "engine/assets/TextAsset.h"
 #include "engine/physics/CollisionTree.h"
+#include "game/cake/PhaseController_Icing.h"
 #include "game/decoration/DropRig.h"
 #include "tools/cakebake/TargetArt.h"
 
@@ -155,6 +156,16 @@ std::shared_ptr<engine::AnimatorController> SharedAssets::swingAnimation(int gra
     auto c = DropRig::swingAnimation(dropRigOptions(grade, cakebake::tier(0)));
     engine::AnimatorController* raw = c.get();
     return keep(path, c, [raw] { return controllerFile(*raw); });
+}
+
+const std::vector<engine::Color>& SharedAssets::pipedTargets(const Design& design, int colourCount, int tierIndex) {
+    const auto key = std::make_pair(designTag(design, colourCount, cakebake::tier(tierIndex).radius), tierIndex);
+    auto it = pipedTargets_.find(key);
+    if (it == pipedTargets_.end()) {
+        const auto image = targetTexture(design, colourCount, cakebake::tier(tierIndex).radius);
+        it = pipedTargets_.emplace(key, PhaseController_Icing::TargetsFromTexture(*tier(tierIndex).shell, *image)).first;
+    }
+    return it->second;
 }
 
 std::shared_ptr<engine::Material> SharedAssets::markedSponge(const std::string& flavour, const Design& design,
