@@ -215,6 +215,7 @@ void App::close() {
 namespace {
 
 App* pageApp = nullptr;  // the app the page drives, for the page's calls below
+bool pageToldOfFirstFrame = false;
 
 // One animation frame of the page. Headless runs have no picture to wait for: they run frames for a
 // slice of the animation frame, so that a bot's level takes seconds, not minutes.
@@ -226,6 +227,11 @@ void browserFrame(void* user) {
     do {
         more = app.frame(*app.runningWorld());
     } while (more && headless && millisecondsSince(start) < 12.0);
+    // The page's own picture of the splash gives way to the game's in the same animation frame.
+    if (!pageToldOfFirstFrame) {
+        pageToldOfFirstFrame = true;
+        EM_ASM({ if (Module.onFirstFrame) Module.onFirstFrame(); });
+    }
     if (!more) app.endRun();
 }
 
