@@ -8,7 +8,7 @@
 // page received over the network (compressed, headers included) until then; a second visit comes from
 // the same browser profile after the first, once its service worker is in charge. With `visits` (5 unless
 // given) the player comes back that many times: the table shows the median and the spread, and a line
-// below it when the page painted the splash, had its runtime and drew the game's first frame.
+// below it when the page had arrived, painted the splash, had its runtime and drew the game's first frame.
 'use strict';
 const path = require('path');
 const { serve } = require('./serve.cjs');
@@ -53,9 +53,10 @@ async function visit(context, server, network) {
   }
   const result = { seconds: (Date.now() - start) / 1000, bytes };
   // The page's own marks, in seconds from the navigation.
-  result.marks = await page.evaluate(() => Object.fromEntries(
-    performance.getEntriesByType('mark').filter(m => m.name.startsWith('frosting-'))
-      .map(m => [m.name.slice(9), m.startTime / 1000])));
+  result.marks = await page.evaluate(() => Object.fromEntries([
+    ['page', performance.getEntriesByType('navigation')[0].responseEnd / 1000],
+    ...performance.getEntriesByType('mark').filter(m => m.name.startsWith('frosting-'))
+      .map(m => [m.name.slice(9), m.startTime / 1000])]));
   await client.send('Emulation.setCPUThrottlingRate', { rate: 1 });
   return { page, result };
 }
