@@ -72,6 +72,7 @@ struct App::Impl {
     FrameCostRecorder costs;
     RenderCostRecorder renderCosts;
     std::function<FrameStage()> stageTest;
+    std::function<double()> notTheGames;  // milliseconds of a frame's work left out of its cost
     std::FILE* renderLog = nullptr;
     Hooks<std::function<void(int, int)>> overlays;
     std::size_t overlayUploads = 0;  // what this frame's overlay passes sent to the GPU
@@ -308,7 +309,7 @@ bool App::frame(World& world) {
     world.tick(dt);
     const bool drawn = s.renderer && (!s.options.renderOnDemand || s.capture || s.screenshotDue(false));
     if (drawn) s.draw(world, stage);
-    s.costs.add(millisecondsSince(workStart));
+    s.costs.add(std::max(0.0, millisecondsSince(workStart) - (s.notTheGames ? s.notTheGames() : 0.0)));
     ++s.frames;
     if (s.capture) {
         const std::function<void(const Texture&)> look = std::move(s.capture);
@@ -442,6 +443,7 @@ void App::removeFrameStartHook(int id) { impl_->frameStartHooks.remove(id); }
 int App::addCloseHook(std::function<void()> hook) { return impl_->closeHooks.add(std::move(hook)); }
 FrameCosts App::frameCosts() const { return impl_->costs.summary(); }
 void App::setStageTest(std::function<FrameStage()> test) { impl_->stageTest = std::move(test); }
+void App::leaveOutOfFrameCosts(std::function<double()> takeMilliseconds) { impl_->notTheGames = std::move(takeMilliseconds); }
 
 RenderCosts App::renderCosts() const { return impl_->renderCosts.summary(); }
 int App::frames() const { return impl_->frames; }
