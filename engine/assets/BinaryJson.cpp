@@ -1,11 +1,12 @@
 #include "engine/assets/BinaryJson.h"
 
 #include <algorithm>
-#include <bit>
 #include <cmath>
 #include <cstring>
 #include <limits>
 #include <nlohmann/json.hpp>
+
+#include "engine/core/BitCast.h"
 
 namespace engine::json {
 namespace {
@@ -131,13 +132,13 @@ private:
             case 26: {
                 std::uint64_t bits = 0;
                 if (!argument(26, bits)) return false;
-                out = static_cast<double>(std::bit_cast<float>(static_cast<std::uint32_t>(bits)));
+                out = static_cast<double>(engine::bitCast<float>(static_cast<std::uint32_t>(bits)));
                 return true;
             }
             case 27: {
                 std::uint64_t bits = 0;
                 if (!argument(27, bits)) return false;
-                out = std::bit_cast<double>(bits);
+                out = engine::bitCast<double>(bits);
                 return true;
             }
             default: return refuse("malformed document: unknown simple value");

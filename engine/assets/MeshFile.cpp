@@ -1,11 +1,11 @@
 #include "engine/assets/MeshFile.h"
 
 #include <algorithm>
-#include <bit>
 #include <cmath>
 #include <cstring>
 #include <string>
 
+#include "engine/core/BitCast.h"
 #include "engine/core/Log.h"
 
 namespace engine {
@@ -73,7 +73,7 @@ private:
 // NaNs above every finite one, and as signed integers they stay positive. Four at a time, no branches.
 bool sound(const float* values, std::size_t count) {
     using Four = std::int32_t __attribute__((vector_size(16)));
-    const std::int32_t limit = std::bit_cast<std::int32_t>(kMaxCoordinate);
+    const std::int32_t limit = engine::bitCast<std::int32_t>(kMaxCoordinate);
     Four over = {0, 0, 0, 0};
     std::size_t i = 0;
     for (; i + 4 <= count; i += 4) {
@@ -82,7 +82,7 @@ bool sound(const float* values, std::size_t count) {
         over |= (v & 0x7fffffff) > limit;
     }
     std::int32_t any = over[0] | over[1] | over[2] | over[3];
-    for (; i < count; ++i) any |= (std::bit_cast<std::int32_t>(values[i]) & 0x7fffffff) > limit;
+    for (; i < count; ++i) any |= (engine::bitCast<std::int32_t>(values[i]) & 0x7fffffff) > limit;
     return any == 0;
 }
 
