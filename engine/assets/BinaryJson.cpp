@@ -1,6 +1,7 @@
 #include "engine/assets/BinaryJson.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstring>
 #include <limits>

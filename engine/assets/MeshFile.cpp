@@ -1,6 +1,7 @@
 #include "engine/assets/MeshFile.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstring>
 #include <string>
