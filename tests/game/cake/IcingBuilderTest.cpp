@@ -207,7 +207,7 @@ TEST_F(IcingBuilderTest, AStepThatLaysSeveralRingsWritesOnlyTheStrandsEnd) {
     const std::vector<std::uint64_t>* blocks = m.changedBlocks(0, since);
     ASSERT_NE(blocks, nullptr);
     for (size_t block = 0; block < 64 * blocks->size(); ++block) {
-        if ((*blocks)[block / 64] >> (block % 64) & 1) EXPECT_GE(block * 32 + 31, 20u * (6 + 38)) << block;
+        if ((*blocks)[block / 64] >> (block % 64) & 1) { EXPECT_GE(block * 32 + 31, 20u * (6 + 38)) << block; }
     }
 }
 
