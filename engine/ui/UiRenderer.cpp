@@ -8,6 +8,7 @@
 
 #include <epoxy/gl.h>
 
+#include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "engine/core/World.h"
 #include "engine/ui/Canvas.h"
@@ -201,7 +202,7 @@ void UiRenderer::buildFrame(const World& world, const Vec2& screenSize, UiGeomet
     for (const Canvas* canvas : rootCanvases(world)) {
         visitCanvas(*canvas, screenSize, [&](const UiNode& node) {
             for (const auto& c : node.object->components()) {
-                auto* g = dynamic_cast<Graphic*>(c.get());
+                auto* g = GameObject::as<Graphic>(c.get());
                 if (!g || !g->enabled() || !g->alive()) continue;
                 out.setTransform(node.toScreen);
                 g->populate(out, node);

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <optional>
 
+#include "engine/core/GameObject.h"
 #include "engine/core/World.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/CanvasGroup.h"
@@ -22,7 +23,7 @@ void applyGroup(const CanvasGroup& g, UiNode& node) {
 
 void applyGroups(const GameObject& object, UiNode& node) {
     for (const auto& c : object.components())
-        if (const auto* g = dynamic_cast<const CanvasGroup*>(c.get()); g && g->alive()) applyGroup(*g, node);
+        if (const auto* g = GameObject::as<const CanvasGroup>(c.get()); g && g->alive()) applyGroup(*g, node);
 }
 
 void visitChildren(const UiNode& parent, const std::function<void(const UiNode&)>& visit) {
@@ -31,13 +32,13 @@ void visitChildren(const UiNode& parent, const std::function<void(const UiNode&)
         if (!child->activeSelf() || child->destroying()) continue;
         UiNode node = parent;
         node.object = child;
-        // One pass over the components: casts are the main cost of walking the tree.
+        // One pass over the components, telling them by their kind marks rather than by casts.
         const RectTransform* rt = nullptr;
         for (const auto& c : child->components()) {
             if (!c->alive()) continue;
             if (!rt)
-                if ((rt = dynamic_cast<const RectTransform*>(c.get()))) continue;
-            if (const auto* g = dynamic_cast<const CanvasGroup*>(c.get())) applyGroup(*g, node);
+                if ((rt = GameObject::as<const RectTransform>(c.get()))) continue;
+            if (const auto* g = GameObject::as<const CanvasGroup>(c.get())) applyGroup(*g, node);
         }
         Vec2 pivotPosition(0.0f);
         if (rt) {
@@ -81,7 +82,7 @@ GameObject* raycastUi(const World& world, const Vec2& screenPoint, const Vec2& s
             if (!node.blocksRaycasts) return;
             std::optional<Vec2> local;
             for (const auto& c : node.object->components()) {
-                const auto* g = dynamic_cast<const Graphic*>(c.get());
+                const auto* g = GameObject::as<const Graphic>(c.get());
                 if (!g || !g->enabled() || !g->raycastTarget || !g->alive()) continue;
                 if (!local) {
                     if (std::abs(glm::determinant(node.toScreen)) < 1e-8f) return;  // scaled to nothing
