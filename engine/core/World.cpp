@@ -91,6 +91,10 @@ void World::deferActivation(GameObject* object) {
 void World::registerComponent(Component* component) {
     component->slot_ = static_cast<int>(components_.size());
     components_.push_back(component);
+    ++liveComponents_;
+    updaters_.push_back(component);
+    lateUpdaters_.push_back(component);
+    fixedUpdaters_.push_back(component);
     for (auto& [type, list] : typeLists_)
         if (void* cast = list.cast(component)) list.entries.push_back({component, cast});
 }
@@ -181,9 +185,13 @@ void World::retire(Component* c) {
 
 void World::unslot(Component* c) {
     c->markDead();
-    if (c->slot_ >= 0 && c->slot_ < static_cast<int>(components_.size())) components_[c->slot_] = nullptr;
+    if (c->slot_ >= 0 && c->slot_ < static_cast<int>(components_.size())) {
+        components_[c->slot_] = nullptr;
+        --liveComponents_;
+    }
     c->slot_ = -1;
     typeListsStale_ = true;
+    hooksStale_ = true;
 }
 
 void World::destroyComponent(Component* c) {
@@ -233,6 +241,13 @@ void World::destroyTree(GameObject* root) {
 
 void World::freeGraveyard() {
     dropFromTypeLists();  // before the memory they point at goes
+    if (hooksStale_) {
+        hooksStale_ = false;
+        const auto gone = [](const Component* c) { return c->slot_ < 0; };
+        std::erase_if(updaters_, gone);
+        std::erase_if(lateUpdaters_, gone);
+        std::erase_if(fixedUpdaters_, gone);
+    }
     componentGraveyard_.clear();
     graveyard_.clear();
 }
@@ -303,17 +318,29 @@ void World::tick(float unscaledDt) {
     runStarts();
     runFixedSteps();
     runStarts();
-    const size_t count = components_.size();
-    for (size_t i = 0; i < count; ++i) {
-        Component* c = components_[i];
-        if (c && !c->skipsUpdate_ && c->started_ && c->isActiveAndEnabled()) c->update();
-    }
+    // Late updates reach the components made before the updates began, as the updates do.
+    const size_t madeBefore = lateUpdaters_.size();
+    runHook(updaters_, &Component::skipsUpdate_, &Component::update);
     runRoutines();
-    for (size_t i = 0; i < count; ++i) {
-        Component* c = components_[i];
-        if (c && !c->skipsLateUpdate_ && c->started_ && c->isActiveAndEnabled()) c->lateUpdate();
-    }
+    std::vector<Component*> madeDuring(lateUpdaters_.begin() + static_cast<std::ptrdiff_t>(madeBefore), lateUpdaters_.end());
+    lateUpdaters_.resize(madeBefore);
+    runHook(lateUpdaters_, &Component::skipsLateUpdate_, &Component::lateUpdate);
+    lateUpdaters_.insert(lateUpdaters_.end(), madeDuring.begin(), madeDuring.end());
     endOfFrame();
+}
+
+void World::runHook(std::vector<Component*>& list, bool Component::*skips, void (Component::*hook)()) {
+    const size_t count = list.size();
+    size_t kept = 0;
+    for (size_t i = 0; i < count; ++i) {
+        Component* c = list[i];
+        if (c->slot_ < 0 || c->*skips) continue;
+        list[kept++] = c;
+        if (!c->started_ || !c->isActiveAndEnabled()) continue;
+        (c->*hook)();
+        if (c->*skips) --kept;  // the empty default: it never needs calling again
+    }
+    list.erase(list.begin() + static_cast<std::ptrdiff_t>(kept), list.begin() + static_cast<std::ptrdiff_t>(count));
 }
 
 void World::runStarts() {
@@ -337,11 +364,7 @@ void World::runFixedSteps() {
         fixedAccumulator_ -= Time::fixedDeltaTime();
         ++steps;
         Time::beginFixedStep();
-        const size_t count = components_.size();
-        for (size_t i = 0; i < count; ++i) {
-            Component* c = components_[i];
-            if (c && !c->skipsFixedUpdate_ && c->started_ && c->isActiveAndEnabled()) c->fixedUpdate();
-        }
+        runHook(fixedUpdaters_, &Component::skipsFixedUpdate_, &Component::fixedUpdate);
         const auto listeners = fixedListeners_;
         for (const auto& [id, fn] : listeners) fn();
         Time::endFixedStep();
@@ -394,8 +417,7 @@ void World::endOfFrame() {
     freeGraveyard();
     // Compact the update list now and then, keeping creation order.
     if (components_.size() > 64) {
-        const size_t live = std::count_if(components_.begin(), components_.end(), [](Component* c) { return c; });
-        if (live * 2 < components_.size()) {
+        if (liveComponents_ * 2 < components_.size()) {
             std::erase(components_, nullptr);
             for (size_t i = 0; i < components_.size(); ++i) components_[i]->slot_ = static_cast<int>(i);
         }

@@ -130,6 +130,9 @@ private:
     void setRoot(GameObject* object, bool isRoot);
 
     void runStarts();
+    // Calls a frame hook on the listed components that are started, active and enabled, in creation
+    // order; one whose hook is the empty default leaves the list. Made during the pass: next frame.
+    void runHook(std::vector<Component*>& list, bool Component::*skips, void (Component::*hook)());
     void runFixedSteps();
     void runRoutines();
     void endOfFrame();
@@ -142,6 +145,11 @@ private:
     std::unordered_map<const GameObject*, std::unique_ptr<GameObject>> objects_;
     std::vector<GameObject*> roots_;
     std::vector<Component*> components_;  // by slot; null once destroyed
+    size_t liveComponents_ = 0;
+    // The components whose update, late update or fixed update may do something, in creation order:
+    // the frame walks these rather than every component. Destroyed ones leave before they are freed.
+    std::vector<Component*> updaters_, lateUpdaters_, fixedUpdaters_;
+    bool hooksStale_ = false;  // some listed component was destroyed
     mutable std::unordered_map<std::type_index, TypeList> typeLists_;
     bool typeListsStale_ = false;  // some listed component was destroyed
     std::vector<Component*> startQueue_;
