@@ -1,5 +1,6 @@
 #include "engine/ui/UiRenderer.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <cstring>
 #include <string>
@@ -13,6 +14,8 @@
 #include "engine/core/World.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Graphic.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/Sprite.h"
 #include "engine/ui/UiTree.h"
 
 namespace engine {
@@ -92,6 +95,8 @@ struct UiRenderer::Gpu {
         GLuint id = 0;
         unsigned version = 0;
         int width = 0, height = 0;
+        int rowsAhead = 0;  // rows sent ahead of its first showing, of version `aheadVersion`
+        unsigned aheadVersion = 0;
     };
     std::unordered_map<const Texture*, CachedTexture> textures;
 
@@ -168,17 +173,59 @@ struct UiRenderer::Gpu {
                 glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
                 sentBytes += pixels.size();
             }
-            c.width = w;
-            c.height = h;
-            glGenerateMipmap(GL_TEXTURE_2D);
-            const GLint wrap = texture->repeat ? GL_REPEAT : GL_CLAMP_TO_EDGE;
-            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, wrap);
-            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, wrap);
-            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, texture->linearFilter ? GL_LINEAR_MIPMAP_LINEAR : GL_NEAREST);
-            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, texture->linearFilter ? GL_LINEAR : GL_NEAREST);
-            c.version = texture->version();
+            finish(*texture, c);
         }
         return c.id;
+    }
+
+    // Mipmaps and sampling of a texture whose pixels are all in, bound now.
+    static void finish(const Texture& texture, CachedTexture& c) {
+        c.width = texture.width();
+        c.height = texture.height();
+        glGenerateMipmap(GL_TEXTURE_2D);
+        const GLint wrap = texture.repeat ? GL_REPEAT : GL_CLAMP_TO_EDGE;
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, wrap);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, wrap);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, texture.linearFilter ? GL_LINEAR_MIPMAP_LINEAR : GL_NEAREST);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, texture.linearFilter ? GL_LINEAR : GL_NEAREST);
+        c.version = texture.version();
+    }
+
+    bool sentOnce(const std::shared_ptr<Texture>& texture) const {
+        const auto it = textures.find(texture.get());
+        return it != textures.end() && it->second.owner.lock() == texture && it->second.version != 0;
+    }
+
+    // Sends whole rows of a texture never shown, within `budget` bytes; true once all of it is in. A
+    // texture shown before it is all in is sent whole then, as any other.
+    bool sendAhead(const std::shared_ptr<Texture>& texture, std::size_t& budget, std::size_t& sentBytes) {
+        if (sentOnce(texture) || texture->width() <= 0 || texture->height() <= 0) return true;
+        CachedTexture& c = textures[texture.get()];
+        if (c.owner.lock() != texture) {
+            if (c.id) glDeleteTextures(1, &c.id);
+            c = CachedTexture{texture, 0, 0};
+        }
+        const int w = texture->width(), h = texture->height();
+        const std::size_t rowBytes = static_cast<std::size_t>(w) * 4;
+        const int rows = std::min(h - (c.aheadVersion == texture->version() ? c.rowsAhead : 0),
+                                  static_cast<int>(budget / rowBytes));
+        if (rows <= 0) return false;
+        if (!c.id) glGenTextures(1, &c.id);
+        glBindTexture(GL_TEXTURE_2D, c.id);
+        glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+        if (c.aheadVersion != texture->version()) {
+            glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+            c.aheadVersion = texture->version();
+            c.rowsAhead = 0;
+        }
+        const std::vector<std::uint8_t> pixels = premultiplied(*texture, {0, c.rowsAhead, w, rows});
+        glTexSubImage2D(GL_TEXTURE_2D, 0, 0, c.rowsAhead, w, rows, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+        c.rowsAhead += rows;
+        budget -= pixels.size();
+        sentBytes += pixels.size();
+        if (c.rowsAhead < h) return false;
+        finish(*texture, c);
+        return true;
     }
 
     void dropReleasedTextures() {
@@ -259,11 +306,47 @@ void UiRenderer::render(World& world, int width, int height) {
     }
     glBindVertexArray(0);
     glUseProgram(0);
+    warmUp(world, Vec2(static_cast<float>(width), static_cast<float>(height)));
 
     if (depth) glEnable(GL_DEPTH_TEST);
     if (cull) glEnable(GL_CULL_FACE);
     if (scissor) glEnable(GL_SCISSOR_TEST);
     if (!blend) glDisable(GL_BLEND);
+}
+
+void UiRenderer::warmUp(const World& world, const Vec2& screenSize) {
+    const std::size_t graphics = world.findObjectsOfType<Graphic>(true).size();
+    if (graphics != graphicsSeen_) {
+        graphicsSeen_ = graphics;
+        warmGeometry_.clear();
+        std::vector<std::shared_ptr<Texture>> found;
+        for (const Canvas* canvas : world.findObjectsOfType<Canvas>(true)) {
+            if (!canvas->isRoot()) continue;
+            visitCanvas(*canvas, screenSize, [&](const UiNode& node) {
+                for (const auto& c : node.object->components()) {
+                    Graphic* g = GameObject::as<Graphic>(c.get());
+                    if (!g || !g->enabled() || !g->alive()) continue;
+                    g->populate(warmGeometry_, node);  // lays texts out: their glyphs join the pages
+                    // An empty bar draws nothing yet, but its picture will be needed.
+                    if (const auto* image = dynamic_cast<const Image*>(g); image && image->sprite)
+                        found.push_back(image->sprite->texture);
+                }
+            }, true);
+        }
+        for (const UiBatch& batch : warmGeometry_.batches()) found.push_back(batch.texture);
+        warmGeometry_.clear();
+        warming_.clear();
+        for (const std::shared_ptr<Texture>& t : found) {
+            const bool listed = std::any_of(warming_.begin(), warming_.end(), [&t](const std::weak_ptr<Texture>& w) { return w.lock() == t; });
+            if (t && !listed && !gpu_->sentOnce(t)) warming_.push_back(t);
+        }
+    }
+    std::size_t budget = kWarmBytesPerFrame > uploadedBytes_ ? kWarmBytesPerFrame - uploadedBytes_ : 0;
+    while (!warming_.empty()) {
+        const std::shared_ptr<Texture> texture = warming_.back().lock();
+        if (texture && !gpu_->sendAhead(texture, budget, uploadedBytes_)) break;
+        warming_.pop_back();
+    }
 }
 
 }  // namespace engine

@@ -26,10 +26,10 @@ void applyGroups(const GameObject& object, UiNode& node) {
         if (const auto* g = GameObject::as<const CanvasGroup>(c.get()); g && g->alive()) applyGroup(*g, node);
 }
 
-void visitChildren(const UiNode& parent, const std::function<void(const UiNode&)>& visit) {
+void visitChildren(const UiNode& parent, const std::function<void(const UiNode&)>& visit, bool includeInactive) {
     for (Transform* childTransform : parent.object->transform()->children()) {
         GameObject* child = childTransform->gameObject();
-        if (!child->activeSelf() || child->destroying()) continue;
+        if ((!child->activeSelf() && !includeInactive) || child->destroying()) continue;
         UiNode node = parent;
         node.object = child;
         // One pass over the components, telling them by their kind marks rather than by casts.
@@ -48,7 +48,7 @@ void visitChildren(const UiNode& parent, const std::function<void(const UiNode&)
         }
         node.toScreen = parent.toScreen * translation2d(pivotPosition) * uiPose(*child, rt);
         visit(node);
-        visitChildren(node, visit);
+        visitChildren(node, visit, includeInactive);
     }
 }
 
@@ -62,8 +62,9 @@ std::vector<Canvas*> rootCanvases(const World& world) {
     return out;
 }
 
-void visitCanvas(const Canvas& canvas, const Vec2& screenSize, const std::function<void(const UiNode&)>& visit) {
-    if (!canvas.isActiveAndEnabled()) return;
+void visitCanvas(const Canvas& canvas, const Vec2& screenSize, const std::function<void(const UiNode&)>& visit,
+                 bool includeInactive) {
+    if (!includeInactive && !canvas.isActiveAndEnabled()) return;
     UiNode root;
     root.object = canvas.gameObject();
     const Vec2 size = canvas.size(screenSize);
@@ -72,7 +73,7 @@ void visitCanvas(const Canvas& canvas, const Vec2& screenSize, const std::functi
     root.toScreen = scaling2d(Vec2(root.pixelScale));
     applyGroups(*root.object, root);
     visit(root);
-    visitChildren(root, visit);
+    visitChildren(root, visit, includeInactive);
 }
 
 GameObject* raycastUi(const World& world, const Vec2& screenPoint, const Vec2& screenSize) {
