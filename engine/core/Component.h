@@ -92,6 +92,7 @@ private:
     bool skipsUpdate_ = false;
     bool skipsFixedUpdate_ = false;
     bool skipsLateUpdate_ = false;
+    bool hookListed_[3] = {true, true, true};  // in the world's update, late update and fixed update lists
     std::uint8_t kinds_ = 0;
     int slot_ = -1;
     std::vector<std::shared_ptr<RoutineState>> routines_;

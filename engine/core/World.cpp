@@ -92,9 +92,7 @@ void World::registerComponent(Component* component) {
     component->slot_ = static_cast<int>(components_.size());
     components_.push_back(component);
     ++liveComponents_;
-    updaters_.push_back(component);
-    lateUpdaters_.push_back(component);
-    fixedUpdaters_.push_back(component);
+    for (std::vector<Component*>& list : hookLists_) list.push_back(component);
     for (auto& [type, list] : typeLists_)
         if (void* cast = list.cast(component)) list.entries.push_back({component, cast});
 }
@@ -126,6 +124,17 @@ void World::activate(Component* c) {
         c->enabledCalled_ = true;
         c->onEnable();
         if (!c->started_) queueStart(c);
+        relist(c);
+    }
+}
+
+void World::relist(Component* c) {
+    const bool skips[3] = {c->skipsUpdate_, c->skipsLateUpdate_, c->skipsFixedUpdate_};
+    for (int k = 0; k < 3; ++k) {
+        if (c->hookListed_[k] || skips[k] || c->slot_ < 0) continue;
+        c->hookListed_[k] = true;
+        hookLists_[k].push_back(c);
+        hookListUnsorted_[k] = true;
     }
 }
 
@@ -243,10 +252,7 @@ void World::freeGraveyard() {
     dropFromTypeLists();  // before the memory they point at goes
     if (hooksStale_) {
         hooksStale_ = false;
-        const auto gone = [](const Component* c) { return c->slot_ < 0; };
-        std::erase_if(updaters_, gone);
-        std::erase_if(lateUpdaters_, gone);
-        std::erase_if(fixedUpdaters_, gone);
+        for (std::vector<Component*>& list : hookLists_) std::erase_if(list, [](const Component* c) { return c->slot_ < 0; });
     }
     componentGraveyard_.clear();
     graveyard_.clear();
@@ -318,27 +324,50 @@ void World::tick(float unscaledDt) {
     runStarts();
     runFixedSteps();
     runStarts();
-    // Late updates reach the components made before the updates began, as the updates do.
-    const size_t madeBefore = lateUpdaters_.size();
-    runHook(updaters_, &Component::skipsUpdate_, &Component::update);
+    // Late updates reach the components listed before the updates began, as the updates do: those made
+    // or switched on since wait for the next frame.
+    std::vector<Component*>& late = hookLists_[HookLateUpdate];
+    const size_t listedBefore = late.size();
+    runHook(HookUpdate);
     runRoutines();
-    std::vector<Component*> madeDuring(lateUpdaters_.begin() + static_cast<std::ptrdiff_t>(madeBefore), lateUpdaters_.end());
-    lateUpdaters_.resize(madeBefore);
-    runHook(lateUpdaters_, &Component::skipsLateUpdate_, &Component::lateUpdate);
-    lateUpdaters_.insert(lateUpdaters_.end(), madeDuring.begin(), madeDuring.end());
+    std::vector<Component*> since(late.begin() + static_cast<std::ptrdiff_t>(listedBefore), late.end());
+    late.resize(listedBefore);
+    runHook(HookLateUpdate);
+    late.insert(late.end(), since.begin(), since.end());
     endOfFrame();
 }
 
-void World::runHook(std::vector<Component*>& list, bool Component::*skips, void (Component::*hook)()) {
+void World::runHook(Hook hook) {
+    std::vector<Component*>& list = hookLists_[hook];
+    if (hookListUnsorted_[hook]) {
+        hookListUnsorted_[hook] = false;
+        std::sort(list.begin(), list.end(), [](const Component* a, const Component* b) { return a->instanceId() < b->instanceId(); });
+    }
+    bool Component::*const skips = hook == HookUpdate       ? &Component::skipsUpdate_
+                                   : hook == HookLateUpdate ? &Component::skipsLateUpdate_
+                                                            : &Component::skipsFixedUpdate_;
+    // Made or switched on during the pass: next time.
     const size_t count = list.size();
     size_t kept = 0;
     for (size_t i = 0; i < count; ++i) {
         Component* c = list[i];
         if (c->slot_ < 0 || c->*skips) continue;
+        if (!c->isActiveAndEnabled()) {
+            c->hookListed_[hook] = false;  // back when switched on
+            continue;
+        }
         list[kept++] = c;
-        if (!c->started_ || !c->isActiveAndEnabled()) continue;
-        (c->*hook)();
-        if (c->*skips) --kept;  // the empty default: it never needs calling again
+        if (!c->started_) continue;
+        if (hook == HookUpdate)
+            c->update();
+        else if (hook == HookLateUpdate)
+            c->lateUpdate();
+        else
+            c->fixedUpdate();
+        if (c->*skips) {  // the empty default: it never needs calling again
+            --kept;
+            c->hookListed_[hook] = false;
+        }
     }
     list.erase(list.begin() + static_cast<std::ptrdiff_t>(kept), list.begin() + static_cast<std::ptrdiff_t>(count));
 }
@@ -364,7 +393,7 @@ void World::runFixedSteps() {
         fixedAccumulator_ -= Time::fixedDeltaTime();
         ++steps;
         Time::beginFixedStep();
-        runHook(fixedUpdaters_, &Component::skipsFixedUpdate_, &Component::fixedUpdate);
+        runHook(HookFixedUpdate);
         const auto listeners = fixedListeners_;
         for (const auto& [id, fn] : listeners) fn();
         Time::endFixedStep();

@@ -58,6 +58,16 @@ TEST_F(LifecycleTest, FrameHooksRunInCreationOrderAndSkipWhatIsMadeOrDestroyedMe
     journal.clear();
     world.tick(0.0f);
     EXPECT_EQ(journal, (Journal{"1:update", "r:update", "2:update", "4:update", "1:late", "2:late", "4:late"}));
+
+    // Switched off, a component is passed over; switched on again, it takes its place in creation order.
+    first->setEnabled(false);
+    journal.clear();
+    world.tick(0.0f);
+    EXPECT_EQ(journal, (Journal{"r:update", "2:update", "4:update", "2:late", "4:late"}));
+    first->setEnabled(true);
+    journal.clear();
+    world.tick(0.0f);
+    EXPECT_EQ(journal, (Journal{"1:update", "r:update", "2:update", "4:update", "1:late", "2:late", "4:late"}));
 }
 
 TEST_F(LifecycleTest, CallsHooksInEngineOrder) {
