@@ -106,10 +106,9 @@ bool StrandBatch::startJoin(size_t index) {
     slot.vertexCount = slot.vertexRoom = source.vertices.size();
     slot.indexRoom = source.indices.size();
     slot.copied = slot.indexed = 0;
-    for (int i = 0; i < 5; ++i) {
-        slot.versions[i] = source.version(static_cast<engine::MeshChannel>(1u << i));
-        source.changesTaken(i);
-    }
+    // The versions only: the strand still draws itself, and the renderer is the one that takes its
+    // changes until it has joined (taking them here would send the strand whole).
+    for (int i = 0; i < 5; ++i) slot.versions[i] = source.version(static_cast<engine::MeshChannel>(1u << i));
     slot.anyVersion = source.anyVersion();
     joining_ = index;
     return true;
