@@ -101,6 +101,7 @@ bool StrandBatch::startJoin(size_t index) {
     slot.group = groupFor(*strand, slot.parent);
     const Group& group = groups_[slot.group];
     slot.toGroup = glm::inverse(group.renderer->transform()->localToWorldMatrix()) * strand->transform()->localToWorldMatrix();
+    slot.normalsToGroup = glm::transpose(glm::inverse(glm::mat3(slot.toGroup)));
     slot.firstVertex = group.mesh->vertices.size();
     slot.firstIndex = group.mesh->indices.size();
     slot.vertexCount = slot.vertexRoom = source.vertices.size();
@@ -242,7 +243,7 @@ void StrandBatch::refresh(size_t index, size_t& allowance) {
 void StrandBatch::copyVertices(const Slot& slot, size_t first, size_t count) {
     Mesh& into = *groups_[slot.group].mesh;
     const Mesh& source = *slot.source;
-    const glm::mat3 normalMatrix = glm::transpose(glm::inverse(glm::mat3(slot.toGroup)));
+    const glm::mat3& normalMatrix = slot.normalsToGroup;
     for (size_t i = first; i < first + count; ++i) {
         const size_t to = slot.firstVertex + i;
         into.vertices[to] = Vec3(slot.toGroup * engine::Vec4(source.vertices[i], 1.0f));

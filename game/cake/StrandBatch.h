@@ -44,6 +44,7 @@ private:
         engine::Transform* parent = nullptr;  // where its group lives
         std::shared_ptr<const engine::Mesh> source;  // what the strand drew when last copied
         engine::Mat4 toGroup{1.0f};
+        glm::mat3 normalsToGroup{1.0f};  // the inverse transpose of toGroup, worked out once
         size_t group = 0;
         size_t firstVertex = 0, vertexRoom = 0, firstIndex = 0, indexRoom = 0;
         size_t vertexCount = 0;  // the strand's, when last copied
