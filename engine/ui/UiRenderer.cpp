@@ -95,8 +95,6 @@ struct UiRenderer::Gpu {
         GLuint id = 0;
         unsigned version = 0;
         int width = 0, height = 0;
-        int rowsAhead = 0;  // rows sent ahead of its first showing, of version `aheadVersion`
-        unsigned aheadVersion = 0;
     };
     std::unordered_map<const Texture*, CachedTexture> textures;
 
@@ -196,36 +194,10 @@ struct UiRenderer::Gpu {
         return it != textures.end() && it->second.owner.lock() == texture && it->second.version != 0;
     }
 
-    // Sends whole rows of a texture never shown, within `budget` bytes; true once all of it is in. A
-    // texture shown before it is all in is sent whole then, as any other.
-    bool sendAhead(const std::shared_ptr<Texture>& texture, std::size_t& budget, std::size_t& sentBytes) {
-        if (sentOnce(texture) || texture->width() <= 0 || texture->height() <= 0) return true;
-        CachedTexture& c = textures[texture.get()];
-        if (c.owner.lock() != texture) {
-            if (c.id) glDeleteTextures(1, &c.id);
-            c = CachedTexture{texture, 0, 0};
-        }
-        const int w = texture->width(), h = texture->height();
-        const std::size_t rowBytes = static_cast<std::size_t>(w) * 4;
-        const int rows = std::min(h - (c.aheadVersion == texture->version() ? c.rowsAhead : 0),
-                                  static_cast<int>(budget / rowBytes));
-        if (rows <= 0) return false;
-        if (!c.id) glGenTextures(1, &c.id);
-        glBindTexture(GL_TEXTURE_2D, c.id);
-        glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
-        if (c.aheadVersion != texture->version()) {
-            glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
-            c.aheadVersion = texture->version();
-            c.rowsAhead = 0;
-        }
-        const std::vector<std::uint8_t> pixels = premultiplied(*texture, {0, c.rowsAhead, w, rows});
-        glTexSubImage2D(GL_TEXTURE_2D, 0, 0, c.rowsAhead, w, rows, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
-        c.rowsAhead += rows;
-        budget -= pixels.size();
-        sentBytes += pixels.size();
-        if (c.rowsAhead < h) return false;
-        finish(*texture, c);
-        return true;
+    // Sends a texture never shown, as its first showing would.
+    void sendAhead(const std::shared_ptr<Texture>& texture, std::size_t& sentBytes) {
+        if (sentOnce(texture) || texture->width() <= 0 || texture->height() <= 0) return;
+        textureFor(texture, sentBytes);
     }
 
     void dropReleasedTextures() {
@@ -316,37 +288,29 @@ void UiRenderer::render(World& world, int width, int height) {
 
 void UiRenderer::warmUp(const World& world, const Vec2& screenSize) {
     const std::size_t graphics = world.findObjectsOfType<Graphic>(true).size();
-    if (graphics != graphicsSeen_) {
-        graphicsSeen_ = graphics;
-        warmGeometry_.clear();
-        std::vector<std::shared_ptr<Texture>> found;
-        for (const Canvas* canvas : world.findObjectsOfType<Canvas>(true)) {
-            if (!canvas->isRoot()) continue;
-            visitCanvas(*canvas, screenSize, [&](const UiNode& node) {
-                for (const auto& c : node.object->components()) {
-                    Graphic* g = GameObject::as<Graphic>(c.get());
-                    if (!g || !g->enabled() || !g->alive()) continue;
-                    g->populate(warmGeometry_, node);  // lays texts out: their glyphs join the pages
-                    // An empty bar draws nothing yet, but its picture will be needed.
-                    if (const auto* image = dynamic_cast<const Image*>(g); image && image->sprite)
-                        found.push_back(image->sprite->texture);
-                }
-            }, true);
-        }
-        for (const UiBatch& batch : warmGeometry_.batches()) found.push_back(batch.texture);
-        warmGeometry_.clear();
-        warming_.clear();
-        for (const std::shared_ptr<Texture>& t : found) {
-            const bool listed = std::any_of(warming_.begin(), warming_.end(), [&t](const std::weak_ptr<Texture>& w) { return w.lock() == t; });
-            if (t && !listed && !gpu_->sentOnce(t)) warming_.push_back(t);
-        }
+    if (graphics == graphicsSeen_) return;
+    graphicsSeen_ = graphics;
+    warmGeometry_.clear();
+    std::vector<std::shared_ptr<Texture>> pictures;
+    for (const Canvas* canvas : world.findObjectsOfType<Canvas>(true)) {
+        if (!canvas->isRoot()) continue;
+        visitCanvas(*canvas, screenSize, [&](const UiNode& node) {
+            for (const auto& c : node.object->components()) {
+                Graphic* g = GameObject::as<Graphic>(c.get());
+                if (!g || !g->enabled() || !g->alive()) continue;
+                g->populate(warmGeometry_, node);  // lays texts out: their glyphs join the pages
+                // An empty bar draws nothing yet, but its picture will be needed.
+                if (const auto* image = dynamic_cast<const Image*>(g); image && image->sprite)
+                    pictures.push_back(image->sprite->texture);
+            }
+        }, true);
     }
-    std::size_t budget = kWarmBytesPerFrame > uploadedBytes_ ? kWarmBytesPerFrame - uploadedBytes_ : 0;
-    while (!warming_.empty()) {
-        const std::shared_ptr<Texture> texture = warming_.back().lock();
-        if (texture && !gpu_->sendAhead(texture, budget, uploadedBytes_)) break;
-        warming_.pop_back();
-    }
+    for (const UiBatch& batch : warmGeometry_.batches()) pictures.push_back(batch.texture);
+    warmGeometry_.clear();
+    std::sort(pictures.begin(), pictures.end());
+    pictures.erase(std::unique(pictures.begin(), pictures.end()), pictures.end());
+    for (const std::shared_ptr<Texture>& t : pictures)
+        if (t) gpu_->sendAhead(t, uploadedBytes_);
 }
 
 }  // namespace engine

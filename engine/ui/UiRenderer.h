@@ -28,10 +28,6 @@ public:
     // The frame's triangles in screen pixels, in draw order.
     static void buildFrame(const World& world, const Vec2& screenSize, UiGeometry& out);
 
-    // What the UI not shown yet (switched-off windows, empty bars) may send ahead in one frame, with
-    // what the frame's own UI sent counted in.
-    static constexpr std::size_t kWarmBytesPerFrame = 24 * 1024;
-
     int drawCalls() const { return drawCalls_; }    // of the last render
     int triangles() const { return triangles_; }
     std::size_t uploadedBytes() const { return uploadedBytes_; }  // geometry and texture pixels sent
@@ -43,12 +39,12 @@ private:
     // What the buffers hold: a frame that draws the same triangles sends nothing.
     std::vector<UiVertex> sentVertices_;
     std::vector<std::uint32_t> sentIndices_;
-    // Pictures of UI not shown yet, sent ahead a slice a frame so that their first showing sends none;
-    // looked for again whenever the number of graphics changes. Texts lay out then too, so that the
-    // glyph pages take their glyphs early.
+    // Pictures of UI not shown yet (switched-off windows, empty bars) go up with the frame that finds
+    // them, looking again whenever the number of graphics changes: as a rule the scene's first frames,
+    // which send the shown UI whole too, so that a first showing in play sends none. Texts lay out then
+    // as well, so that the glyph pages take their glyphs early.
     void warmUp(const World& world, const Vec2& screenSize);
     std::size_t graphicsSeen_ = ~std::size_t{0};
-    std::vector<std::weak_ptr<Texture>> warming_;
     UiGeometry warmGeometry_;
     int drawCalls_ = 0, triangles_ = 0;
     std::size_t uploadedBytes_ = 0;

@@ -241,9 +241,9 @@ TEST_F(UiRenderTest, AFrameSendsOnlyWhatChanged) {
     whole.releaseGpu();
 }
 
-// A switched-off window's picture goes up ahead, a slice a frame, so that showing it sends only its
+// A switched-off window's picture goes up with the first frame, so that showing it sends only its
 // triangles, and it looks as it would had it been sent then.
-TEST_F(UiRenderTest, PicturesOfHiddenUiGoUpAheadInSlices) {
+TEST_F(UiRenderTest, PicturesOfHiddenUiGoUpAhead) {
     GlSurface surface(540, 960);
     ASSERT_TRUE(surface.ready()) << "no GL 3.3 context: " << SDL_GetError();
     image(place("Backdrop", nullptr, {0, 0}, {100, 100}), nullptr, Color(0.5f));
@@ -252,13 +252,11 @@ TEST_F(UiRenderTest, PicturesOfHiddenUiGoUpAheadInSlices) {
     window->setActive(false);
     frame();
     UiRenderer renderer;
-    std::size_t ahead = 0;
-    for (int i = 0; i < 40; ++i) {
-        renderer.render(world, 540, 960);
-        EXPECT_LE(renderer.uploadedBytes(), UiRenderer::kWarmBytesPerFrame) << "frame " << i;
-        ahead += renderer.uploadedBytes();
-    }
-    EXPECT_GE(ahead, static_cast<std::size_t>(UiArt::star()->texture->width() * UiArt::star()->texture->height() * 4));
+    renderer.render(world, 540, 960);
+    const Texture& star = *UiArt::star()->texture;
+    EXPECT_GE(renderer.uploadedBytes(), static_cast<std::size_t>(star.width() * star.height() * 4));
+    renderer.render(world, 540, 960);
+    EXPECT_EQ(renderer.uploadedBytes(), 0u) << "once";
 
     window->setActive(true);
     frame();
