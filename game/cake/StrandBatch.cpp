@@ -122,13 +122,18 @@ bool StrandBatch::join(size_t index, size_t& allowance) {
     Mesh& into = *groups_[slot.group].mesh;
     const Mesh& source = *slot.source;
     const bool reshaped = slot.strand.get() && slot.strand->mesh != slot.source;
-    if (reshaped || source.vertices.size() != slot.vertexCount || source.indices.size() != slot.indexRoom) {
-        // Changed shape on its way in: it starts over, from the ends of its group's arrays.
+    bool edited = false;
+    for (int i = 0; i < 5; ++i) edited = edited || source.version(static_cast<engine::MeshChannel>(1u << i)) != slot.versions[i];
+    if (reshaped || edited || source.vertices.size() != slot.vertexCount || source.indices.size() != slot.indexRoom) {
+        // Edited on its way in (smoothing reached it): its part goes before it is drawn stale, and it
+        // joins again after the strands waiting behind it. It draws itself meanwhile.
         into.vertices.resize(slot.firstVertex);
         into.normals.resize(slot.firstVertex);
         into.uv.resize(slot.firstVertex);
         into.indices.resize(slot.firstIndex);
         joining_ = kNone;
+        slot.retired = true;
+        if (engine::MeshRenderer* strand = slot.strand.get(); strand && strand->mesh) queue(*strand, slot.parent);
         return false;
     }
     constexpr size_t vertexBytes = 2 * sizeof(Vec3) + sizeof(engine::Vec2);
