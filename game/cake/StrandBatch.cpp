@@ -131,6 +131,9 @@ bool StrandBatch::join(size_t index, size_t& allowance) {
         into.normals.resize(slot.firstVertex);
         into.uv.resize(slot.firstVertex);
         into.indices.resize(slot.firstIndex);
+        // A shorter mesh nobody marked would go up whole; the mark at its new end says what changed.
+        if (slot.firstVertex > 0) into.markChanged(kVertexChannels, slot.firstVertex - 1, 1);
+        if (slot.firstIndex > 0) into.markChanged(engine::MeshIndices, slot.firstIndex - 1, 1);
         joining_ = kNone;
         slot.retired = true;
         if (engine::MeshRenderer* strand = slot.strand.get(); strand && strand->mesh) queue(*strand, slot.parent);
