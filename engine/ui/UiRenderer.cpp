@@ -171,22 +171,17 @@ struct UiRenderer::Gpu {
                 glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
                 sentBytes += pixels.size();
             }
-            finish(*texture, c);
+            c.width = w;
+            c.height = h;
+            glGenerateMipmap(GL_TEXTURE_2D);
+            const GLint wrap = texture->repeat ? GL_REPEAT : GL_CLAMP_TO_EDGE;
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, wrap);
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, wrap);
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, texture->linearFilter ? GL_LINEAR_MIPMAP_LINEAR : GL_NEAREST);
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, texture->linearFilter ? GL_LINEAR : GL_NEAREST);
+            c.version = texture->version();
         }
         return c.id;
-    }
-
-    // Mipmaps and sampling of a texture whose pixels are all in, bound now.
-    static void finish(const Texture& texture, CachedTexture& c) {
-        c.width = texture.width();
-        c.height = texture.height();
-        glGenerateMipmap(GL_TEXTURE_2D);
-        const GLint wrap = texture.repeat ? GL_REPEAT : GL_CLAMP_TO_EDGE;
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, wrap);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, wrap);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, texture.linearFilter ? GL_LINEAR_MIPMAP_LINEAR : GL_NEAREST);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, texture.linearFilter ? GL_LINEAR : GL_NEAREST);
-        c.version = texture.version();
     }
 
     bool sentOnce(const std::shared_ptr<Texture>& texture) const {
