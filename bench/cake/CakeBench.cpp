@@ -221,9 +221,14 @@ static void BM_IcingMatch(benchmark::State& state) {
     std::vector<Color> targets(n);
     for (std::size_t i = 0; i < n; ++i) targets[i] = Color(i % 3 == 0, i % 3 == 1, 0, i % 3 == 2);
     level.icing->setTargets(targets);
-    // The painted colours and the targets are read.
+    // The painted colours and the targets are read. A read in play follows the painted vertices; this
+    // is what scoring every vertex costs (after the colours are rewritten whole).
     Timing timing(2 * n * sizeof(Color));
-    for (auto _ : state) timing.measure(state, [&] { benchmark::DoNotOptimize(level.icing->CalculateIcingMatch()); });
+    for (auto _ : state)
+        timing.measure(state, [&] {
+            level.cream->colorsEdited();
+            benchmark::DoNotOptimize(level.icing->CalculateIcingMatch());
+        });
     timing.report(state);
     state.counters["vertices"] = static_cast<double>(n);
 }

@@ -1,4 +1,5 @@
 #pragma once
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -41,6 +42,11 @@ public:
     void stopAllRoutines();
     int runningRoutineCount() const;
 
+    // The kinds the UI tree looks for on every object it walks each frame. Marked by those classes
+    // themselves, so that finding them costs no cast per component (see GameObject::getComponent).
+    enum Kind : std::uint8_t { KindRectTransform = 1, KindGraphic = 2, KindCanvasGroup = 4, KindCanvas = 8 };
+    bool isKind(Kind kind) const { return (kinds_ & kind) != 0; }
+
     // Type name used by templates and the inspector.
     virtual const char* typeName() const { return "Component"; }
     // Field table for templates and copies; components without data leave it empty.
@@ -49,6 +55,8 @@ public:
     virtual bool call(std::string_view method) { return false; }
 
 protected:
+    void markKind(Kind kind) { kinds_ |= kind; }
+
     virtual void awake() {}
     virtual void onEnable() {}
     virtual void start() {}
@@ -84,6 +92,8 @@ private:
     bool skipsUpdate_ = false;
     bool skipsFixedUpdate_ = false;
     bool skipsLateUpdate_ = false;
+    bool hookListed_[3] = {true, true, true};  // in the world's update, late update and fixed update lists
+    std::uint8_t kinds_ = 0;
     int slot_ = -1;
     std::vector<std::shared_ptr<RoutineState>> routines_;
 };

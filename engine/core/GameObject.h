@@ -51,15 +51,35 @@ public:
     template <class T>
     T* getComponent() const {
         for (const auto& c : components_)
-            if (auto* t = dynamic_cast<T*>(c.get()); t && !c->destroying_) return t;
+            if (auto* t = as<T>(c.get()); t && !c->destroying_) return t;
         return nullptr;
     }
     template <class T>
     std::vector<T*> getComponents() const {
         std::vector<T*> out;
         for (const auto& c : components_)
-            if (auto* t = dynamic_cast<T*>(c.get()); t && !c->destroying_) out.push_back(t);
+            if (auto* t = as<T>(c.get()); t && !c->destroying_) out.push_back(t);
         return out;
+    }
+    // Calls f on each T of this object, as getComponents would list them, without making the list.
+    template <class T, class F>
+    void forEachComponent(F&& f) const {
+        for (const auto& c : components_)
+            if (auto* t = as<T>(c.get()); t && !c->destroying_) f(*t);
+    }
+    // c as a T, or null: a class that marks its kind (T::kKind, declared by T itself) is told by the
+    // mark, anything else by a cast.
+    template <class T>
+    static T* as(Component* c) {
+        using Plain = std::remove_const_t<T>;
+        if constexpr (requires { Plain::kKind; typename Plain::KindClass; }) {
+            if constexpr (std::is_same_v<typename Plain::KindClass, Plain>)
+                return c->isKind(Plain::kKind) ? static_cast<T*>(c) : nullptr;
+            else
+                return dynamic_cast<T*>(c);
+        } else {
+            return dynamic_cast<T*>(c);
+        }
     }
     // Depth-first, this object first; inactive objects only when asked.
     template <class T>

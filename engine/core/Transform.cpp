@@ -8,6 +8,9 @@
 namespace engine {
 
 void Transform::markDirty() {
+    // A node is clean only once its ancestors are (its matrix needs theirs), so a dirty one has a dirty
+    // subtree whose versions moved since anyone last looked: moving a rig every frame walks it once.
+    if (dirty_) return;
     dirty_ = true;
     ++version_;
     for (Transform* c : children_) c->markDirty();

@@ -91,6 +91,8 @@ void World::deferActivation(GameObject* object) {
 void World::registerComponent(Component* component) {
     component->slot_ = static_cast<int>(components_.size());
     components_.push_back(component);
+    ++liveComponents_;
+    for (std::vector<Component*>& list : hookLists_) list.push_back(component);
     for (auto& [type, list] : typeLists_)
         if (void* cast = list.cast(component)) list.entries.push_back({component, cast});
 }
@@ -122,6 +124,17 @@ void World::activate(Component* c) {
         c->enabledCalled_ = true;
         c->onEnable();
         if (!c->started_) queueStart(c);
+        relist(c);
+    }
+}
+
+void World::relist(Component* c) {
+    const bool skips[3] = {c->skipsUpdate_, c->skipsLateUpdate_, c->skipsFixedUpdate_};
+    for (int k = 0; k < 3; ++k) {
+        if (c->hookListed_[k] || skips[k] || c->slot_ < 0) continue;
+        c->hookListed_[k] = true;
+        hookLists_[k].push_back(c);
+        hookListUnsorted_[k] = true;
     }
 }
 
@@ -181,9 +194,13 @@ void World::retire(Component* c) {
 
 void World::unslot(Component* c) {
     c->markDead();
-    if (c->slot_ >= 0 && c->slot_ < static_cast<int>(components_.size())) components_[c->slot_] = nullptr;
+    if (c->slot_ >= 0 && c->slot_ < static_cast<int>(components_.size())) {
+        components_[c->slot_] = nullptr;
+        --liveComponents_;
+    }
     c->slot_ = -1;
     typeListsStale_ = true;
+    hooksStale_ = true;
 }
 
 void World::destroyComponent(Component* c) {
@@ -233,6 +250,10 @@ void World::destroyTree(GameObject* root) {
 
 void World::freeGraveyard() {
     dropFromTypeLists();  // before the memory they point at goes
+    if (hooksStale_) {
+        hooksStale_ = false;
+        for (std::vector<Component*>& list : hookLists_) std::erase_if(list, [](const Component* c) { return c->slot_ < 0; });
+    }
     componentGraveyard_.clear();
     graveyard_.clear();
 }
@@ -303,17 +324,52 @@ void World::tick(float unscaledDt) {
     runStarts();
     runFixedSteps();
     runStarts();
-    const size_t count = components_.size();
-    for (size_t i = 0; i < count; ++i) {
-        Component* c = components_[i];
-        if (c && !c->skipsUpdate_ && c->started_ && c->isActiveAndEnabled()) c->update();
-    }
+    // Late updates reach the components listed before the updates began, as the updates do: those made
+    // or switched on since wait for the next frame.
+    std::vector<Component*>& late = hookLists_[HookLateUpdate];
+    const size_t listedBefore = late.size();
+    runHook(HookUpdate);
     runRoutines();
-    for (size_t i = 0; i < count; ++i) {
-        Component* c = components_[i];
-        if (c && !c->skipsLateUpdate_ && c->started_ && c->isActiveAndEnabled()) c->lateUpdate();
-    }
+    std::vector<Component*> since(late.begin() + static_cast<std::ptrdiff_t>(listedBefore), late.end());
+    late.resize(listedBefore);
+    runHook(HookLateUpdate);
+    late.insert(late.end(), since.begin(), since.end());
     endOfFrame();
+}
+
+void World::runHook(Hook hook) {
+    std::vector<Component*>& list = hookLists_[hook];
+    if (hookListUnsorted_[hook]) {
+        hookListUnsorted_[hook] = false;
+        std::sort(list.begin(), list.end(), [](const Component* a, const Component* b) { return a->instanceId() < b->instanceId(); });
+    }
+    bool Component::*const skips = hook == HookUpdate       ? &Component::skipsUpdate_
+                                   : hook == HookLateUpdate ? &Component::skipsLateUpdate_
+                                                            : &Component::skipsFixedUpdate_;
+    // Made or switched on during the pass: next time.
+    const size_t count = list.size();
+    size_t kept = 0;
+    for (size_t i = 0; i < count; ++i) {
+        Component* c = list[i];
+        if (c->slot_ < 0 || c->*skips) continue;
+        if (!c->isActiveAndEnabled()) {
+            c->hookListed_[hook] = false;  // back when switched on
+            continue;
+        }
+        list[kept++] = c;
+        if (!c->started_) continue;
+        if (hook == HookUpdate)
+            c->update();
+        else if (hook == HookLateUpdate)
+            c->lateUpdate();
+        else
+            c->fixedUpdate();
+        if (c->*skips) {  // the empty default: it never needs calling again
+            --kept;
+            c->hookListed_[hook] = false;
+        }
+    }
+    list.erase(list.begin() + static_cast<std::ptrdiff_t>(kept), list.begin() + static_cast<std::ptrdiff_t>(count));
 }
 
 void World::runStarts() {
@@ -337,11 +393,7 @@ void World::runFixedSteps() {
         fixedAccumulator_ -= Time::fixedDeltaTime();
         ++steps;
         Time::beginFixedStep();
-        const size_t count = components_.size();
-        for (size_t i = 0; i < count; ++i) {
-            Component* c = components_[i];
-            if (c && !c->skipsFixedUpdate_ && c->started_ && c->isActiveAndEnabled()) c->fixedUpdate();
-        }
+        runHook(HookFixedUpdate);
         const auto listeners = fixedListeners_;
         for (const auto& [id, fn] : listeners) fn();
         Time::endFixedStep();
@@ -394,8 +446,7 @@ void World::endOfFrame() {
     freeGraveyard();
     // Compact the update list now and then, keeping creation order.
     if (components_.size() > 64) {
-        const size_t live = std::count_if(components_.begin(), components_.end(), [](Component* c) { return c; });
-        if (live * 2 < components_.size()) {
+        if (liveComponents_ * 2 < components_.size()) {
             std::erase(components_, nullptr);
             for (size_t i = 0; i < components_.size(); ++i) components_[i]->slot_ = static_cast<int>(i);
         }

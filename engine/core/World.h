@@ -130,6 +130,12 @@ private:
     void setRoot(GameObject* object, bool isRoot);
 
     void runStarts();
+    // Calls a frame hook on the listed components that are started, active and enabled, in creation
+    // order; one whose hook is the empty default leaves the list. Made during the pass: next frame.
+    enum Hook { HookUpdate, HookLateUpdate, HookFixedUpdate };
+    void runHook(Hook hook);
+    // A component switched on again goes back into the hook lists it left while it was off.
+    void relist(Component* component);
     void runFixedSteps();
     void runRoutines();
     void endOfFrame();
@@ -142,6 +148,14 @@ private:
     std::unordered_map<const GameObject*, std::unique_ptr<GameObject>> objects_;
     std::vector<GameObject*> roots_;
     std::vector<Component*> components_;  // by slot; null once destroyed
+    size_t liveComponents_ = 0;
+    // The components whose update, late update or fixed update may do something, in creation order:
+    // the frame walks these rather than every component. Destroyed ones leave before they are freed.
+    // Switched-off components leave them too, and come back when switched on, so thousands of idle
+    // buttons and pooled objects cost nothing.
+    std::vector<Component*> hookLists_[3];
+    bool hookListUnsorted_[3] = {false, false, false};  // a component came back out of creation order
+    bool hooksStale_ = false;  // some listed component was destroyed
     mutable std::unordered_map<std::type_index, TypeList> typeLists_;
     bool typeListsStale_ = false;  // some listed component was destroyed
     std::vector<Component*> startQueue_;

@@ -293,12 +293,18 @@ void Renderer::render(const World& world, int width, int height) {
     std::vector<Camera*> cameras = world.findObjectsOfType<Camera>();
     std::stable_sort(cameras.begin(), cameras.end(), [](const Camera* a, const Camera* b) { return a->depth < b->depth; });
 
-    // Meshes that no renderer has shown yet (a level's later phases) go up when their objects are made,
-    // with the level's load, rather than in the frame of play that first shows them.
+    // Meshes and pictures that no renderer has shown yet (a level's later phases, their designs) go up
+    // when their objects are made, with the level's load, rather than in the frame of play that first
+    // shows them.
     if (world.objectCount() != s.objectsSeen) {
         s.objectsSeen = world.objectCount();
-        for (MeshRenderer* r : world.findObjectsOfType<MeshRenderer>(true))
+        glActiveTexture(GL_TEXTURE0 + kMainTextureUnit);
+        for (MeshRenderer* r : world.findObjectsOfType<MeshRenderer>(true)) {
             if (r->mesh && !r->mesh->gpuData && !r->mesh->uploadMayWait) GpuMesh::sync(*r->mesh, s.stats);
+            const Material* m = r->sharedMaterial.get();
+            if (m && m->mainTexture && !m->mainTexture->gpuData && s.kindOf(*m) != ShaderKind::Cake)
+                GpuTexture::sync(*m->mainTexture, s.stats);
+        }
     }
 
     // Buffers are brought up to date once per frame, whatever number of cameras sees them.

@@ -10,6 +10,9 @@ namespace engine {
 // Canvases with a higher sortOrder draw on top.
 class Canvas : public Component {
 public:
+    using KindClass = Canvas;
+    static constexpr Kind kKind = KindCanvas;
+    Canvas() { markKind(kKind); }
     const char* typeName() const override { return "Canvas"; }
     void reflect(Reflector& r) override;
 

@@ -16,12 +16,12 @@ void CanvasGroup::reflect(Reflector& r) {
 GroupState groupStateOf(const GameObject& object) {
     GroupState s;
     for (const Transform* t = object.transform(); t; t = t->parent()) {
-        for (const CanvasGroup* g : t->gameObject()->getComponents<CanvasGroup>()) {
-            if (!g->enabled()) continue;
-            s.alpha *= std::clamp(g->alpha, 0.0f, 1.0f);
-            s.interactable = s.interactable && g->interactable;
-            s.blocksRaycasts = s.blocksRaycasts && g->blocksRaycasts;
-        }
+        t->gameObject()->forEachComponent<const CanvasGroup>([&s](const CanvasGroup& g) {
+            if (!g.enabled()) return;
+            s.alpha *= std::clamp(g.alpha, 0.0f, 1.0f);
+            s.interactable = s.interactable && g.interactable;
+            s.blocksRaycasts = s.blocksRaycasts && g.blocksRaycasts;
+        });
     }
     return s;
 }

@@ -7,6 +7,9 @@ namespace engine {
 // false makes the buttons and toggles below refuse input, blocksRaycasts false lets the pointer through.
 class CanvasGroup : public Component {
 public:
+    using KindClass = CanvasGroup;
+    static constexpr Kind kKind = KindCanvasGroup;
+    CanvasGroup() { markKind(kKind); }
     const char* typeName() const override { return "CanvasGroup"; }
     void reflect(Reflector& r) override;
 

@@ -13,6 +13,9 @@ namespace engine {
 // Colour tracks of animations set its colour, whatever property they name: a graphic has one colour.
 class Graphic : public Component, public ColorTarget {
 public:
+    using KindClass = Graphic;
+    static constexpr Kind kKind = KindGraphic;
+    Graphic() { markKind(kKind); }
     Color color{1.0f};
     bool raycastTarget = true;
     // Multiplied with color by buttons and toggles (press and disabled tints); runtime only, not saved.

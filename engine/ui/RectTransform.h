@@ -14,6 +14,9 @@ namespace engine {
 // An object under a canvas without a RectTransform fills its parent.
 class RectTransform : public Component {
 public:
+    using KindClass = RectTransform;
+    static constexpr Kind kKind = KindRectTransform;
+    RectTransform() { markKind(kKind); }
     const char* typeName() const override { return "RectTransform"; }
     void reflect(Reflector& r) override;
 

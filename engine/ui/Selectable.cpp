@@ -71,6 +71,7 @@ void Selectable::update() {
     if (Graphic* g = target()) g->tint = tint_;
 
     const float goal = isPressed() ? pressedScale : 1.0f;
+    if (scale_ == goal && scaleVelocity_ == 0.0f) return;  // at rest, as almost always
     for (float left = dt; left > 0.0f; left -= kStep) {
         const float h = std::min(left, kStep);
         scaleVelocity_ += (kStiffness * (goal - scale_) - kDamping * scaleVelocity_) * h;

@@ -1,5 +1,6 @@
 #include "engine/ui/UiRenderer.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <cstring>
 #include <string>
@@ -8,10 +9,13 @@
 
 #include <epoxy/gl.h>
 
+#include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "engine/core/World.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Graphic.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/Sprite.h"
 #include "engine/ui/UiTree.h"
 
 namespace engine {
@@ -180,6 +184,17 @@ struct UiRenderer::Gpu {
         return c.id;
     }
 
+    bool sentOnce(const std::shared_ptr<Texture>& texture) const {
+        const auto it = textures.find(texture.get());
+        return it != textures.end() && it->second.owner.lock() == texture && it->second.version != 0;
+    }
+
+    // Sends a texture never shown, as its first showing would.
+    void sendAhead(const std::shared_ptr<Texture>& texture, std::size_t& sentBytes) {
+        if (sentOnce(texture) || texture->width() <= 0 || texture->height() <= 0) return;
+        textureFor(texture, sentBytes);
+    }
+
     void dropReleasedTextures() {
         for (auto it = textures.begin(); it != textures.end();) {
             if (it->second.owner.expired()) {
@@ -201,7 +216,7 @@ void UiRenderer::buildFrame(const World& world, const Vec2& screenSize, UiGeomet
     for (const Canvas* canvas : rootCanvases(world)) {
         visitCanvas(*canvas, screenSize, [&](const UiNode& node) {
             for (const auto& c : node.object->components()) {
-                auto* g = dynamic_cast<Graphic*>(c.get());
+                auto* g = GameObject::as<Graphic>(c.get());
                 if (!g || !g->enabled() || !g->alive()) continue;
                 out.setTransform(node.toScreen);
                 g->populate(out, node);
@@ -258,11 +273,39 @@ void UiRenderer::render(World& world, int width, int height) {
     }
     glBindVertexArray(0);
     glUseProgram(0);
+    warmUp(world, Vec2(static_cast<float>(width), static_cast<float>(height)));
 
     if (depth) glEnable(GL_DEPTH_TEST);
     if (cull) glEnable(GL_CULL_FACE);
     if (scissor) glEnable(GL_SCISSOR_TEST);
     if (!blend) glDisable(GL_BLEND);
+}
+
+void UiRenderer::warmUp(const World& world, const Vec2& screenSize) {
+    const std::size_t graphics = world.findObjectsOfType<Graphic>(true).size();
+    if (graphics == graphicsSeen_) return;
+    graphicsSeen_ = graphics;
+    warmGeometry_.clear();
+    std::vector<std::shared_ptr<Texture>> pictures;
+    for (const Canvas* canvas : world.findObjectsOfType<Canvas>(true)) {
+        if (!canvas->isRoot()) continue;
+        visitCanvas(*canvas, screenSize, [&](const UiNode& node) {
+            for (const auto& c : node.object->components()) {
+                Graphic* g = GameObject::as<Graphic>(c.get());
+                if (!g || !g->enabled() || !g->alive()) continue;
+                g->populate(warmGeometry_, node);  // lays texts out: their glyphs join the pages
+                // An empty bar draws nothing yet, but its picture will be needed.
+                if (const auto* image = dynamic_cast<const Image*>(g); image && image->sprite)
+                    pictures.push_back(image->sprite->texture);
+            }
+        }, true);
+    }
+    for (const UiBatch& batch : warmGeometry_.batches()) pictures.push_back(batch.texture);
+    warmGeometry_.clear();
+    std::sort(pictures.begin(), pictures.end());
+    pictures.erase(std::unique(pictures.begin(), pictures.end()), pictures.end());
+    for (const std::shared_ptr<Texture>& t : pictures)
+        if (t) gpu_->sendAhead(t, uploadedBytes_);
 }
 
 }  // namespace engine

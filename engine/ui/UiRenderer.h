@@ -39,6 +39,13 @@ private:
     // What the buffers hold: a frame that draws the same triangles sends nothing.
     std::vector<UiVertex> sentVertices_;
     std::vector<std::uint32_t> sentIndices_;
+    // Pictures of UI not shown yet (switched-off windows, empty bars) go up with the frame that finds
+    // them, looking again whenever the number of graphics changes: as a rule the scene's first frames,
+    // which send the shown UI whole too, so that a first showing in play sends none. Texts lay out then
+    // as well, so that the glyph pages take their glyphs early.
+    void warmUp(const World& world, const Vec2& screenSize);
+    std::size_t graphicsSeen_ = ~std::size_t{0};
+    UiGeometry warmGeometry_;
     int drawCalls_ = 0, triangles_ = 0;
     std::size_t uploadedBytes_ = 0;
 };

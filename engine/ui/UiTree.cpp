@@ -4,6 +4,7 @@
 #include <cmath>
 #include <optional>
 
+#include "engine/core/GameObject.h"
 #include "engine/core/World.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/CanvasGroup.h"
@@ -22,22 +23,22 @@ void applyGroup(const CanvasGroup& g, UiNode& node) {
 
 void applyGroups(const GameObject& object, UiNode& node) {
     for (const auto& c : object.components())
-        if (const auto* g = dynamic_cast<const CanvasGroup*>(c.get()); g && g->alive()) applyGroup(*g, node);
+        if (const auto* g = GameObject::as<const CanvasGroup>(c.get()); g && g->alive()) applyGroup(*g, node);
 }
 
-void visitChildren(const UiNode& parent, const std::function<void(const UiNode&)>& visit) {
+void visitChildren(const UiNode& parent, const std::function<void(const UiNode&)>& visit, bool includeInactive) {
     for (Transform* childTransform : parent.object->transform()->children()) {
         GameObject* child = childTransform->gameObject();
-        if (!child->activeSelf() || child->destroying()) continue;
+        if ((!child->activeSelf() && !includeInactive) || child->destroying()) continue;
         UiNode node = parent;
         node.object = child;
-        // One pass over the components: casts are the main cost of walking the tree.
+        // One pass over the components, telling them by their kind marks rather than by casts.
         const RectTransform* rt = nullptr;
         for (const auto& c : child->components()) {
             if (!c->alive()) continue;
             if (!rt)
-                if ((rt = dynamic_cast<const RectTransform*>(c.get()))) continue;
-            if (const auto* g = dynamic_cast<const CanvasGroup*>(c.get())) applyGroup(*g, node);
+                if ((rt = GameObject::as<const RectTransform>(c.get()))) continue;
+            if (const auto* g = GameObject::as<const CanvasGroup>(c.get())) applyGroup(*g, node);
         }
         Vec2 pivotPosition(0.0f);
         if (rt) {
@@ -47,7 +48,7 @@ void visitChildren(const UiNode& parent, const std::function<void(const UiNode&)
         }
         node.toScreen = parent.toScreen * translation2d(pivotPosition) * uiPose(*child, rt);
         visit(node);
-        visitChildren(node, visit);
+        visitChildren(node, visit, includeInactive);
     }
 }
 
@@ -61,8 +62,9 @@ std::vector<Canvas*> rootCanvases(const World& world) {
     return out;
 }
 
-void visitCanvas(const Canvas& canvas, const Vec2& screenSize, const std::function<void(const UiNode&)>& visit) {
-    if (!canvas.isActiveAndEnabled()) return;
+void visitCanvas(const Canvas& canvas, const Vec2& screenSize, const std::function<void(const UiNode&)>& visit,
+                 bool includeInactive) {
+    if (!includeInactive && !canvas.isActiveAndEnabled()) return;
     UiNode root;
     root.object = canvas.gameObject();
     const Vec2 size = canvas.size(screenSize);
@@ -71,7 +73,7 @@ void visitCanvas(const Canvas& canvas, const Vec2& screenSize, const std::functi
     root.toScreen = scaling2d(Vec2(root.pixelScale));
     applyGroups(*root.object, root);
     visit(root);
-    visitChildren(root, visit);
+    visitChildren(root, visit, includeInactive);
 }
 
 GameObject* raycastUi(const World& world, const Vec2& screenPoint, const Vec2& screenSize) {
@@ -81,7 +83,7 @@ GameObject* raycastUi(const World& world, const Vec2& screenPoint, const Vec2& s
             if (!node.blocksRaycasts) return;
             std::optional<Vec2> local;
             for (const auto& c : node.object->components()) {
-                const auto* g = dynamic_cast<const Graphic*>(c.get());
+                const auto* g = GameObject::as<const Graphic>(c.get());
                 if (!g || !g->enabled() || !g->raycastTarget || !g->alive()) continue;
                 if (!local) {
                     if (std::abs(glm::determinant(node.toScreen)) < 1e-8f) return;  // scaled to nothing

@@ -26,7 +26,9 @@ std::vector<Canvas*> rootCanvases(const World& world);
 
 // Visits the canvas object and every active object below it in draw order: parents before children,
 // siblings in order, so that what comes later lies on top.
-void visitCanvas(const Canvas& canvas, const Vec2& screenSize, const std::function<void(const UiNode&)>& visit);
+// With `includeInactive`, the switched-off objects and what lies below them too, placed as they would be.
+void visitCanvas(const Canvas& canvas, const Vec2& screenSize, const std::function<void(const UiNode&)>& visit,
+                 bool includeInactive = false);
 
 // The topmost object whose graphic is a raycast target under a screen point, or null.
 GameObject* raycastUi(const World& world, const Vec2& screenPoint, const Vec2& screenSize);

@@ -269,10 +269,10 @@ void IcingBuilder::UpdateFrontMesh(bool excludeEnds) {
         return;
     }
     ringsOnlyWritten_.reset();
-    // Piping changes only the last fixed ring, the tip and the end cap; the rings before them (the
-    // first two among them, so the start cap too) are as the last step left them, unless the strand
-    // was rebuilt some other way since.
-    const bool piped = pipedRingsWritten_ > 3 && (count == pipedRingsWritten_ || count == pipedRingsWritten_ + 1) &&
+    // Piping changes only the last fixed ring, the tip, the rings a step laid after them (a fast
+    // nozzle lays several) and the end cap; the rings before them (the first two among them, so the
+    // start cap too) are as the last step left them, unless the strand was rebuilt some other way since.
+    const bool piped = pipedRingsWritten_ > 3 && count >= pipedRingsWritten_ &&
                        m.vertices.size() == (pipedRingsWritten_ + 2 * EDGE_N) * ARC_N;
     GenerateFarEnds(!piped);
     const size_t rings = count + 2 * EDGE_N;
@@ -280,7 +280,7 @@ void IcingBuilder::UpdateFrontMesh(bool excludeEnds) {
     m.vertices.resize(n);
     m.normals.resize(n);
     m.uv.resize(n);
-    const size_t firstRing = piped ? EDGE_N + count - 2 : 0;
+    const size_t firstRing = piped ? EDGE_N + pipedRingsWritten_ - 2 : 0;
     for (size_t k = firstRing; k < rings; ++k) writeRing(k, visualRing(k));
     pipedRingsWritten_ = count;
     markRings(firstRing, rings);
@@ -311,6 +311,18 @@ float IcingBuilder::EjectPeel() {
     all.insert(all.end(), fibers.begin(), fibers.end());
     all.insert(all.end(), endFibers.begin(), endFibers.end());
     fibers = std::move(all);
+    // When piping last wrote the mesh, it already draws these rings, caps included, in this order: only
+    // the ends built again need writing, and smoothing may go on rewriting it ring by ring.
+    const size_t piped = pipedRingsWritten_;
+    if (fiberFrontMesh && piped > 1 && fibers.size() == piped + 2 * EDGE_N &&
+        fiberFrontMesh->vertices.size() == fibers.size() * ARC_N) {
+        const size_t tail = EDGE_N + piped - 2;
+        for (size_t k = 0; k < EDGE_N; ++k) writeRing(k, fibers[k]);
+        for (size_t k = tail; k < fibers.size(); ++k) writeRing(k, fibers[k]);
+        markRings(0, EDGE_N);
+        markRings(tail, fibers.size());
+        ringsOnlyWritten_ = fiberFrontMesh;
+    }
     pipedRingsWritten_ = 0;
     ejectYpos = root ? root->position().y : 0.0f;
     ejectTime = engine::Time::time();

@@ -8,6 +8,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/Reflect.h"
 #include "engine/render/MeshRenderer.h"
+#include "game/cake/IcingMatch.h"
 #include "game/cake/OperationController.h"
 #include "game/cake/TriList.h"
 
@@ -110,6 +111,7 @@ void MorfMesh::OnPhaseStart(OperationController* controller, GamePhase phase) {
 
     vertices = mesh->vertices;
     vcolors = mesh->colors;
+    colorsEdited();
     normals = mesh->normals;
     uvs = mesh->uv;
     if (phase == GamePhase::AddCream) vcolors2 = mesh->colors;
@@ -165,6 +167,7 @@ void MorfMesh::ResetLoadedVcols(const std::vector<Color>& vcols) {
     if (!mesh) return;
     vcolors = vcols;
     vcolors.resize(mesh->vertices.size(), Color(0.0f));
+    colorsEdited();
     writeColors();
 }
 
@@ -175,7 +178,12 @@ void MorfMesh::CheckSecondaryCols() {
         const float s = c.r + c.g + c.b + c.a;
         if (s < 1.0f) vcolors[i] = engine::lerp(vcolors2[i], c, std::pow(s, 10.0f));
     }
+    colorsEdited();
     writeColors();
+}
+
+void MorfMesh::colorsEdited() {
+    if (match) match->invalidate();
 }
 
 void MorfMesh::writeColors() {

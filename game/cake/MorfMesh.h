@@ -15,6 +15,7 @@
 namespace engine {
 class MeshRenderer;
 }
+class IcingMatch;
 class OperationController;
 
 // The deformable cream surface: editable copies of a mesh's arrays that the tools paint and morph,
@@ -42,6 +43,10 @@ public:
     std::vector<engine::Color> vcolors;   // primary paint, one channel per cream colour
     std::vector<engine::Color> vcolors2;  // secondary, wider paint of a cream phase; not drawn
     std::vector<engine::Vec2> uvs;
+    // The score over vcolors, told of each painted vertex. Code that writes vcolors itself calls
+    // colorsEdited() afterwards.
+    std::shared_ptr<IcingMatch> match;
+    void colorsEdited();
 
     OperationController* opcon = nullptr;
     std::shared_ptr<OperationSettings> settings;

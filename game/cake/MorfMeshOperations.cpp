@@ -5,6 +5,7 @@
 #include "engine/core/Time.h"
 #include "engine/core/Transform.h"
 #include "game/cake/IcePicker.h"
+#include "game/cake/IcingMatch.h"
 #include "game/cake/MorfMesh.h"
 #include "game/cake/OperationController.h"
 
@@ -34,6 +35,7 @@ void MorfMesh::VertexPaintOperation_Sphere(const Vec3& rchPoint, const Vec3& tra
     const int c = IcePicker::currentChannelIndex;
     const bool secondary = vcolors2.size() == vertices.size();
     const bool inMesh = meshHoldsColors();
+    IcingMatch* scored = match.get();
     bool painted = false;
     for (const VertexGroup& g : vertexGroupList) {
         const Vec3 toGroup = g.groupPostion - rchPoint;
@@ -50,6 +52,7 @@ void MorfMesh::VertexPaintOperation_Sphere(const Vec3& rchPoint, const Vec3& tra
             const float t1 = b <= r1Min ? 1.0f : (r1Max - b) / (r1Max - r1Min);
             const float before = channelSum(vcolors[i]);
             paintChannel(vcolors[i], c, t1, 1.0f - 3.5f * dt * t1 * t1);
+            if (scored) scored->vertexPainted(static_cast<size_t>(i), vcolors[i]);
             if (inMesh) {
                 mesh->colors[i] = vcolors[i];
                 mesh->markChanged(engine::MeshColors, i, 1);
@@ -88,6 +91,7 @@ void MorfMesh::VertexPaintOperation_Tunnel(const engine::Ray& ray, float maxHalf
     const Vec3 O = transform()->inverseTransformPoint(ray.origin);
     const Vec3 D = engine::safeNormalize(transform()->inverseTransformDirection(ray.direction));
     const bool inMesh = meshHoldsColors();
+    IcingMatch* scored = match.get();
     bool painted = false;
     for (const VertexGroup& g : vertexGroupList) {
         if (!(sqrDistanceFromLine(D, g.groupPostion - O) < groupCheckDistance)) continue;
@@ -99,6 +103,7 @@ void MorfMesh::VertexPaintOperation_Tunnel(const engine::Ray& ray, float maxHalf
             const float t = q <= r1Min ? 1.0f : (r1Max - q) / (r1Max - r1Min);
             const float before = channelSum(vcolors[i]);
             vcolors[i][c] = std::max(vcolors[i][c], t);
+            if (scored) scored->vertexPainted(static_cast<size_t>(i), vcolors[i]);
             if (inMesh) {
                 mesh->colors[i] = vcolors[i];
                 mesh->markChanged(engine::MeshColors, i, 1);

@@ -43,17 +43,23 @@ void PeelController::reflect(engine::Reflector& r) {
 }
 
 void PeelController::start() {
-    if (!tex0 || !mat) {
+    if (!working_ && !makeWorkingCopy()) {
         engine::Log::error("PeelController " + name() + " needs mat and tex0");
         return;
     }
+    live_ = this;
+}
+
+bool PeelController::makeWorkingCopy() {
+    if (!tex0 || !mat) return false;
+    if (working_ && mat->mainTexture == working_) return true;
     // A copy of the pixels and sampling, but a texture of its own: not tex0's file nor its GPU copy.
     working_ = std::make_shared<engine::Texture>(*tex0);
     working_->gpuData.reset();
     working_->resourcePath.clear();
     working_->name = tex0->name + " (peeled)";
     mat->mainTexture = working_;
-    live_ = this;
+    return true;
 }
 
 void PeelController::onDestroy() {

@@ -68,6 +68,10 @@ public:
     // Drops the ribbon to physics and forgets it.
     void Clean(std::string_view logText = {});
 
+    // Makes the copy of tex0 that is erased and shows it through `mat` (done at the first frame at the
+    // latest). Made with the layer, the copy reaches the GPU with the level's load rather than in the
+    // first frame of play. False without tex0 or mat.
+    bool makeWorkingCopy();
     // The texture being erased (the copy shown through `mat`).
     const std::shared_ptr<engine::Texture>& workingTexture() const { return working_; }
 

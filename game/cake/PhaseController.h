@@ -19,6 +19,7 @@ class MeshCollider;
 class IcingBuilder;
 class MeshRefKeep;
 class MorfMesh;
+class PhaseController_Icing;
 class StrandBatch;
 
 // Finished strands of a cream phase, in the order they were ejected; the list owns them.
@@ -56,6 +57,10 @@ public:
 
     // The strands this phase works on, or null.
     virtual IcingList* oldIcings() { return nullptr; }
+    // The cream phase of this phase's cake layer (itself for a cream phase), or null.
+    virtual const PhaseController_Icing* layerIcing() const { return nullptr; }
+    // Whether the stars follow this layer's match while the phase runs, rather than the cake's so far.
+    virtual bool showsLayerMatch() const { return false; }
     // Loaded on first use from "{data folder}/p{phaseSetID}_fd"; null when missing (tried again next time).
     FlattenPhaseDataLoader* fdata();
     virtual void EditorInit(float divs);

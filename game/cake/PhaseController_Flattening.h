@@ -24,6 +24,8 @@ public:
     void OnPhaseStart() override;
     void OnPhaseEnd() override;
     IcingList* oldIcings() override { return icingPhaseRef ? icingPhaseRef->oldIcings() : nullptr; }
+    const PhaseController_Icing* layerIcing() const override { return icingPhaseRef.get(); }
+    bool showsLayerMatch() const override { return phase == GamePhase::Flatten; }
 
 protected:
     float startCamFraction() const override { return needsIceLoading() ? 1.0f : phaseCamDefaultPos; }

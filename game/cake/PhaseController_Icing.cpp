@@ -117,28 +117,20 @@ void PhaseController_Icing::OnPhaseStart() {
 
 void PhaseController_Icing::setTargets(std::optional<std::vector<Color>> targets) {
     vcolorTargets_ = std::move(targets);
-    matchAt_.clear();
-    matchValue_.clear();
+    match_.reset();
     if (!vcolorTargets_) return;
-    matchAt_.reserve(vcolorTargets_->size());
-    matchValue_.reserve(vcolorTargets_->size());
-    for (size_t i = 0; i < vcolorTargets_->size(); ++i) {
-        const Color& t = (*vcolorTargets_)[i];
-        // The dominant channel; ties fall to the later one, so an all-zero target counts as A.
-        const int c = t.r > t.g && t.r > t.b && t.r > t.a ? 0 : t.g > t.b && t.g > t.a ? 1 : t.b > t.a ? 2 : 3;
-        matchAt_.push_back(static_cast<std::uint32_t>(4 * i + static_cast<size_t>(c)));
-        matchValue_.push_back(t[c]);
-    }
+    match_ = std::make_shared<IcingMatch>();
+    match_->setTargets(*vcolorTargets_);
 }
 
 float PhaseController_Icing::CalculateIcingMatch() const {
-    if (!vcolorTargets_) return 0.5f;
-    if (!targetChoppedMesh || targetChoppedMesh->vcolors.empty()) return 0.0f;
-    const std::vector<Color>& painted = targetChoppedMesh->vcolors;
-    static_assert(sizeof(Color) == 4 * sizeof(float));
-    const float* channels = &painted[0][0];
-    const size_t n = std::min(painted.size(), matchAt_.size());
-    int matching = 0;
-    for (size_t i = 0; i < n; ++i) matching += std::abs(channels[matchAt_[i]] - matchValue_[i]) < 0.5f;
-    return static_cast<float>(matching) / static_cast<float>(painted.size());
+    if (!vcolorTargets_ || !match_) return 0.5f;
+    MorfMesh* cream = targetChoppedMesh.get();
+    if (!cream || cream->vcolors.empty()) return 0.0f;
+    // The cream reports its painting to the score it holds; one it did not hold is scored afresh.
+    if (cream->match != match_) {
+        cream->match = match_;
+        match_->invalidate();
+    }
+    return match_->value(cream->vcolors);
 }

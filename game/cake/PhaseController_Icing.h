@@ -1,5 +1,4 @@
 #pragma once
-#include <cstdint>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -9,6 +8,7 @@
 #include "engine/assets/Texture.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Ref.h"
+#include "game/cake/IcingMatch.h"
 #include "game/cake/PhaseController.h"
 
 // A cream phase: the level's cream colours and their materials, the strands piped in it, and the
@@ -42,6 +42,8 @@ public:
     // 0.5 without targets.
     float CalculateIcingMatch() const;
     IcingList* oldIcings() override { return &_oldIcings; }
+    const PhaseController_Icing* layerIcing() const override { return this; }
+    bool showsLayerMatch() const override { return phase == GamePhase::AddCream; }
 
 protected:
     void awake() override;
@@ -50,8 +52,6 @@ private:
     void prepareTargets();
 
     std::optional<std::vector<engine::Color>> vcolorTargets_;
-    // What the match reads, worked out when the targets are set: per vertex, where its target's
-    // dominant channel lies among the painted colours' floats (4 i + channel) and that channel's value.
-    std::vector<std::uint32_t> matchAt_;
-    std::vector<float> matchValue_;
+    // Kept up to date as the cream is painted: reading the match every frame costs nothing.
+    std::shared_ptr<IcingMatch> match_;
 };

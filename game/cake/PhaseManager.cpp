@@ -49,30 +49,33 @@ unsigned PhaseManager::paintLayerMask2() { return engine::Layers::maskOf(paintLa
 float PhaseManager::GetStarProgress() {
     PhaseController* c = CurrentPhaseController();
     if (!c) return 0.0f;
-    if (allPhaseOver) return GetCakeMatch();
-    if (auto* icing = dynamic_cast<PhaseController_Icing*>(c); icing && c->phase == GamePhase::AddCream)
-        return icing->CalculateIcingMatch();
-    if (auto* flat = dynamic_cast<PhaseController_Flattening*>(c); flat && c->phase == GamePhase::Flatten)
-        return flat->icingPhaseRef ? flat->icingPhaseRef->CalculateIcingMatch() : 0.0f;
-    return GetCakeMatch();
+    if (allPhaseOver || !c->showsLayerMatch()) return GetCakeMatch();
+    const PhaseController_Icing* layer = c->layerIcing();
+    return layer ? layer->CalculateIcingMatch() : 0.0f;
 }
 
 float PhaseManager::GetCakeMatch() {
     PhaseManager* m = instance.get();
     if (!m) return 0.0f;
-    const int last = allPhaseOver ? static_cast<int>(m->gamePhaseSequence.size()) - 1 : currentPhaseIndex;
-    std::vector<const PhaseController_Icing*> layers;
-    for (int i = 0; i <= last && i < static_cast<int>(m->gamePhaseSequence.size()); ++i) {
-        PhaseController* p = m->gamePhaseSequence[i].get();
-        const PhaseController_Icing* icing = dynamic_cast<PhaseController_Icing*>(p);
-        if (auto* flat = dynamic_cast<PhaseController_Flattening*>(p)) icing = flat->icingPhaseRef.get();
-        if (icing && std::find(layers.begin(), layers.end(), icing) == layers.end()) layers.push_back(icing);
-    }
-    const bool anyPiped =
-        std::any_of(layers.begin(), layers.end(), [](const PhaseController_Icing* l) { return l->enabled(); });
+    const int count = static_cast<int>(m->gamePhaseSequence.size());
+    const int last = std::min(allPhaseOver ? count - 1 : currentPhaseIndex, count - 1);
+    // Each layer once, in the order its phases come; read every frame, so without a list of its own.
+    auto layerAt = [m, last](int i) -> const PhaseController_Icing* {
+        const PhaseController* p = m->gamePhaseSequence[i].get();
+        const PhaseController_Icing* icing = p ? p->layerIcing() : nullptr;
+        for (int j = 0; icing && j < i; ++j) {
+            const PhaseController* q = m->gamePhaseSequence[j].get();
+            if (q && q->layerIcing() == icing) return nullptr;
+        }
+        return icing;
+    };
+    bool anyPiped = false;
+    for (int i = 0; i <= last; ++i)
+        if (const PhaseController_Icing* l = layerAt(i); l && l->enabled()) anyPiped = true;
     double weighted = 0.0, weights = 0.0;
-    for (const PhaseController_Icing* layer : layers) {
-        if (anyPiped && !layer->enabled()) continue;
+    for (int i = 0; i <= last; ++i) {
+        const PhaseController_Icing* layer = layerAt(i);
+        if (!layer || (anyPiped && !layer->enabled())) continue;
         const double w = layer->targetChoppedMesh ? static_cast<double>(layer->targetChoppedMesh->vcolors.size()) : 0.0;
         weighted += w * layer->CalculateIcingMatch();
         weights += w;

@@ -37,13 +37,16 @@ StrandBatch* StrandBatch::of(PhaseController& phase) {
 }
 
 void StrandBatch::sync() {
-    // Strands taken (or moved) this frame join next frame.
+    size_t allowance = JOIN_BYTES_PER_FRAME;
     const size_t held = slots_.size();
-    for (size_t i = 0; i < held; ++i) refresh(i);
+    for (size_t i = 0; i < held; ++i) refresh(i, allowance);
     PhaseController* phase = phase_.get();
     if (phase && phase->oldIcings() == list_)
         for (; taken_ < list_->size(); ++taken_)
             if (IcingBuilder* strand = (*list_)[taken_].get()) take(*strand);
+    // Strands taken (or moved) this frame send their vertices at once, if the frame has room.
+    for (size_t i = held; i < slots_.size(); ++i)
+        if (!slots_[i].retired && !slots_[i].joined) join(i, allowance);
 }
 
 void StrandBatch::take(IcingBuilder& strand) {
@@ -51,10 +54,7 @@ void StrandBatch::take(IcingBuilder& strand) {
     auto* r = strand.front->getComponent<engine::MeshRenderer>();
     if (!r || !r->isActiveAndEnabled() || !r->mesh || !r->sharedMaterial) return;
     if (r->mesh->triangleCount() == 0 || !r->mesh->valid()) return;
-    const size_t g = groupFor(*r, strand.root->parent());
-    const Mat4 toGroup =
-        glm::inverse(groups_[g].renderer->transform()->localToWorldMatrix()) * r->transform()->localToWorldMatrix();
-    add(*r, toGroup, g);
+    queue(*r, strand.root->parent());
 }
 
 // A group of the strand's parent, colour and layer with room for it, or a new one.
@@ -81,43 +81,92 @@ size_t StrandBatch::groupFor(engine::MeshRenderer& strand, engine::Transform* pa
     return groups_.size() - 1;
 }
 
-void StrandBatch::add(engine::MeshRenderer& strand, const Mat4& toGroup, size_t group) {
-    Mesh& into = *groups_[group].mesh;
-    const Mesh& source = *strand.mesh;
+void StrandBatch::queue(engine::MeshRenderer& strand, engine::Transform* parent) {
     Slot slot;
     slot.strand = &strand;
+    slot.parent = parent;
     slot.source = strand.mesh;
-    slot.toGroup = toGroup;
-    slot.group = group;
-    slot.firstVertex = into.vertices.size();
-    slot.vertexRoom = source.vertices.size();
-    slot.vertexCount = source.vertices.size();
-    into.vertices.resize(slot.firstVertex + slot.vertexRoom);
-    into.normals.resize(into.vertices.size());
-    into.uv.resize(into.vertices.size());
-    copyVertices(slot, 0, slot.vertexCount);
-    for (int i = 0; i < 5; ++i) {
-        slot.versions[i] = source.version(static_cast<engine::MeshChannel>(1u << i));
-        source.changesTaken(i);
-    }
-    slot.anyVersion = source.anyVersion();
     slots_.push_back(slot);
 }
 
-// The strand's triangles follow its vertices, and the merged mesh draws it from this frame on. False
-// when it outgrew its room on the way and starts over.
-bool StrandBatch::join(size_t index) {
+bool StrandBatch::startJoin(size_t index) {
     Slot& slot = slots_[index];
-    if (slot.source->vertices.size() > slot.vertexRoom) {
-        moveToEnd(index);
+    engine::MeshRenderer* strand = slot.strand.get();
+    if (!strand || !strand->mesh || !slot.parent) {
+        slot.retired = true;  // gone before it joined: nothing to draw
         return false;
     }
+    const Mesh& source = *strand->mesh;
+    slot.source = strand->mesh;
+    slot.group = groupFor(*strand, slot.parent);
+    const Group& group = groups_[slot.group];
+    slot.toGroup = glm::inverse(group.renderer->transform()->localToWorldMatrix()) * strand->transform()->localToWorldMatrix();
+    slot.normalsToGroup = glm::transpose(glm::inverse(glm::mat3(slot.toGroup)));
+    slot.firstVertex = group.mesh->vertices.size();
+    slot.firstIndex = group.mesh->indices.size();
+    slot.vertexCount = slot.vertexRoom = source.vertices.size();
+    slot.indexRoom = source.indices.size();
+    slot.copied = slot.indexed = 0;
+    // The versions only: the strand still draws itself, and the renderer is the one that takes its
+    // changes until it has joined (taking them here would send the strand whole).
+    for (int i = 0; i < 5; ++i) slot.versions[i] = source.version(static_cast<engine::MeshChannel>(1u << i));
+    slot.anyVersion = source.anyVersion();
+    joining_ = index;
+    return true;
+}
+
+// The rooms grow as they are filled: a mesh channel that grows sends only what it grew by.
+bool StrandBatch::join(size_t index, size_t& allowance) {
+    if (joining_ != index && (joining_ != kNone || !startJoin(index))) return false;
+    Slot& slot = slots_[index];
     Mesh& into = *groups_[slot.group].mesh;
-    slot.firstIndex = into.indices.size();
-    slot.indexRoom = static_cast<size_t>(slot.source->triangleCount()) * 3;
-    into.indices.resize(slot.firstIndex + slot.indexRoom);
-    writeIndices(slot);
+    const Mesh& source = *slot.source;
+    const bool reshaped = slot.strand.get() && slot.strand->mesh != slot.source;
+    bool edited = false;
+    for (int i = 0; i < 5; ++i) edited = edited || source.version(static_cast<engine::MeshChannel>(1u << i)) != slot.versions[i];
+    if (reshaped || edited || source.vertices.size() != slot.vertexCount || source.indices.size() != slot.indexRoom) {
+        // Edited on its way in (smoothing reached it): its part goes before it is drawn stale, and it
+        // joins again after the strands waiting behind it. It draws itself meanwhile.
+        into.vertices.resize(slot.firstVertex);
+        into.normals.resize(slot.firstVertex);
+        into.uv.resize(slot.firstVertex);
+        into.indices.resize(slot.firstIndex);
+        // A shorter mesh nobody marked would go up whole; the mark at its new end says what changed.
+        if (slot.firstVertex > 0) into.markChanged(kVertexChannels, slot.firstVertex - 1, 1);
+        if (slot.firstIndex > 0) into.markChanged(engine::MeshIndices, slot.firstIndex - 1, 1);
+        joining_ = kNone;
+        slot.retired = true;
+        if (engine::MeshRenderer* strand = slot.strand.get(); strand && strand->mesh) queue(*strand, slot.parent);
+        return false;
+    }
+    constexpr size_t vertexBytes = 2 * sizeof(Vec3) + sizeof(engine::Vec2);
+    if (slot.copied < slot.vertexCount) {
+        const size_t n = std::min(slot.vertexCount - slot.copied, allowance / vertexBytes);
+        if (n == 0) return false;
+        const size_t end = slot.firstVertex + slot.copied + n;
+        into.vertices.resize(end);
+        into.normals.resize(end);
+        into.uv.resize(end);
+        copyVertices(slot, slot.copied, n);
+        slot.copied += n;
+        allowance -= n * vertexBytes;
+        return false;  // the triangles follow from the next frame
+    }
+    if (slot.indexed < slot.indexRoom) {
+        size_t n = std::min(slot.indexRoom - slot.indexed, allowance / sizeof(std::uint32_t));
+        n -= n % 3;
+        if (n == 0) return false;
+        const auto base = static_cast<std::uint32_t>(slot.firstVertex);
+        const size_t at = slot.firstIndex + slot.indexed;
+        into.indices.resize(at + n);
+        for (size_t k = 0; k < n; ++k) into.indices[at + k] = base + source.indices[slot.indexed + k];
+        into.markChanged(engine::MeshIndices, at, n);
+        slot.indexed += n;
+        allowance -= n * sizeof(std::uint32_t);
+        if (slot.indexed < slot.indexRoom) return false;
+    }
     slot.joined = true;
+    joining_ = kNone;
     slot.anyVersion = 0;  // edits since the vertices went in are taken as any others
     if (engine::MeshRenderer* strand = slot.strand.get()) strand->setEnabled(false);
     return true;
@@ -128,17 +177,15 @@ void StrandBatch::moveToEnd(size_t index) {
     Slot& slot = slots_[index];
     slot.retired = true;
     slot.shown = false;
-    if (slot.joined) writeIndices(slot);
+    writeIndices(slot);
     engine::MeshRenderer* strand = slot.strand.get();
     if (!strand || !strand->mesh) return;
     strand->setEnabled(true);
-    const Mat4 toGroup = slot.toGroup;
-    const size_t group = slot.group;
-    add(*strand, toGroup, group);  // moves slots_
+    queue(*strand, slot.parent);  // moves slots_
 }
 
-void StrandBatch::refresh(size_t index) {
-    if (slots_[index].retired || (!slots_[index].joined && !join(index))) return;
+void StrandBatch::refresh(size_t index, size_t& allowance) {
+    if (slots_[index].retired || (!slots_[index].joined && !join(index, allowance))) return;
     Slot& slot = slots_[index];
     const engine::MeshRenderer* strand = slot.strand.get();
     const bool shown = strand && strand->mesh && strand->gameObject()->activeInHierarchy();
@@ -204,7 +251,7 @@ void StrandBatch::refresh(size_t index) {
 void StrandBatch::copyVertices(const Slot& slot, size_t first, size_t count) {
     Mesh& into = *groups_[slot.group].mesh;
     const Mesh& source = *slot.source;
-    const glm::mat3 normalMatrix = glm::transpose(glm::inverse(glm::mat3(slot.toGroup)));
+    const glm::mat3& normalMatrix = slot.normalsToGroup;
     for (size_t i = first; i < first + count; ++i) {
         const size_t to = slot.firstVertex + i;
         into.vertices[to] = Vec3(slot.toGroup * engine::Vec4(source.vertices[i], 1.0f));

@@ -234,6 +234,7 @@ void BoardFilm::awake() {
     else if (!peel->peelPrefab)
         peel->peelPrefab = defaultStrip();
     peel->ribbonRoot = ribbons->transform();
+    peel->makeWorkingCopy();
     peel_ = peel;
 }
 

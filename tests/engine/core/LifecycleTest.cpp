@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <utility>
+
 #include "Recorder.h"
 #include "engine/core/Ref.h"
 #include "engine/core/Time.h"
@@ -19,7 +22,53 @@ struct LifecycleTest : ::testing::Test {
     World world;
 };
 
+// Updates and late updates into the journal; on its first update it may make a component or destroy one.
+class Busy : public Component {
+public:
+    Busy(Journal* journal, std::string tag) : journal_(journal), tag_(std::move(tag)) {}
+    std::function<void()> onFirstUpdate;
+
+protected:
+    void update() override {
+        journal_->push_back(tag_ + ":update");
+        if (auto f = std::exchange(onFirstUpdate, nullptr)) f();
+    }
+    void lateUpdate() override { journal_->push_back(tag_ + ":late"); }
+
+private:
+    Journal* journal_;
+    std::string tag_;
+};
+
 }  // namespace
+
+// The frame calls only the hooks a component has, in creation order; one made during the updates waits
+// for the next frame, one destroyed during them is called no more.
+TEST_F(LifecycleTest, FrameHooksRunInCreationOrderAndSkipWhatIsMadeOrDestroyedMeanwhile) {
+    GameObject* g = world.createObject("a");
+    auto* first = g->addComponent<Busy>(&journal, "1");
+    g->addComponent<Recorder>(&journal, "r");
+    Busy* second = g->addComponent<Busy>(&journal, "2");
+    auto* third = world.createObject("b")->addComponent<Busy>(&journal, "3");
+    first->onFirstUpdate = [&] { world.destroyImmediate(third); };
+    second->onFirstUpdate = [&] { g->addComponent<Busy>(&journal, "4"); };
+    world.tick(0.0f);
+    EXPECT_EQ(journal, (Journal{"r:awake", "r:enable", "r:start", "1:update", "r:update", "2:update", "1:late", "2:late"}))
+        << "4 waits for its start; 3 goes at once";
+    journal.clear();
+    world.tick(0.0f);
+    EXPECT_EQ(journal, (Journal{"1:update", "r:update", "2:update", "4:update", "1:late", "2:late", "4:late"}));
+
+    // Switched off, a component is passed over; switched on again, it takes its place in creation order.
+    first->setEnabled(false);
+    journal.clear();
+    world.tick(0.0f);
+    EXPECT_EQ(journal, (Journal{"r:update", "2:update", "4:update", "2:late", "4:late"}));
+    first->setEnabled(true);
+    journal.clear();
+    world.tick(0.0f);
+    EXPECT_EQ(journal, (Journal{"1:update", "r:update", "2:update", "4:update", "1:late", "2:late", "4:late"}));
+}
 
 TEST_F(LifecycleTest, CallsHooksInEngineOrder) {
     GameObject* g = world.createObject("a");

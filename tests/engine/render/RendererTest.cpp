@@ -262,6 +262,27 @@ TEST_F(RendererTest, ATextureRectangleEditSendsOnlyThatRectangle) {
     EXPECT_TRUE(near(at(*image, leftRed ? kMid - 8 : kMid + 8, kMid), Color(1.0f)));
 }
 
+// A renderer not shown yet sends its mesh and its picture in the frame its object appears, so that
+// the frame that shows it sends nothing.
+TEST_F(RendererTest, WhatIsNotShownYetGoesUpWhenItAppears) {
+    World world;
+    addCamera(world, kBlack);
+    draw(world);
+    auto mesh = quad(1.0f, 5.0f);
+    mesh->uv = {{0, 0}, {0, 1}, {1, 1}, {1, 0}};
+    auto mat = material("Unlit", Color(1.0f));
+    mat->mainTexture = std::make_shared<Texture>(64, 64, kRed);
+    MeshRenderer* later = addRenderer(world, mesh, mat);
+    later->gameObject()->setActive(false);
+    draw(world);
+    EXPECT_GE(renderer().stats().uploadedBytes, 64u * 64u * sizeof(Rgba8));
+
+    later->gameObject()->setActive(true);
+    const auto image = draw(world);
+    EXPECT_EQ(renderer().stats().uploadedBytes, 0u);
+    EXPECT_TRUE(near(at(*image, kMid, kMid), kRed));
+}
+
 // An edited waiting mesh keeps showing its last whole copy until the edited one is all there; edited
 // again on the way, it starts over and never shows the copy in between.
 TEST_F(RendererTest, AnEditedMeshThatMayWaitShowsItsOldCopyUntilTheNewOneArrives) {

@@ -241,6 +241,37 @@ TEST_F(UiRenderTest, AFrameSendsOnlyWhatChanged) {
     whole.releaseGpu();
 }
 
+// A switched-off window's picture goes up with the first frame, so that showing it sends only its
+// triangles, and it looks as it would had it been sent then.
+TEST_F(UiRenderTest, PicturesOfHiddenUiGoUpAhead) {
+    GlSurface surface(540, 960);
+    ASSERT_TRUE(surface.ready()) << "no GL 3.3 context: " << SDL_GetError();
+    image(place("Backdrop", nullptr, {0, 0}, {100, 100}), nullptr, Color(0.5f));
+    GameObject* window = place("Window", nullptr, {0, 100}, {300, 300});
+    image(window, UiArt::star());
+    window->setActive(false);
+    frame();
+    UiRenderer renderer;
+    renderer.render(world, 540, 960);
+    const Texture& star = *UiArt::star()->texture;
+    EXPECT_GE(renderer.uploadedBytes(), static_cast<std::size_t>(star.width() * star.height() * 4));
+    renderer.render(world, 540, 960);
+    EXPECT_EQ(renderer.uploadedBytes(), 0u) << "once";
+
+    window->setActive(true);
+    frame();
+    surface.clear(kBackdrop);
+    renderer.render(world, 540, 960);
+    EXPECT_LT(renderer.uploadedBytes(), 4096u) << "its triangles alone";
+    const Texture shown = surface.read();
+    UiRenderer fresh;
+    surface.clear(kBackdrop);
+    fresh.render(world, 540, 960);
+    EXPECT_EQ(differingPixels(shown, surface.read()), 0);
+    renderer.releaseGpu();
+    fresh.releaseGpu();
+}
+
 TEST_F(UiRenderTest, ScalesToABiggerScreen) {
     GlSurface surface(1080, 1920);
     ASSERT_TRUE(surface.ready());

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 
 #include "engine/core/GameObject.h"
@@ -188,6 +189,50 @@ TEST_F(IcingBuilderTest, EjectFreezesTheCapsIntoTheRingsAndKeepsTheLength) {
     b->UpdateFiberMesh(true);
     EXPECT_FALSE(b->needsVisualUpdate);
     EXPECT_EQ(b->fiberFrontMesh->vertexCount(), static_cast<int>(20 * (rings + 12)));
+}
+
+// A fast nozzle lays several rings in one step: the mesh still takes only the strand's new end.
+TEST_F(IcingBuilderTest, AStepThatLaysSeveralRingsWritesOnlyTheStrandsEnd) {
+    auto b = strand(40);
+    b->UpdateFrontMesh(false);
+    engine::Mesh& m = *b->fiberFrontMesh;
+    m.changesTaken(0);
+    const unsigned since = m.version(engine::MeshPositions);
+    for (int k = 40; k < 43; ++k) b->AddFiber(hitAt(Vec3(0.04f * k, 0, 0)), kWidth, Vec2(0, 1), Vec2(0, 0));
+    b->UpdateFrontMesh(false);
+
+    auto whole = pipedStrand(43);
+    whole->UpdateFrontMesh(false);
+    EXPECT_EQ(m.vertices, whole->fiberFrontMesh->vertices) << "the same mesh as one written whole";
+    const std::vector<std::uint64_t>* blocks = m.changedBlocks(0, since);
+    ASSERT_NE(blocks, nullptr);
+    for (size_t block = 0; block < 64 * blocks->size(); ++block) {
+        if ((*blocks)[block / 64] >> (block % 64) & 1) { EXPECT_GE(block * 32 + 31, 20u * (6 + 38)) << block; }
+    }
+}
+
+// A piped mesh already draws the frozen rings: the eject writes its ends alone, and the first smoothing
+// rewrites just the rings it edits (the renderer then sends only their blocks).
+TEST_F(IcingBuilderTest, AfterTheEjectSmoothingRewritesOnlyTheRingsItEdits) {
+    auto b = strand(40);
+    b->UpdateFrontMesh(false);
+    const std::vector<Vec3> piped = b->fiberFrontMesh->vertices;
+    b->EjectPeel();
+    engine::Mesh& m = *b->fiberFrontMesh;
+    EXPECT_EQ(m.vertices, piped) << "the eject changes nothing the mesh shows";
+    m.changesTaken(0);
+    const unsigned since = m.version(engine::MeshPositions);
+
+    const size_t k = 25;
+    for (Vec3& v : b->fibers[k].vertices) v.y -= 0.01f;
+    b->ringChanged(k);
+    b->UpdateFiberMesh(true);
+    EXPECT_TRUE(std::equal(b->fibers[k].vertices.begin(), b->fibers[k].vertices.end(), m.vertices.begin() + 20 * k));
+    const std::vector<std::uint64_t>* blocks = m.changedBlocks(0, since);
+    ASSERT_NE(blocks, nullptr) << "marked by blocks, not whole";
+    size_t marked = 0;
+    for (std::uint64_t w : *blocks) marked += static_cast<size_t>(std::popcount(w));
+    EXPECT_LE(marked, 2u) << "one ring of 20 vertices spans at most two blocks of 32";
 }
 
 TEST_F(IcingBuilderTest, StrandObjectsGoWithTheStrand) {

@@ -4,6 +4,7 @@
 
 #include "CakeFixture.h"
 #include "engine/core/Log.h"
+#include "game/cake/IcingMatch.h"
 #include "game/cake/OperationController.h"
 #include "game/cake/TriList.h"
 
@@ -139,6 +140,38 @@ TEST_F(MorfMeshTest, TheMeshShowsThePaintStrokeAfterStroke) {
     l.mesh->VertexPaintOperation_Sphere(Vec3(0.7f, 0, 0), Vec3(1, 0, 0), Vec3(0.0f));
     EXPECT_EQ(mesh.colors, l.mesh->vcolors) << "after another writer";
     EXPECT_GT(mesh.version(engine::MeshColors), version + 1);
+}
+
+// The match follows the strokes vertex by vertex and always equals a count of every vertex; a
+// rewrite that did not say which vertices it changed makes the next read count them all.
+TEST_F(MorfMeshTest, TheMatchFollowsEveryStroke) {
+    frame();
+    std::vector<Vec3> row;
+    for (int i = 0; i < 40; ++i) row.push_back(Vec3(0.02f * static_cast<float>(i), 0, 0));
+    Loose l = looseMesh(world, row);
+    std::vector<Color> targets(row.size());
+    for (size_t i = 0; i < targets.size(); ++i) targets[i] = Color(i % 2 == 0, i % 2 == 1, 0, i % 5 == 0);
+    l.mesh->match = std::make_shared<IcingMatch>();
+    l.mesh->match->setTargets(targets);
+    const auto counted = [&] {
+        IcingMatch fresh;
+        fresh.setTargets(targets);
+        return fresh.value(l.mesh->vcolors);
+    };
+    EXPECT_EQ(l.mesh->match->value(l.mesh->vcolors), counted());
+    const engine::Ray down{Vec3(0.3f, 1, 0), Vec3(0, -1, 0)};
+    for (int k = 0; k < 4; ++k) {
+        IcePicker::currentChannelIndex = k % 2;
+        l.mesh->VertexPaintOperation_Sphere(Vec3(0.15f * static_cast<float>(k), 0, 0), Vec3(1, 0, 0), Vec3(0.0f));
+        ASSERT_EQ(l.mesh->match->value(l.mesh->vcolors), counted()) << "stroke " << k;
+    }
+    EXPECT_GT(counted(), 0.0f);
+    l.mesh->VertexPaintOperation_Tunnel(down, 2.0f, Vec3(1, 0, 0), Vec3(0.0f));
+    EXPECT_EQ(l.mesh->match->value(l.mesh->vcolors), counted()) << "tunnel";
+
+    l.mesh->vcolors.assign(row.size(), Color(1, 0, 0, 0));
+    l.mesh->colorsEdited();
+    EXPECT_FLOAT_EQ(l.mesh->match->value(l.mesh->vcolors), 16.0f / 40.0f) << "after a rewrite";
 }
 
 TEST_F(MorfMeshTest, PaintWeightsFallLinearlyInSquaredDistance) {

@@ -126,12 +126,14 @@ TEST_F(PhaseManagerTest, StarsFollowTheIcingMatchWithInclusiveThresholds) {
     for (const auto& [matching, stars] : table) {
         cake.cream->vcolors.assign(n, engine::Color(0.0f));
         std::fill_n(cake.cream->vcolors.begin(), matching, engine::Color(1, 0, 0, 0));
+        cake.cream->colorsEdited();
         EXPECT_FLOAT_EQ(PhaseManager::GetStarProgress(), static_cast<float>(matching) / n);
         EXPECT_EQ(PhaseManager::GetProgressStarCount(), stars) << matching << " of " << n;
     }
     const std::vector<engine::Color> painted = cake.cream->vcolors;
     cake.manager->MoveToNextPhase();
     cake.cream->vcolors = painted;
+    cake.cream->colorsEdited();
     EXPECT_FLOAT_EQ(PhaseManager::GetStarProgress(), 0.3999f) << "a flatten scores its icing phase";
     level({GamePhase::DropPatty});
     EXPECT_EQ(PhaseManager::GetStarProgress(), 0.0f);

@@ -89,7 +89,7 @@ struct StrandBatchDrawTest : frosting_test::GlTest {
 
 }  // namespace
 
-// An ended strand joins its colour's mesh over two frames (vertices, then triangles), where it drew;
+// A short ended strand joins its colour's mesh over two frames (vertices, then triangles), where it drew;
 // hidden, it leaves no triangle; grown past its room, it draws itself until it has joined again.
 TEST_F(StrandBatchTest, EndedStrandsJoinTheirColoursMeshAndFollowWhatBecomesOfThem) {
     auto cream = std::make_shared<engine::Material>(), berry = std::make_shared<engine::Material>();
@@ -134,6 +134,28 @@ TEST_F(StrandBatchTest, EndedStrandsJoinTheirColoursMeshAndFollowWhatBecomesOfTh
     EXPECT_LT(glm::distance(tip, ownTip), 1e-5f) << "the grown strand sits at the end of its colour's mesh";
 }
 
+// A long strand joins over several frames, each adding no more than a frame allows, and draws itself
+// until all of it is in.
+TEST_F(StrandBatchTest, ALongStrandJoinsAFewKilobytesAFrame) {
+    auto cream = std::make_shared<engine::Material>();
+    phase->strands.push_back(endedStrand(300, layer->transform(), 0.0f, cream));
+    const engine::Mesh& own = *phase->strands[0]->fiberFrontMesh;
+    tick();
+    const engine::Mesh& merged = *mergedUnder(layer->transform()).at(0)->mesh;
+    size_t vertices = 0, indices = 0;
+    int frames = 1;
+    for (; rendererOf(*phase->strands[0])->enabled() && frames < 100; ++frames) {
+        EXPECT_LE((merged.vertices.size() - vertices) * 32 + (merged.indices.size() - indices) * 4, StrandBatch::JOIN_BYTES_PER_FRAME);
+        vertices = merged.vertices.size();
+        indices = merged.indices.size();
+        tick();
+    }
+    EXPECT_GT(frames, 6) << "about 330 KB of vertices and triangles";
+    EXPECT_EQ(merged.vertices.size(), own.vertices.size());
+    EXPECT_EQ(drawnTriangles(merged), own.triangleCount());
+    EXPECT_TRUE(merged.valid());
+}
+
 // Two colours, six strands ended one after another: each frame draws the strands still apart and one
 // mesh per colour, and shows what the strands drawn one by one show, also while smoothing moves them.
 TEST_F(StrandBatchDrawTest, BatchedStrandsShowWhatTheyShowedApartAndKeepDeforming) {
@@ -175,8 +197,10 @@ TEST_F(StrandBatchDrawTest, BatchedStrandsShowWhatTheyShowedApartAndKeepDeformin
         SCOPED_TRACE(i);
         EXPECT_EQ(renderer().stats().drawCalls, 6 - i + std::min(i, 2)) << "the newest strand still by itself";
         EXPECT_LE(differing(*image, *before), 3);
+        world.tick(1.0f / 60.0f);
+        EXPECT_LE(differing(*draw(world), *before), 3);
+        EXPECT_EQ(renderer().stats().drawCalls, 5 - i + std::min(i + 1, 2)) << "then in its colour's mesh";
     }
-    world.tick(1.0f / 60.0f);
 
     // Smoothing presses the middle of a strand down and rewrites it without its caps.
     IcingBuilder& pressed = *phase->strands[2];

@@ -207,6 +207,14 @@ TEST(EffectTemplateTest, DripPointsAndFilmsComeOutOfTemplates) {
     // The copied film reuses its copied children rather than growing a second set.
     EXPECT_EQ(copy->transform()->childCount(), 3);
     EXPECT_EQ(copy->transform()->find("Film")->gameObject()->getComponents<MeshRenderer>().size(), 1u);
+
+    // The film shows its peelable copy from the moment it is made, before any frame: it reaches the
+    // GPU with the level's load, and the source stays as it was.
+    const PeelController* peel = copy->getComponent<BoardFilm>()->peel();
+    ASSERT_TRUE(peel && peel->workingTexture());
+    EXPECT_EQ(peel->mat->mainTexture, peel->workingTexture());
+    EXPECT_NE(peel->workingTexture(), peel->tex0);
+    EXPECT_EQ(peel->workingTexture()->pixels().size(), peel->tex0->pixels().size());
 }
 
 // The film going while a finger is on it (the level ends under the finger): with no film left to ask
