@@ -11,7 +11,7 @@
 #include "engine/assets/Template.h"
 #include "engine/assets/TextAsset.h"
 #include "engine/core/Log.h"
-#include "fuzz/FuzzComponent.h"
+#include "fuzz/TemplateFuzzing.h"
 
 namespace {
 
