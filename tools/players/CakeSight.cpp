@@ -52,6 +52,12 @@ Backdrop fitBackdrop(const Frame& frame, int y0, int y1) {
     return fit;
 }
 
+// The board's film: a light, cool grey. Cream, the board and the backdrop are all warmer or brighter.
+bool filmColour(const Rgba8& p) {
+    const int spread = std::max({p.r, p.g, p.b}) - std::min({p.r, p.g, p.b});
+    return p.g >= p.r + 3 && p.b + 12 >= p.r && spread < 25 && p.r < 245 && p.r + p.g + p.b > 550;
+}
+
 Shape grid(const Rect& area, int step) {
     Shape s;
     s.area = area;
@@ -298,6 +304,7 @@ Shape cake(const Look& look, const std::optional<Rect>& preview, int step, bool 
             // The backdrop is lighter towards the middle: the same hue, a little brighter.
             if ((hueGap(px, back) < 7.0f && std::abs(brightness(px) - brightness(back)) < 60) || (!dark && brightness(px) < 320)) continue;
             if (board.a != 0 && hueGap(px, board) < 9.0f && brightness(px) < brightness(board) + 25) continue;
+            if (filmColour(px)) continue;
             if (preview && preview->contains(p)) continue;
             bool covered = false;
             for (const engine::UiElement* e : overlays) covered = covered || e->rect.contains(p);
@@ -306,6 +313,19 @@ Shape cake(const Look& look, const std::optional<Rect>& preview, int step, bool 
     }
     bound(s);
     return s;
+}
+
+bool filmAt(const Frame& frame, engine::Vec2 at) {
+    int film = 0, all = 0;
+    for (int dy = -8; dy <= 8; dy += 2)
+        for (int dx = -8; dx <= 8; dx += 2) {
+            const int x = int(at.x) + dx, y = int(at.y) + dy;
+            if (!frame.inside(x, y)) continue;
+            const Rgba8& p = frame.at(x, y);
+            ++all;
+            if (filmColour(p)) ++film;
+        }
+    return all > 0 && film * 2 > all;
 }
 
 float progressFill(const Look& look) {

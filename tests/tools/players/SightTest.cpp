@@ -101,6 +101,24 @@ TEST(SightTest, PlacesOnADrumGoBothWays) {
     EXPECT_FALSE(d.place({500, 520}));  // beside it
 }
 
+TEST(SightTest, TheBoardsFilmIsSeenAndIsNoPartOfTheCake) {
+    Look look = levelScreen();
+    const Rgba8 film{216, 221, 228, 255};
+    EXPECT_FALSE(sight::filmAt(look.frame, {40, 430}));
+    const int bare = sight::cake(look, sight::findPreview(look.frame), 4).count;
+    // The film on the board in front of the cake and beside it, in cool grey and a lighter sheen.
+    fill(look.frame, {0, 380, float(W), 20}, film);
+    fill(look.frame, {0, 400, 60, 90}, Rgba8{234, 238, 240, 255});
+    EXPECT_TRUE(sight::filmAt(look.frame, {270, 390}));
+    EXPECT_TRUE(sight::filmAt(look.frame, {30, 440}));
+    EXPECT_NEAR(sight::cake(look, sight::findPreview(look.frame), 4).count, bare, bare * 0.02f);
+    // White cream in shade and the bare board are no film.
+    fill(look.frame, {0, 400, 60, 90}, Rgba8{214, 214, 214, 255});
+    EXPECT_FALSE(sight::filmAt(look.frame, {30, 440}));
+    fill(look.frame, {0, 400, 60, 90}, kBoard);
+    EXPECT_FALSE(sight::filmAt(look.frame, {30, 440}));
+}
+
 TEST(SightTest, LightAndShadeOfOneColourAreAlike) {
     EXPECT_LT(sight::hueGap(kSponge, kSide), 6.0f);
     EXPECT_GT(sight::hueGap(kSponge, Rgba8{240, 140, 170, 255}), 30.0f);
