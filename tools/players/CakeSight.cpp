@@ -10,7 +10,6 @@ namespace {
 using engine::Rect;
 using engine::Rgba8;
 
-const Rgba8 kPreviewBackground{255, 242, 247, 255};
 
 int gap(const Rgba8& a, const Rgba8& b) { return std::abs(a.r - b.r) + std::abs(a.g - b.g) + std::abs(a.b - b.b); }
 
@@ -234,13 +233,41 @@ float hueGap(const Rgba8& a, const Rgba8& b) {
 
 int brightness(const Rgba8& c) { return c.r + c.g + c.b; }
 
+namespace {
+
+// The design view's plain background: the light colour most common in `area`, where the backdrop is a
+// gradient of many. Other eyes see it as another colour, so it is looked for rather than known.
+Rgba8 previewBackground(const Frame& frame, const Rect& area) {
+    std::vector<std::uint32_t> light;
+    for (int y = int(area.y); y < int(area.y + area.height); y += 3)
+        for (int x = int(area.x); x < int(area.x + area.width); x += 3)
+            if (frame.inside(x, y) && brightness(frame.at(x, y)) > 690) {
+                const Rgba8& p = frame.at(x, y);
+                light.push_back(std::uint32_t(p.r) << 16 | std::uint32_t(p.g) << 8 | p.b);
+            }
+    if (light.empty()) return {255, 242, 247, 255};
+    std::sort(light.begin(), light.end());
+    std::uint32_t best = light.front();
+    size_t bestRun = 0;
+    for (size_t i = 0; i < light.size();) {
+        size_t j = i;
+        while (j < light.size() && light[j] == light[i]) ++j;
+        if (j - i > bestRun) bestRun = j - i, best = light[i];
+        i = j;
+    }
+    return {std::uint8_t(best >> 16), std::uint8_t(best >> 8 & 255), std::uint8_t(best & 255), 255};
+}
+
+}  // namespace
+
 std::optional<Rect> findPreview(const Frame& frame) {
     const Rect quarter{frame.width * 0.5f, frame.height * 0.5f, frame.width * 0.5f, frame.height * 0.5f};
+    const Rgba8 background = previewBackground(frame, quarter);
     Shape s = grid(quarter, 2);
     for (int r = 0; r < s.rows; ++r)
         for (int c = 0; c < s.columns; ++c) {
             const engine::Vec2 p = s.point(c, r);
-            s.filled[static_cast<size_t>(r) * s.columns + c] = gap(frame.at(int(p.x), int(p.y)), kPreviewBackground) <= 3;
+            s.filled[static_cast<size_t>(r) * s.columns + c] = gap(frame.at(int(p.x), int(p.y)), background) <= 3;
         }
     bound(s, 10);
     if (s.box.width < 40 || s.box.height < 40) return std::nullopt;
@@ -248,6 +275,7 @@ std::optional<Rect> findPreview(const Frame& frame) {
 }
 
 Shape previewCake(const Look& look, const Rect& preview) {
+    const Rgba8 background = previewBackground(look.frame, preview);
     Shape s = grid(preview, 2);
     for (int r = 0; r < s.rows; ++r)
         for (int c = 0; c < s.columns; ++c) {
@@ -256,7 +284,7 @@ Shape previewCake(const Look& look, const Rect& preview) {
             bool covered = false;
             for (const engine::UiElement& e : look.ui) covered = covered || (!e.banner && e.rect.contains(p));
             s.filled[static_cast<size_t>(r) * s.columns + c] =
-                !covered && gap(look.frame.at(int(p.x), int(p.y)), kPreviewBackground) > 12;
+                !covered && gap(look.frame.at(int(p.x), int(p.y)), background) > 12;
         }
     bound(s);
     return s;

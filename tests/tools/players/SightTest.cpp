@@ -101,6 +101,19 @@ TEST(SightTest, PlacesOnADrumGoBothWays) {
     EXPECT_FALSE(d.place({500, 520}));  // beside it
 }
 
+TEST(SightTest, FindsTheDesignViewThroughOtherEyes) {
+    // Seen without any hue, the view's background is a light grey like the backdrop's top.
+    Look look = levelScreen();
+    for (Rgba8& p : look.frame.pixels) p.r = p.g = p.b = std::uint8_t((p.r * 3 + p.g * 6 + p.b) / 10);
+    const auto preview = sight::findPreview(look.frame);
+    ASSERT_TRUE(preview);
+    EXPECT_NEAR(preview->x, 346, 3);
+    EXPECT_NEAR(preview->width, 178, 4);
+    const sight::Shape design = sight::previewCake(look, *preview);
+    EXPECT_NEAR(design.box.x + design.box.width * 0.5f, 435, 4);
+    EXPECT_NEAR(design.box.width, 88, 6);
+}
+
 TEST(SightTest, TheBoardsFilmIsSeenAndIsNoPartOfTheCake) {
     Look look = levelScreen();
     const Rgba8 film{216, 221, 228, 255};
