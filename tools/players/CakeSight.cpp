@@ -235,8 +235,10 @@ int brightness(const Rgba8& c) { return c.r + c.g + c.b; }
 
 namespace {
 
-// The design view's plain background: the light colour most common in `area`, where the backdrop is a
-// gradient of many. Other eyes see it as another colour, so it is looked for rather than known.
+const Rgba8 kPreviewBackground{255, 242, 247, 255};
+
+// The design view's plain background as other eyes see it: the light colour most common in `area`,
+// where the backdrop is a gradient of many.
 Rgba8 previewBackground(const Frame& frame, const Rect& area) {
     std::vector<std::uint32_t> light;
     for (int y = int(area.y); y < int(area.y + area.height); y += 3)
@@ -262,16 +264,20 @@ Rgba8 previewBackground(const Frame& frame, const Rect& area) {
 
 std::optional<Rect> findPreview(const Frame& frame) {
     const Rect quarter{frame.width * 0.5f, frame.height * 0.5f, frame.width * 0.5f, frame.height * 0.5f};
-    const Rgba8 background = previewBackground(frame, quarter);
-    Shape s = grid(quarter, 2);
-    for (int r = 0; r < s.rows; ++r)
-        for (int c = 0; c < s.columns; ++c) {
-            const engine::Vec2 p = s.point(c, r);
-            s.filled[static_cast<size_t>(r) * s.columns + c] = gap(frame.at(int(p.x), int(p.y)), background) <= 3;
-        }
-    bound(s, 10);
-    if (s.box.width < 40 || s.box.height < 40) return std::nullopt;
-    return s.box;
+    auto boxOf = [&](const Rgba8& background) -> std::optional<Rect> {
+        Shape s = grid(quarter, 2);
+        for (int r = 0; r < s.rows; ++r)
+            for (int c = 0; c < s.columns; ++c) {
+                const engine::Vec2 p = s.point(c, r);
+                s.filled[static_cast<size_t>(r) * s.columns + c] = gap(frame.at(int(p.x), int(p.y)), background) <= 3;
+            }
+        bound(s, 10);
+        // A band of the backdrop's gradient runs across the whole corner; the view stands inside it.
+        if (s.box.width < 40 || s.box.height < 40 || s.box.width > quarter.width * 0.9f) return std::nullopt;
+        return s.box;
+    };
+    if (const std::optional<Rect> seen = boxOf(kPreviewBackground)) return seen;
+    return boxOf(previewBackground(frame, quarter));
 }
 
 Shape previewCake(const Look& look, const Rect& preview) {

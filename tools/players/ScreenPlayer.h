@@ -77,8 +77,8 @@ private:
     void readSpin(const std::vector<int>& ring, float now);
     float spin() const;         // the turn read so far, radians a second; 0 when not seen
     float turnSeconds() const;  // one turn of the turntable, a guess until it is seen
-    // Plans presses at `finger` for the coming turn while the parts of `ring` that want `colour` pass
-    // under the nozzle; false (nothing planned) when the whole ring wants it or the turn is not known.
+    // Plans a press at `finger` while the next part of `ring` that wants `colour` passes under the
+    // nozzle; false (nothing planned) when the whole ring wants it or the turn is not known yet.
     bool pressWhereWanted(const std::vector<int>& ring, int colour, engine::Vec2 finger, float now);
     void smooth(const Look& look);
     void drop(const Look& look);

@@ -112,6 +112,10 @@ TEST(SightTest, FindsTheDesignViewThroughOtherEyes) {
     const sight::Shape design = sight::previewCake(look, *preview);
     EXPECT_NEAR(design.box.x + design.box.width * 0.5f, 435, 4);
     EXPECT_NEAR(design.box.width, 88, 6);
+    // Where the view is hidden, as during a drop, a band of the backdrop's gradient is no view.
+    for (int y = 0; y < H; ++y)
+        for (int x = W / 2; x < W; ++x) look.frame.pixels[size_t(y) * W + x] = look.frame.pixels[size_t(y) * W + 2];
+    EXPECT_FALSE(sight::findPreview(look.frame));
 }
 
 TEST(SightTest, TheBoardsFilmIsSeenAndIsNoPartOfTheCake) {
