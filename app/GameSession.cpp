@@ -190,6 +190,7 @@ int GameSession::run() {
         app.addFrameStartHook([&app, &bot = r.bot] {
             if (bot->finished()) app.requestQuit();
         });
+        app.leaveOutOfFrameCosts([&bot = r.bot] { return bot->takeStepMilliseconds(); });
     }
     // Play runs from the level's first phase; once its last phase is over nothing should travel to the
     // GPU but what settles. The frame that loads the level begins before either.

@@ -1,10 +1,12 @@
 #!/usr/bin/env bash
 # Counts the game's instructions a frame with callgrind: level 92 (the heaviest), level 1, the idle
-# selection screen and the start-up; then draw calls and uploads from an offscreen run of level 92.
+# selection screen, the start-up and the load of every level; then draw calls and uploads from an
+# offscreen run of level 92.
 # The bot's own work is left out of the counts. For developers; needs valgrind and sqlite3.
 #
 #   scripts/frame-budget.sh [BUILD_DIR]        (default build/dev)
-#   LEVELS="92" SKIP_RENDER=1 scripts/frame-budget.sh
+#   LEVELS="92" SKIP_RENDER=1 SKIP_LOADS=1 scripts/frame-budget.sh
+#   LOADS_ONLY=1 [FIRST_LOAD=81 LAST_LOAD=90] scripts/frame-budget.sh   (every level's load only)
 set -euo pipefail
 
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -111,6 +113,25 @@ startup_figures() {
     "$work/startup.frames"
 }
 
+# Loads: every level from FIRST_LOAD to LAST_LOAD (1 and 100 unless set) started by the bot in a run of its
+# own that stops soon after, counted inside World::tick; the frame of the load only. Four runs at a time.
+load_figures() {
+  local first=${FIRST_LOAD:-1} last=${LAST_LOAD:-100} level
+  for level in $(seq "$first" "$last"); do
+    (UNLOCK=$level measure "load$level" --collect-atstart=no --toggle-collect='engine::World::tick(float)' \
+       --toggle-collect='Autoplay::step()' -- --autoplay "$level-$level" --frames "${LOAD_FRAMES:-240}" &&
+       awk -v level="$level" '$2 ~ /L/ { printf "%d %.1f\n", level, $1 / 1e6; found = 1 } END { if (!found) print level, "none" }' \
+         "$work/load$level.frames" >"$work/load$level.cost"; rm -rf "$work/load$level") &
+    while [ "$(jobs -rp | wc -l)" -ge 4 ]; do sleep 1; done
+  done
+  wait
+  cat $(for level in $(seq "$first" "$last"); do echo "$work/load$level.cost"; done) >"$work/loads"
+  awk '$2 != "none" { n++; sum += $2; if ($2 > 30) over++; if ($2 > max) max = $2 } $2 == "none" { missing++ }
+       END { printf "level loads: %d levels, mean %.1f M, largest %.1f M, %d over 30 M%s\n", n, sum / n, max, over,
+             missing ? sprintf(", %d not reached", missing) : "" }' "$work/loads"
+  sort -k2 -rn "$work/loads" | head -5 | awk '{ printf "  level %s: %s M\n", $1, $2 }'
+}
+
 render_figures() {
   local level=$1 dir=$work/render$level
   mkdir -p "$dir" && cp -r "$work/seed" "$dir/data"
@@ -138,9 +159,11 @@ render_figures() {
 }
 
 seed_data
+if [ -n "${LOADS_ONLY:-}" ]; then load_figures; exit 0; fi
 startup_figures
 idle_figures
 for level in $levels; do play_figures "$level"; done
+[ -n "${SKIP_LOADS:-}" ] || load_figures
 if [ -z "${SKIP_RENDER:-}" ]; then
   for level in $levels; do render_figures "$level"; done
 fi

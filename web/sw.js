@@ -33,6 +33,8 @@ self.addEventListener('activate', event => {
         if (builtFiles.has(request.url) && !(await cache.match(request))) await cache.put(request, await old.match(request));
       await caches.delete(name);
     }
+    // The page's request starts while the worker itself is still starting.
+    if (self.registration.navigationPreload) await self.registration.navigationPreload.enable();
     await self.clients.claim();
   })());
 });
@@ -44,7 +46,7 @@ self.addEventListener('fetch', event => {
   if (event.request.mode === 'navigate' || url.pathname.endsWith('/' + PAGE)) {
     event.respondWith((async () => {
       try {
-        const response = await fetch(event.request);
+        const response = (await event.preloadResponse) || await fetch(event.request);
         if (response.ok) (await caches.open(CACHE)).put(new URL(PAGE, self.location).href, response.clone());
         return response;
       } catch (error) {

@@ -4,6 +4,7 @@
 #include <map>
 #include <nlohmann/json.hpp>
 
+#include "engine/assets/BinaryJson.h"
 #include "engine/assets/BuiltinLoaders.h"
 #include "engine/assets/JsonFields.h"
 #include "engine/assets/Resources.h"
@@ -26,16 +27,15 @@ std::shared_ptr<DataAsset> DataAssetRegistry::create(std::string_view typeName) 
 
 bool DataAssetRegistry::has(std::string_view typeName) { return factories().find(typeName) != factories().end(); }
 
-std::shared_ptr<DataAsset> DataAsset::parse(std::string_view text, const AssetResolver& resolver,
-                                            std::string_view sourceName) {
-    auto fail = [sourceName](const std::string& why) {
-        Log::error("Data asset '" + std::string(sourceName) + "': " + why);
-        return std::shared_ptr<DataAsset>();
-    };
-    json::Json doc;
-    const json::ReleaseAtExit release(doc);
-    std::string error;
-    if (!json::parse(text, doc, error)) return fail(error);
+namespace {
+
+std::shared_ptr<DataAsset> failData(std::string_view source, const std::string& why) {
+    Log::error("Data asset '" + std::string(source) + "': " + why);
+    return nullptr;
+}
+
+std::shared_ptr<DataAsset> fromDocument(json::Json& doc, const AssetResolver& resolver, std::string_view sourceName) {
+    auto fail = [sourceName](const std::string& why) { return failData(sourceName, why); };
     if (!doc.is_object() || !doc.contains("type") || !doc["type"].is_string())
         return fail("the file needs a \"type\" naming a data asset type");
     const std::string type = doc["type"].get<std::string>();
@@ -59,6 +59,26 @@ std::shared_ptr<DataAsset> DataAsset::parse(std::string_view text, const AssetRe
     asset->reflect(reader);
     if (!reader.ok()) return fail(reader.error());
     return asset;
+}
+
+}  // namespace
+
+std::shared_ptr<DataAsset> DataAsset::parse(std::string_view text, const AssetResolver& resolver,
+                                            std::string_view sourceName) {
+    json::Json doc;
+    const json::ReleaseAtExit release(doc);
+    std::string error;
+    if (!json::parse(text, doc, error)) return failData(sourceName, error);
+    return fromDocument(doc, resolver, sourceName);
+}
+
+std::shared_ptr<DataAsset> DataAsset::parseBinary(std::span<const std::uint8_t> bytes, const AssetResolver& resolver,
+                                                  std::string_view sourceName) {
+    json::Json doc;
+    const json::ReleaseAtExit release(doc);
+    std::string error;
+    if (!json::parseBinary(bytes, doc, error)) return failData(sourceName, error);
+    return fromDocument(doc, resolver, sourceName);
 }
 
 std::string DataAsset::toJson() const {
@@ -87,9 +107,9 @@ bool DataAsset::save(const std::filesystem::path& file) const {
 
 std::shared_ptr<Asset> loadDataAsset(AssetLoadContext& context) {
     const auto& b = context.bytes();
-    return DataAsset::parse(std::string_view(reinterpret_cast<const char*>(b.data()), b.size()),
-                            [&context](std::string_view path, AssetType type) { return context.load(path, type); },
-                            context.file());
+    const AssetResolver resolver = [&context](std::string_view path, AssetType type) { return context.load(path, type); };
+    if (context.file().ends_with(json::kBinaryDataExtension)) return DataAsset::parseBinary(b, resolver, context.file());
+    return DataAsset::parse(std::string_view(reinterpret_cast<const char*>(b.data()), b.size()), resolver, context.file());
 }
 
 }  // namespace engine

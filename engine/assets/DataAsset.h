@@ -1,6 +1,8 @@
 #pragma once
 #include <functional>
+#include <cstdint>
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -28,6 +30,9 @@ public:
     // values the type starts with. Null with an error line when the text is broken or the type unknown.
     static std::shared_ptr<DataAsset> parse(std::string_view json, const AssetResolver& resolver = {},
                                             std::string_view sourceName = "data asset");
+    // The same from the binary form of the JSON (engine/assets/BinaryJson.h).
+    static std::shared_ptr<DataAsset> parseBinary(std::span<const std::uint8_t> bytes, const AssetResolver& resolver = {},
+                                                  std::string_view sourceName = "data asset");
     // Assets are written by resource path (null with a warning for assets made in code).
     std::string toJson() const;
     bool save(const std::filesystem::path& file) const;

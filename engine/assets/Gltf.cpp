@@ -18,6 +18,7 @@
 #include <tiny_gltf.h>
 
 #include "engine/assets/BuiltinLoaders.h"
+#include "engine/assets/MeshFile.h"
 #include "engine/assets/ResourceSource.h"
 #include "engine/core/Log.h"
 
@@ -600,6 +601,7 @@ std::shared_ptr<Mesh> Gltf::load(const std::filesystem::path& file) {
 }
 
 std::shared_ptr<Asset> loadMeshAsset(AssetLoadContext& context) {
+    if (context.file().ends_with(MeshFile::kExtension)) return MeshFile::decode(context.bytes(), context.file());
     Gltf::FileReader reader = [&context](std::string_view file) { return context.readFile(file); };
     return Gltf::decode(context.bytes(), context.file(), reader);
 }

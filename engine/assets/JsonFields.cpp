@@ -7,6 +7,7 @@
 #include <limits>
 #include <nlohmann/json.hpp>
 
+#include "engine/assets/BinaryJson.h"
 #include "engine/assets/PlainJson.h"
 #include "engine/core/FloatText.h"
 #include "engine/core/GameObject.h"
@@ -83,6 +84,7 @@ const char* kindOf(const Json& j) {
         case Json::value_t::string: return "a string";
         case Json::value_t::array: return "a list";
         case Json::value_t::object: return "an object";
+        case Json::value_t::binary: return "a packed list";
         default: return "something else";
     }
 }
@@ -192,7 +194,7 @@ std::string FieldReader::place(std::string_view name) const {
     for (size_t i = 1; i <= stack_.size(); ++i) {
         const Frame& parent = stack_[i - 1];
         const std::string_view n = i < stack_.size() ? std::string_view(stack_[i].name) : name;
-        if (parent.node->is_array())
+        if (parent.node->is_array() || parent.node->is_binary())
             p += "[" + std::to_string(parent.next ? parent.next - 1 : 0) + "]";
         else if (!n.empty())
             p += "." + std::string(n);
@@ -207,6 +209,10 @@ void FieldReader::fail(std::string_view name, std::string_view what) {
 const Json* FieldReader::take(std::string_view name) {
     if (!error_.empty() || stack_.empty()) return nullptr;
     Frame& f = stack_.back();
+    if (f.node->is_binary()) {
+        fail(name, "expected a number, as the list is packed");
+        return nullptr;
+    }
     if (f.node->is_array()) {
         if (f.next >= f.node->size()) return nullptr;
         return &(*f.node)[f.next++];
@@ -218,6 +224,64 @@ const Json* FieldReader::take(std::string_view name) {
     if (it == members.end()) return nullptr;
     if (strict_) markTaken(f, static_cast<size_t>(it - members.begin()));
     return &it->second;
+}
+
+const PackedList* FieldReader::nextPacked(PackedList& list) {
+    if (!error_.empty() || !packedList(*stack_.back().node, list) || stack_.back().next >= list.count) return nullptr;
+    return &list;
+}
+
+bool FieldReader::takePacked(float* out, int& count) {
+    count = 0;
+    if (stack_.empty() || !stack_.back().node->is_binary()) return false;
+    PackedList list;
+    if (nextPacked(list)) count = packedElement(list, stack_.back().next++, out);
+    return true;
+}
+
+bool FieldReader::takePackedInt(std::string_view name, std::int32_t& out, bool& got) {
+    got = false;
+    if (stack_.empty() || !stack_.back().node->is_binary()) return false;
+    PackedList list;
+    if (!nextPacked(list)) return true;
+    if (list.kind != Packed::Int32) {
+        fail(name, "expected an integer, found a number");
+        return true;
+    }
+    out = packedInt(list, stack_.back().next++);
+    got = true;
+    return true;
+}
+
+const Json* FieldReader::packedNamed(std::string_view name, Packed kind, PackedList& list) {
+    // Only a named member can be looked at before it is taken; list elements go one by one.
+    if (!error_.empty() || stack_.empty() || !stack_.back().node->is_object()) return nullptr;
+    const auto& members = stack_.back().node->get_ref<const Json::object_t&>();
+    auto it = members.begin();
+    while (it != members.end() && std::string_view(it->first) != name) ++it;
+    if (it == members.end() || !packedList(it->second, list) || list.kind != kind || list.count > kMaxListLength)
+        return nullptr;
+    return take(name);
+}
+
+bool FieldReader::wholeList(std::string_view name, std::vector<int>& items) {
+    PackedList list;
+    if (!packedNamed(name, Packed::Int32, list)) return false;
+    // The elements start four bytes into the heap block, so they are aligned as integers.
+    const auto* first = reinterpret_cast<const std::int32_t*>(list.data);
+    items.assign(first, first + list.count);
+    return true;
+}
+
+bool FieldReader::wholeList(std::string_view name, std::vector<Color>& items) {
+    PackedList list;
+    if (!packedNamed(name, Packed::Unorm8x4, list)) return false;
+    items.resize(list.count);
+    for (std::size_t i = 0; i < list.count; ++i) {
+        const std::uint8_t* p = list.data + 4 * i;
+        items[i] = Color(p[0] / 255.0f, p[1] / 255.0f, p[2] / 255.0f, p[3] / 255.0f);
+    }
+    return true;
 }
 
 void FieldReader::markTaken(Frame& frame, size_t place) {
@@ -256,6 +320,12 @@ void FieldReader::value(std::string_view name, bool& v) {
 }
 
 void FieldReader::value(std::string_view name, int& v) {
+    std::int32_t packed = 0;
+    bool got = false;
+    if (takePackedInt(name, packed, got)) {
+        if (got) v = packed;
+        return;
+    }
     const Json* j = take(name);
     if (!j) return;
     if (!j->is_number_integer()) return fail(name, std::string("expected an integer, found ") + kindOf(*j));
@@ -271,6 +341,13 @@ void FieldReader::value(std::string_view name, int& v) {
 }
 
 void FieldReader::value(std::string_view name, float& v) {
+    float packed[4];
+    int count = 0;
+    if (takePacked(packed, count)) {
+        if (count == 1) v = packed[0];
+        if (count == 4) fail(name, "expected a float, found a list of 4 numbers");
+        return;
+    }
     const Json* j = take(name);
     if (!j) return;
     float f = 0;
@@ -307,14 +384,23 @@ void FieldReader::value(std::string_view name, Vec2& v) {
 void FieldReader::value(std::string_view name, Vec3& v) {
     if (const Json* j = take(name)) readFloats(name, *j, &v.x, 3);
 }
-void FieldReader::value(std::string_view name, Vec4& v) {
-    if (const Json* j = take(name)) readFloats(name, *j, &v.x, 4);
-}
-void FieldReader::value(std::string_view name, Quat& v) {
+bool FieldReader::readFour(std::string_view name, float* out) {
+    float packed[4];
+    int count = 0;
+    if (takePacked(packed, count)) {
+        if (count == 1) fail(name, "expected a list of 4 numbers, found a number");
+        if (count != 4) return false;
+        for (int i = 0; i < 4; ++i) out[i] = packed[i];
+        return true;
+    }
     const Json* j = take(name);
-    if (!j) return;
+    return j && readFloats(name, *j, out, 4);
+}
+
+void FieldReader::value(std::string_view name, Vec4& v) { readFour(name, &v.x); }
+void FieldReader::value(std::string_view name, Quat& v) {
     float xyzw[4];
-    if (readFloats(name, *j, xyzw, 4)) v = Quat(xyzw[3], xyzw[0], xyzw[1], xyzw[2]);
+    if (readFour(name, xyzw)) v = Quat(xyzw[3], xyzw[0], xyzw[1], xyzw[2]);
 }
 
 bool FieldReader::readReference(std::string_view name, const Json& j, bool wantObject, Object*& out) {
@@ -401,6 +487,19 @@ void FieldReader::asset(std::string_view name, std::shared_ptr<Asset>& a, AssetT
 int FieldReader::beginList(std::string_view name, int currentSize) {
     const Json* j = take(name);
     if (!j) return -1;
+    if (j->is_binary()) {
+        PackedList list;
+        if (!packedList(*j, list)) {
+            fail(name, "a packed list of an unknown kind or with a partial element");
+            return -1;
+        }
+        if (list.count > kMaxListLength) {
+            fail(name, "list longer than " + std::to_string(kMaxListLength));
+            return -1;
+        }
+        stack_.push_back({j, 0, std::string(name), 0, {}});
+        return static_cast<int>(list.count);
+    }
     if (!j->is_array()) {
         fail(name, std::string("expected a list, found ") + kindOf(*j));
         return -1;
@@ -535,6 +634,7 @@ Json forFile(const Json& fields, const std::vector<std::shared_ptr<Asset>>& asse
         warn("reference to an object outside the tree written as null");
         return nullptr;
     }
+    if (fields.is_binary()) return unpacked(fields);
     if (fields.is_array() || fields.is_object()) {
         Json out = fields.is_array() ? Json::array() : Json::object();
         for (auto it = fields.begin(); it != fields.end(); ++it) {

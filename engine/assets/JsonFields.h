@@ -13,6 +13,8 @@
 namespace engine::json {
 
 using Json = nlohmann::ordered_json;
+enum class Packed : std::uint8_t;
+struct PackedList;
 
 // Bounds on what a data file may ask us to build.
 constexpr int kMaxDepth = 128;            // nesting of arrays and objects in one file
@@ -88,6 +90,8 @@ public:
     bool beginRecord(std::string_view name) override;
     void endRecord() override;
     void reject(std::string_view name, std::string_view why) override;
+    bool wholeList(std::string_view name, std::vector<int>& items) override;
+    bool wholeList(std::string_view name, std::vector<Color>& items) override;
 
 private:
     struct Frame {
@@ -103,8 +107,17 @@ private:
     static void markTaken(Frame& frame, size_t place);
     static bool wasTaken(const Frame& frame, size_t place);
     const Json* take(std::string_view name);  // null when absent or after an error
+    // When the list being read is packed: true, and `out` gets the next element's numbers (`count`
+    // of them, 0 past the end or after an error). False for any other list or record.
+    bool takePacked(float* out, int& count);
+    // The same for an integer, which only a packed list of integers holds; `got` tells whether it came.
+    bool takePackedInt(std::string_view name, std::int32_t& out, bool& got);
+    const PackedList* nextPacked(PackedList& list);  // the packed list being read, or null
     void fail(std::string_view name, std::string_view what);
     bool readFloats(std::string_view name, const Json& j, float* out, size_t n);
+    bool readFour(std::string_view name, float* out);  // a Vec4 or Quat, packed or not
+    // The packed list `name` of this kind, taken; null when absent, of another kind or not packed.
+    const Json* packedNamed(std::string_view name, Packed kind, PackedList& list);
     bool readReference(std::string_view name, const Json& j, bool wantObject, Object*& out);
     std::string place(std::string_view name) const;
 

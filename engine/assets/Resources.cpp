@@ -21,10 +21,10 @@ struct LoaderEntry {
 
 std::map<AssetType, LoaderEntry>& loaders() {
     static std::map<AssetType, LoaderEntry> table = {
-        {AssetType::Template, {{".template.json"}, loadTemplateAsset}},
-        {AssetType::Data, {{".asset.json"}, loadDataAsset}},
+        {AssetType::Template, {{".template.bin", ".template.json"}, loadTemplateAsset}},
+        {AssetType::Data, {{".asset.bin", ".asset.json"}, loadDataAsset}},
         {AssetType::Material, {{".material.json"}, loadMaterialAsset}},
-        {AssetType::Mesh, {{".glb", ".gltf"}, loadMeshAsset}},
+        {AssetType::Mesh, {{".mesh", ".glb", ".gltf"}, loadMeshAsset}},
         {AssetType::Texture, {{".png"}, loadTextureAsset}},
         {AssetType::Text, {{".txt", ".csv", ".json", ".bytes"}, loadTextAsset}},
     };

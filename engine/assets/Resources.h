@@ -41,7 +41,8 @@ using AssetLoader = std::function<std::shared_ptr<Asset>(AssetLoadContext&)>;
 // Assets by resource path from the resource root (and any mounted archives), cached by path.
 // A path names a file without its extension ("Area 1/B_P/SC" -> "Area 1/B_P/SC.template.json");
 // each asset type has its loader and its extensions, tried in order:
-//   Template ".template.json", Data ".asset.json", Material ".material.json", Mesh ".glb" ".gltf",
+//   Template ".template.bin" ".template.json", Data ".asset.bin" ".asset.json", Material ".material.json",
+//   Mesh ".mesh" ".glb" ".gltf",
 //   Texture ".png", Text ".txt" ".csv" ".json" ".bytes".
 // A path that already ends with one of its type's extensions names that file exactly.
 // Absolute paths and ".." are refused with an error line and a null result.

@@ -6,6 +6,7 @@
 #include <unordered_map>
 #include <unordered_set>
 
+#include "engine/assets/BinaryJson.h"
 #include "engine/assets/BuiltinLoaders.h"
 #include "engine/assets/ComponentRegistry.h"
 #include "engine/assets/JsonFields.h"
@@ -235,19 +236,35 @@ json::Links checkingLinks(Template::Data& data, const AssetResolver& resolver) {
     return links;
 }
 
+std::shared_ptr<Template> failTemplate(std::string_view source, const std::string& why) {
+    Log::error("Template '" + std::string(source) + "': " + why);
+    return nullptr;
+}
+
 }  // namespace
 
 std::shared_ptr<Template> Template::parse(std::string_view text, const AssetResolver& resolver,
                                           std::string_view sourceName) {
-    const std::string source(sourceName);
-    auto fail = [&](const std::string& why) {
-        Log::error("Template '" + source + "': " + why);
-        return std::shared_ptr<Template>();
-    };
     Json doc;
     const json::ReleaseAtExit release(doc);
     std::string error;
-    if (!json::parse(text, doc, error)) return fail(error);
+    if (!json::parse(text, doc, error)) return failTemplate(sourceName, error);
+    return fromDocument(doc, resolver, sourceName);
+}
+
+std::shared_ptr<Template> Template::parseBinary(std::span<const std::uint8_t> bytes, const AssetResolver& resolver,
+                                                std::string_view sourceName) {
+    Json doc;
+    const json::ReleaseAtExit release(doc);
+    std::string error;
+    if (!json::parseBinary(bytes, doc, error)) return failTemplate(sourceName, error);
+    return fromDocument(doc, resolver, sourceName);
+}
+
+std::shared_ptr<Template> Template::fromDocument(json::Json& doc, const AssetResolver& resolver,
+                                                 std::string_view sourceName) {
+    auto fail = [sourceName](const std::string& why) { return failTemplate(sourceName, why); };
+    std::string error;
     if (!doc.is_object()) return fail("the file must hold a JSON object");
     if (doc.contains("format") && doc["format"] != kFormat) return fail("not a template (format is not \"frosting.template\")");
     if (doc.contains("version") && (!doc["version"].is_number_integer() || doc["version"].get<long long>() > kVersion))
@@ -279,9 +296,10 @@ std::shared_ptr<Template> Template::parse(std::string_view text, const AssetReso
 
 std::shared_ptr<Asset> loadTemplateAsset(AssetLoadContext& context) {
     const auto& b = context.bytes();
+    const AssetResolver resolver = [&context](std::string_view path, AssetType type) { return context.load(path, type); };
+    if (context.file().ends_with(json::kBinaryTemplateExtension)) return Template::parseBinary(b, resolver, context.file());
     const std::string_view text(reinterpret_cast<const char*>(b.data()), b.size());
-    return Template::parse(text, [&context](std::string_view path, AssetType type) { return context.load(path, type); },
-                           context.file());
+    return Template::parse(text, resolver, context.file());
 }
 
 // ---- instantiating ----

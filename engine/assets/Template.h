@@ -1,7 +1,10 @@
 #pragma once
 #include <filesystem>
 #include <functional>
+#include <cstdint>
 #include <memory>
+#include <nlohmann/json_fwd.hpp>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -27,6 +30,9 @@ public:
     // (Resources::load when empty).
     static std::shared_ptr<Template> parse(std::string_view json, const AssetResolver& resolver = {},
                                            std::string_view sourceName = "template");
+    // The same from the binary form of the JSON (engine/assets/BinaryJson.h).
+    static std::shared_ptr<Template> parseBinary(std::span<const std::uint8_t> bytes, const AssetResolver& resolver = {},
+                                                 std::string_view sourceName = "template");
     // The live tree as a template: references inside the tree become ids, assets are kept as they are.
     static std::shared_ptr<Template> fromObject(const GameObject* root);
 
@@ -50,6 +56,8 @@ public:
     struct Data;  // the parsed tree, private to Template.cpp
 
 private:
+    static std::shared_ptr<Template> fromDocument(nlohmann::ordered_json& doc, const AssetResolver& resolver,
+                                                  std::string_view sourceName);
     std::unique_ptr<Data> data_;
 };
 

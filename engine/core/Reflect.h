@@ -3,6 +3,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <vector>
 
 #include "engine/core/Asset.h"
@@ -46,6 +47,11 @@ public:
 
     // A reader calls this for a value its data holds but the field cannot take; writers ignore it.
     virtual void reject(std::string_view name, std::string_view why) {}
+
+    // A reader that holds a list of integers or colours whole may fill it at once and return true;
+    // false visits the elements one by one as for any list.
+    virtual bool wholeList(std::string_view name, std::vector<int>& items) { return false; }
+    virtual bool wholeList(std::string_view name, std::vector<Color>& items) { return false; }
 
     template <class E>
     void enumeration(std::string_view name, E& e) {
@@ -93,6 +99,8 @@ public:
 
     template <class T>
     void list(std::string_view name, std::vector<T>& items) {
+        if constexpr (std::is_same_v<T, int> || std::is_same_v<T, Color>)
+            if (wholeList(name, items)) return;
         const int n = beginList(name, static_cast<int>(items.size()));
         if (n < 0) return;
         items.resize(static_cast<size_t>(n));

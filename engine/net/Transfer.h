@@ -17,7 +17,7 @@ struct WebTransfer {
     using Result = WebRequest::Result;
     std::string url;
     WebRequestLimits limits;
-    void* easy = nullptr;  // the libcurl easy handle (in the browser, the fetch) while the transfer runs
+    void* easy = nullptr;  // the libcurl easy handle (in the browser, the fetch, or a mark until it starts) while it runs
     double lastActivity = 0;  // seconds on a steady clock when bytes last arrived (browser stall watch)
     bool sent = false;
     bool overLimit = false;  // the body grew past limits.maxBodyBytes

@@ -1,5 +1,6 @@
 // The browser's web requests: http and https through the emscripten fetch API, file:// addresses read
 // from the in-page file system. Same interface and outcomes as the libcurl service.
+#include <emscripten.h>
 #include <emscripten/fetch.h>
 
 #include <algorithm>
@@ -16,9 +17,15 @@
 
 namespace engine {
 
+// A request starts in a task of its own after the frame that sent it: making the browser's request
+// object costs about half a millisecond, which the frame should not carry.
 struct WebRequests::Multi {
     std::vector<WebTransfer*> running;
+    std::vector<WebTransfer*> queued;
+    bool startScheduled = false;
     static void onDone(emscripten_fetch_t* fetch);
+    static void startQueued(void*);
+    static void start(WebTransfer* transfer);
 };
 
 namespace {
@@ -140,6 +147,26 @@ void WebRequests::add(WebTransfer* transfer) {
         transfer->finish(WebRequest::Result::ConnectionError, "Protocol not supported");
         return;
     }
+    // Marked as running for its owner (which removes a running transfer when it goes) until it starts.
+    transfer->easy = &multi_->queued;
+    transfer->lastActivity = nowSeconds();
+    multi_->queued.push_back(transfer);
+    if (!multi_->startScheduled) {
+        multi_->startScheduled = true;
+        emscripten_async_call(Multi::startQueued, nullptr, 0);
+    }
+}
+
+void WebRequests::Multi::startQueued(void*) {
+    Multi& multi = *WebRequests::shared().multi_;
+    multi.startScheduled = false;
+    const std::vector<WebTransfer*> starting = std::move(multi.queued);
+    multi.queued.clear();
+    for (WebTransfer* transfer : starting) start(transfer);
+}
+
+void WebRequests::Multi::start(WebTransfer* transfer) {
+    transfer->easy = nullptr;
     emscripten_fetch_attr_t attr;
     emscripten_fetch_attr_init(&attr);
     std::strcpy(attr.requestMethod, "GET");
@@ -148,7 +175,6 @@ void WebRequests::add(WebTransfer* transfer) {
     attr.onerror = Multi::onDone;
     attr.onprogress = onProgress;
     attr.userData = transfer;
-    transfer->lastActivity = nowSeconds();
     emscripten_fetch_t* fetch = emscripten_fetch(&attr, transfer->url.c_str());
     if (!fetch) {
         transfer->finish(WebRequest::Result::ConnectionError, "could not start the request");
@@ -156,10 +182,15 @@ void WebRequests::add(WebTransfer* transfer) {
     }
     if (transfer->progress->done) return;  // failed at once
     transfer->easy = fetch;
-    multi_->running.push_back(transfer);
+    WebRequests::shared().multi_->running.push_back(transfer);
 }
 
 void WebRequests::remove(WebTransfer* transfer) {
+    if (transfer->easy == &multi_->queued) {  // not started yet: it never will be
+        std::erase(multi_->queued, transfer);
+        transfer->easy = nullptr;
+        return;
+    }
     auto& running = multi_->running;
     running.erase(std::remove(running.begin(), running.end(), transfer), running.end());
     if (!transfer->easy) return;
@@ -183,7 +214,7 @@ void WebRequests::poll() {
 
 void WebRequests::pollFor(int) { poll(); }  // the page cannot block; the browser delivers between frames
 
-int WebRequests::activeCount() const { return static_cast<int>(multi_->running.size()); }
+int WebRequests::activeCount() const { return static_cast<int>(multi_->running.size() + multi_->queued.size()); }
 
 int WebRequests::attach(World& world) {
     return world.addEndOfFrameListener([this] { poll(); });

@@ -72,6 +72,7 @@ struct App::Impl {
     FrameCostRecorder costs;
     RenderCostRecorder renderCosts;
     std::function<FrameStage()> stageTest;
+    std::function<double()> notTheGames;  // milliseconds of a frame's work left out of its cost
     std::FILE* renderLog = nullptr;
     Hooks<std::function<void(int, int)>> overlays;
     std::size_t overlayUploads = 0;  // what this frame's overlay passes sent to the GPU
@@ -215,6 +216,7 @@ void App::close() {
 namespace {
 
 App* pageApp = nullptr;  // the app the page drives, for the page's calls below
+bool pageToldOfFirstFrame = false;
 
 // One animation frame of the page. Headless runs have no picture to wait for: they run frames for a
 // slice of the animation frame, so that a bot's level takes seconds, not minutes.
@@ -226,6 +228,11 @@ void browserFrame(void* user) {
     do {
         more = app.frame(*app.runningWorld());
     } while (more && headless && millisecondsSince(start) < 12.0);
+    // The page's own picture of the splash gives way to the game's in the same animation frame.
+    if (!pageToldOfFirstFrame) {
+        pageToldOfFirstFrame = true;
+        EM_ASM({ if (Module.onFirstFrame) Module.onFirstFrame(); });
+    }
     if (!more) app.endRun();
 }
 
@@ -302,7 +309,7 @@ bool App::frame(World& world) {
     world.tick(dt);
     const bool drawn = s.renderer && (!s.options.renderOnDemand || s.capture || s.screenshotDue(false));
     if (drawn) s.draw(world, stage);
-    s.costs.add(millisecondsSince(workStart));
+    s.costs.add(std::max(0.0, millisecondsSince(workStart) - (s.notTheGames ? s.notTheGames() : 0.0)));
     ++s.frames;
     if (s.capture) {
         const std::function<void(const Texture&)> look = std::move(s.capture);
@@ -436,6 +443,7 @@ void App::removeFrameStartHook(int id) { impl_->frameStartHooks.remove(id); }
 int App::addCloseHook(std::function<void()> hook) { return impl_->closeHooks.add(std::move(hook)); }
 FrameCosts App::frameCosts() const { return impl_->costs.summary(); }
 void App::setStageTest(std::function<FrameStage()> test) { impl_->stageTest = std::move(test); }
+void App::leaveOutOfFrameCosts(std::function<double()> takeMilliseconds) { impl_->notTheGames = std::move(takeMilliseconds); }
 
 RenderCosts App::renderCosts() const { return impl_->renderCosts.summary(); }
 int App::frames() const { return impl_->frames; }

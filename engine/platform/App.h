@@ -63,6 +63,9 @@ public:
 
     // CPU time of each frame's tick, render and overlays.
     FrameCosts frameCosts() const;
+    // Asked after each frame's work: milliseconds of it that were not the game's (a bot playing inside
+    // the tick), left out of frameCosts.
+    void leaveOutOfFrameCosts(std::function<double()> takeMilliseconds);
     RenderCosts renderCosts() const;  // of the scene renderer; no frames when nothing is rendered
     int frames() const;
     float gameSeconds() const;  // unscaled game time since open

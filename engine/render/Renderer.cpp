@@ -116,6 +116,8 @@ struct Renderer::Impl {
     std::unordered_set<std::string> unknownShaders;
     // The picture of the 3D passes, smoothed into the target when that has no multisampling.
     bool smoothEdges = false;
+    // Asking the GL for a target's samples waits for the GPU in a browser: the window's are asked once.
+    GLint windowSamples = -1;
     GLuint sceneFbo = 0, sceneColor = 0, sceneDepth = 0;
     int sceneWidth = 0, sceneHeight = 0;
 
@@ -333,7 +335,12 @@ void Renderer::render(const World& world, int width, int height) {
 
     // A target without multisampling gets the 3D passes drawn off screen, then smoothed into it.
     GLint targetSamples = 0;
-    if (s.smoothEdges) glGetIntegerv(GL_SAMPLES, &targetSamples);
+    if (s.smoothEdges && target == 0 && s.windowSamples >= 0) {
+        targetSamples = s.windowSamples;
+    } else if (s.smoothEdges) {
+        glGetIntegerv(GL_SAMPLES, &targetSamples);
+        if (target == 0) s.windowSamples = targetSamples;
+    }
     const bool smooth = s.smoothEdges && targetSamples == 0 && s.ensureSceneBuffer(width, height);
     if (smooth) {
         glBindFramebuffer(GL_FRAMEBUFFER, s.sceneFbo);

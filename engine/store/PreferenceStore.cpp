@@ -203,6 +203,9 @@ struct PreferenceStore::Connection {
             // FULL syncs the log at every commit: a finished write survives a crash and a power cut.
 #ifdef __EMSCRIPTEN__
             c->pragma("PRAGMA journal_mode=DELETE", error);  // the page has no shared memory for a WAL index
+            // One tab owns the file (the page's lock): each read need not look for another writer's
+            // journal first, which costs a file lookup in the page's file system every time.
+            if (error.code == SQLITE_OK) c->pragma("PRAGMA locking_mode=EXCLUSIVE", error);
 #else
             c->pragma("PRAGMA journal_mode=WAL", error);
 #endif

@@ -130,18 +130,10 @@ void OperationController::OnToolUpdate(const engine::RaycastHit& hit, const engi
                 }
                 for (const engine::Ref<MorfMesh>& m : holder->phaseRef->morfMeshes)
                     if (m) m->VertexShiftOperation_Mixed(hit.normal, R, settings->defaultTunnelHeight);
-                return;
             }
-            auto* flattening = dynamic_cast<PhaseController_Flattening*>(PhaseManager::CurrentPhaseController());
-            const float halfHeight = settings->defaultTunnelHeight / 5.0f;
-            if (!flattening || flattening->meshList.empty())
-                FlattenOp(*frame, R, n, settings->defaultRadMult, halfHeight, 1.0f);
-            else
-                FlattenOp2(*frame, R, n, settings->defaultRadMult, halfHeight);
-            engine::Vec2 sum(0.0f);
-            for (const engine::Ref<MorfMesh>& m : morfMeshes)
-                if (m) sum += m->VertexShiftOperation_Mixed(hit.normal, R, settings->defaultTunnelHeight);
-            if (sum.y > 0.0f) progress = sum.x / sum.y;
+            // On the layer below, the blade still meets the foot of the layer being smoothed that stands
+            // on it: that cream is smoothed and counted as from a hit on the layer itself.
+            smoothCurrentLayer(*frame, hit.normal, R, n);
             break;
         }
         case GamePhase::AddCream:
@@ -153,6 +145,20 @@ void OperationController::OnToolUpdate(const engine::RaycastHit& hit, const engi
         case GamePhase::DropPatty:
             break;
     }
+}
+
+void OperationController::smoothCurrentLayer(const engine::Transform& frame, const Vec3& hitNormal,
+                                             const engine::Ray& R, const Vec3& n) {
+    auto* flattening = dynamic_cast<PhaseController_Flattening*>(PhaseManager::CurrentPhaseController());
+    const float halfHeight = settings->defaultTunnelHeight / 5.0f;
+    if (!flattening || flattening->meshList.empty())
+        FlattenOp(frame, R, n, settings->defaultRadMult, halfHeight, 1.0f);
+    else
+        FlattenOp2(frame, R, n, settings->defaultRadMult, halfHeight);
+    engine::Vec2 sum(0.0f);
+    for (const engine::Ref<MorfMesh>& m : morfMeshes)
+        if (m) sum += m->VertexShiftOperation_Mixed(hitNormal, R, settings->defaultTunnelHeight);
+    if (sum.y > 0.0f) progress = sum.x / sum.y;
 }
 
 void OperationController::FlattenOp(const engine::Transform& frame, const engine::Ray& ray, const Vec3& n,

@@ -59,5 +59,9 @@ public:
 
 private:
     void resetBandSearch();
+    // Presses the strands (or baked cream) and morphs the current phase's cream around the operation ray
+    // `R`, and measures the phase's progress.
+    void smoothCurrentLayer(const engine::Transform& frame, const engine::Vec3& hitNormal, const engine::Ray& R,
+                            const engine::Vec3& n);
     std::unique_ptr<IcingMaker> _icingMaker;
 };

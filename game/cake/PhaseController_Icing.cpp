@@ -60,21 +60,7 @@ void PhaseController_Icing::prepareTargets() {
 
     std::vector<Color> targets(copyMesh.vertices.size(), Color(0.0f));
     if (texRef) {
-        // Texels as the texture reads them (clamped to its edges, bytes over 255), without its call and
-        // four divisions a vertex.
-        std::array<float, 256> unit{};
-        for (size_t b = 0; b < unit.size(); ++b) unit[b] = static_cast<float>(b) / 255.0f;
-        const std::vector<engine::Rgba8>& texels = texRef->pixels();
-        const int width = texRef->width(), height = texRef->height();
-        for (size_t j = 0; j < targets.size() && j < copyMesh.uv.size() && !texels.empty(); ++j) {
-            // Texture coordinates of 1 would address texel 512; the map's edge stands in for it.
-            const int x = std::clamp(engine::roundToInt(copyMesh.uv[j].x * TEXMAP_RES), 0, TEXMAP_RES - 1);
-            const int y = std::clamp(engine::roundToInt(copyMesh.uv[j].y * TEXMAP_RES), 0, TEXMAP_RES - 1);
-            const engine::Rgba8& t = texels[static_cast<size_t>(std::min(y, height - 1)) * static_cast<size_t>(width) +
-                                            static_cast<size_t>(std::min(x, width - 1))];
-            const float r = unit[t.r], g = unit[t.g], b = unit[t.b];
-            targets[j] = Color(r, g, b, unit[t.a] * (1.0f - r) * (1.0f - g) * (1.0f - b));
-        }
+        targets = TargetsFromTexture(copyMesh, *texRef);
     } else {
         const auto found = std::find(morfMeshes.begin(), morfMeshes.end(), targetChoppedMesh);
         const size_t index = static_cast<size_t>(found - morfMeshes.begin());
@@ -94,6 +80,26 @@ void PhaseController_Icing::prepareTargets() {
     copyRenderer->setSharedMaterial(targetRenderer->sharedMaterial);
     for (size_t i = 0; i < cols.size(); ++i)
         targetRenderer->sharedMaterial->setColor("_Color" + std::to_string(i + 1), cols[i]);
+}
+
+std::vector<Color> PhaseController_Icing::TargetsFromTexture(const engine::Mesh& body, const engine::Texture& design) {
+    std::vector<Color> targets(body.vertices.size(), Color(0.0f));
+    // Texels as the texture reads them (clamped to its edges, bytes over 255), without its call and
+    // four divisions a vertex.
+    std::array<float, 256> unit{};
+    for (size_t b = 0; b < unit.size(); ++b) unit[b] = static_cast<float>(b) / 255.0f;
+    const std::vector<engine::Rgba8>& texels = design.pixels();
+    const int width = design.width(), height = design.height();
+    for (size_t j = 0; j < targets.size() && j < body.uv.size() && !texels.empty(); ++j) {
+        // Texture coordinates of 1 would address texel 512; the map's edge stands in for it.
+        const int x = std::clamp(engine::roundToInt(body.uv[j].x * TEXMAP_RES), 0, TEXMAP_RES - 1);
+        const int y = std::clamp(engine::roundToInt(body.uv[j].y * TEXMAP_RES), 0, TEXMAP_RES - 1);
+        const engine::Rgba8& t = texels[static_cast<size_t>(std::min(y, height - 1)) * static_cast<size_t>(width) +
+                                        static_cast<size_t>(std::min(x, width - 1))];
+        const float r = unit[t.r], g = unit[t.g], b = unit[t.b];
+        targets[j] = Color(r, g, b, unit[t.a] * (1.0f - r) * (1.0f - g) * (1.0f - b));
+    }
+    return targets;
 }
 
 void PhaseController_Icing::OnPhaseStart() {

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "engine/assets/Material.h"
+#include "engine/assets/Mesh.h"
 #include "engine/assets/Texture.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Ref.h"
@@ -33,6 +34,8 @@ public:
     // Target colours per vertex of the cake body; none when the level has no design.
     const std::optional<std::vector<engine::Color>>& vcolorTargets() const { return vcolorTargets_; }
     void setTargets(std::optional<std::vector<engine::Color>> targets);
+    // The target of every vertex of `body` read from a design texture by its texture coordinates.
+    static std::vector<engine::Color> TargetsFromTexture(const engine::Mesh& body, const engine::Texture& design);
 
     void OnPhaseStart() override;
     // Share of vertices whose painted value of the target's dominant channel is within 0.5 of it;

@@ -1,11 +1,13 @@
 #include "game/flow/GameStartControl.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "engine/core/GameObject.h"
 #include "engine/core/Reflect.h"
 #include "engine/core/Time.h"
 #include "engine/core/World.h"
+#include "engine/platform/PageSplash.h"
 #include "game/ads/AdController.h"
 
 namespace {
@@ -34,7 +36,8 @@ void GameStartControl::onDestroy() {
 
 engine::Routine GameStartControl::hold() {
     while (true) {
-        timer += engine::Time::deltaTime();
+        // In the browser the splash's picture was up before the game's first frame: its 3 s count from then.
+        timer = std::max(timer + engine::Time::deltaTime(), engine::pageSplashSeconds());
         if (Quenmark::Ad::AdController::IsSDK_Ready() || timer > waitSecondsForGameScene) {
             const float t = timer;
             timer = 0;

@@ -1,4 +1,5 @@
 #include "engine/core/World.h"
+#include "engine/platform/PageSplash.h"
 #include "engine/render/Camera.h"
 #include "engine/ui/EventSystem.h"
 #include "engine/ui/Image.h"
@@ -35,7 +36,8 @@ void buildSplashScene(engine::World& world) {
               ui::colors::cream);
     ui::image(cake, "Cherry", ui::Place::at(0.5f, 0.0f, Vec2(0, 182), Vec2(40, 40)), engine::UiArt::circle(),
               engine::Color(0.85f, 0.1f, 0.25f, 1.0f));
-    cake->addComponent<engine::UiTween>()->pop(0.5f, 1.12f);
+    // The page that showed the splash's picture first popped the cake already.
+    if (engine::pageSplashSeconds() <= 0.0f) cake->addComponent<engine::UiTween>()->pop(0.5f, 1.12f);
 
     ui::label(canvas, "Title", ui::Place::at(0.5f, 0.5f, Vec2(0, -60), Vec2(520, 110)), "Frosting", 96.0f,
               ui::colors::berry, engine::TextAnchor::MiddleCenter, true);

@@ -27,10 +27,16 @@ for face in DejaVuSans DejaVuSans-Bold; do
         pyftsubset /usr/share/fonts/truetype/dejavu/$face.ttf --output-file="$stage/fonts/$face.ttf" --unicodes="$characters"
 done
 cp "$stage/fonts.wanted" "$stage/fonts.made"
+# The splash's two lines, for the page that paints it before the game runs (a kilobyte each).
+mkdir -p "$stage/splash-fonts"
+pyftsubset /usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf --text="Frosting" --flavor=woff2 --no-hinting \
+    --output-file="$stage/splash-fonts/title.woff2" 2>/dev/null
+pyftsubset /usr/share/fonts/truetype/dejavu/DejaVuSans.ttf --text="pipe, smooth, stack, smile" --flavor=woff2 --no-hinting \
+    --output-file="$stage/splash-fonts/subtitle.woff2" 2>/dev/null
 for wav in "$NATIVE"/resources/Sounds/*.wav; do
     ogg="$stage/sounds/$(basename "${wav%.wav}").ogg"
     [ "$ogg" -nt "$wav" ] || sox "$wav" -C 4 "$ogg"
 done
-node scripts/web/site.cjs build/web-cmake/app "$NATIVE/resources" "$stage/fonts" "$stage/sounds" build/web
+node scripts/web/site.cjs build/web-cmake/app "$NATIVE/resources" "$stage/fonts" "$stage/sounds" build/web "$stage/splash-fonts"
 cp -a "$NATIVE/dlc-server" build/web/dlc
 echo "web build in build/web"

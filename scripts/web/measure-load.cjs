@@ -2,11 +2,13 @@
 // phone (360 x 640 at DPR 2, touch, the CPU four times slower) against the project's own server on
 // 127.0.0.1, with the network throttled through the DevTools protocol.
 //
-//   node scripts/web/measure-load.cjs [build/web]     (a benchmark, not a test: it prints a table)
+//   node scripts/web/measure-load.cjs [build/web] [visits]     (a benchmark, not a test: it prints a table)
 //
 // "Play" is the first moment the green play button shows on the level selection. Bytes are what the
 // page received over the network (compressed, headers included) until then; a second visit comes from
-// the same browser profile after the first, once its service worker is in charge.
+// the same browser profile after the first, once its service worker is in charge. With `visits` (5 unless
+// given) the player comes back that many times: the table shows the median and the spread, and a line
+// below it when the page had arrived, painted the splash, had its runtime and drew the game's first frame.
 'use strict';
 const path = require('path');
 const { serve } = require('./serve.cjs');
@@ -50,34 +52,55 @@ async function visit(context, server, network) {
     await page.waitForTimeout(100);
   }
   const result = { seconds: (Date.now() - start) / 1000, bytes };
+  // The page's own marks, in seconds from the navigation.
+  result.marks = await page.evaluate(() => Object.fromEntries([
+    ['page', performance.getEntriesByType('navigation')[0].responseEnd / 1000],
+    ...performance.getEntriesByType('mark').filter(m => m.name.startsWith('frosting-'))
+      .map(m => [m.name.slice(9), m.startTime / 1000])]));
   await client.send('Emulation.setCPUThrottlingRate', { rate: 1 });
   return { page, result };
 }
 
 (async () => {
   const server = await serve(process.argv[2] || path.join(root, 'build/web'));
+  const returns = Number(process.argv[3] || 5);
   const browser = await chromium.launch({ executablePath: process.env.CHROMIUM || '/usr/bin/chromium', args: browserArgs });
   const phone = { viewport: { width: 360, height: 640 }, deviceScaleFactor: 2, isMobile: true, hasTouch: true };
   const rows = [];
   for (const [name, network] of Object.entries(networks)) {
     const context = await browser.newContext(phone);
     const { page, result } = await visit(context, server, network);
-    rows.push([`first visit, ${name}`, result]);
+    rows.push([`first visit, ${name}`, [result]]);
     if (name === 'Fast 4G') {
       // The service worker takes over and keeps the boot files; then the player comes back.
       await page.evaluate(() => navigator.serviceWorker.ready);
       await page.waitForFunction(() => navigator.serviceWorker.controller !== null, null, { timeout: 60000 });
       await page.close();
-      const again = await visit(context, server, network);
-      rows.push([`second visit, ${name}`, again.result]);
+      const visits = [];
+      for (let i = 0; i < returns; ++i) {
+        const again = await visit(context, server, network);
+        await again.page.close();
+        visits.push(again.result);
+      }
+      rows.push([`second visit, ${name}`, visits]);
     }
     await context.close();
   }
   await browser.close();
   server.close();
+  const median = values => [...values].sort((a, b) => a - b)[Math.floor((values.length - 1) / 2)];
+  const spread = values => values.length < 2 ? '' : ` (${Math.min(...values).toFixed(2)}–${Math.max(...values).toFixed(2)})`;
   console.log('| visit | bytes before Play | Play after |');
   console.log('|---|---|---|');
-  for (const [name, r] of rows) console.log(`| ${name} | ${(r.bytes / 1e6).toFixed(2)} MB | ${r.seconds.toFixed(1)} s |`);
+  for (const [name, results] of rows) {
+    const seconds = results.map(r => r.seconds);
+    console.log(`| ${name} | ${(median(results.map(r => r.bytes)) / 1e6).toFixed(2)} MB | ${median(seconds).toFixed(2)} s${spread(seconds)} |`);
+  }
+  for (const [name, results] of rows) {
+    const names = [...new Set(results.flatMap(r => Object.keys(r.marks)))];
+    if (names.length === 0) continue;
+    console.log(`${name}: ` + names.map(n => `${n} ${median(results.map(r => r.marks[n] ?? NaN)).toFixed(2)} s`).join(', '));
+  }
 })().catch(e => {
   console.error(e);
   process.exit(1);

@@ -2,7 +2,8 @@
 // It serves what the build precompressed (`x.br`, `x.gz` beside `x`) with Content-Encoding when the browser
 // takes it, lets content-hashed names be cached for a year and makes everything else revalidate by ETag.
 // The tests use it too: it remembers the paths asked for, can serve a few extra files, can go offline
-// (state.offline) and can refuse some paths (state.refuse, a regular expression).
+// (state.offline) and can refuse some paths (state.refuse, a regular expression). With state.isolated the
+// page is cross-origin isolated, which gives its clock microseconds (for benchmarks).
 'use strict';
 const http = require('http');
 const fs = require('fs');
@@ -59,6 +60,7 @@ function serve(dir, port = 0) {
         return;
       }
       const headers = { 'Content-Type': types[path.extname(file)] || 'application/octet-stream', 'Vary': 'Accept-Encoding' };
+      if (state.isolated) Object.assign(headers, { 'Cross-Origin-Opener-Policy': 'same-origin', 'Cross-Origin-Embedder-Policy': 'require-corp' });
       if (hashed.test(file)) {
         headers['Cache-Control'] = 'public, max-age=31536000, immutable';
       } else {

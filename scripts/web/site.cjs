@@ -1,11 +1,13 @@
 // Lays out the page in build/web from the linked game and the resources:
-//   node scripts/web/site.cjs APP_DIR RESOURCES FONTS SOUNDS OUT
+//   node scripts/web/site.cjs APP_DIR RESOURCES FONTS SOUNDS OUT [SPLASH_FONTS]
 // - the resources go into packs: `boot` (what the splash and the level selection show: the interface,
 //   the level tables, the sounds and the fonts), `area-1` (area 1 and the meshes all areas share, fetched
 //   while the splash shows) and one pack per further area, fetched when needed;
 // - the game, the packs and the icons get content-hashed names (cached for a year), index.html, sw.js and
 //   the manifest keep theirs (revalidated) and carry the build's list of files;
-// - every file that compresses is stored beside itself as .br and .gz for the server to send.
+// - every file that compresses is stored beside itself as .br and .gz for the server to send;
+// - the page paints the splash with the two faces cut down to its own words (SPLASH_FONTS: title.woff2,
+//   subtitle.woff2), carried inside it, so that the picture needs nothing else to show.
 // A pack is a little-endian uint32 with the length of a JSON list [[path, bytes], ...], the list, then the
 // files' bytes one after the other.
 'use strict';
@@ -15,7 +17,7 @@ const crypto = require('crypto');
 const zlib = require('zlib');
 const { icon } = require('./icon.cjs');
 
-const [appDir, resources, fonts, sounds, out] = process.argv.slice(2);
+const [appDir, resources, fonts, sounds, out, splashFonts] = process.argv.slice(2);
 const web = path.resolve(__dirname, '../../web');
 
 function walk(dir, prefix = '') {
@@ -92,7 +94,12 @@ const manifest = {
 };
 write('manifest.webmanifest', JSON.stringify(manifest, null, 1));
 const withBuild = text => text.replace('/*BUILD*/null', JSON.stringify(build));
-write('index.html', withBuild(fs.readFileSync(path.join(web, 'index.html'), 'utf8')));
+const faces = !splashFonts ? '' : ['title', 'subtitle'].map(face => {
+  const bytes = fs.readFileSync(path.join(splashFonts, face + '.woff2')).toString('base64');
+  const family = 'Frosting ' + face[0].toUpperCase() + face.slice(1);
+  return `@font-face { font-family: "${family}"; font-display: block; src: url(data:font/woff2;base64,${bytes}) format("woff2"); }`;
+}).join('\n  ');
+write('index.html', withBuild(fs.readFileSync(path.join(web, 'index.html'), 'utf8')).replace('/*SPLASH-FONTS*/', faces));
 write('sw.js', withBuild(fs.readFileSync(path.join(web, 'sw.js'), 'utf8')));
 
 // Precompressed copies for every file that gets smaller (PNGs do not).

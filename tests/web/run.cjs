@@ -1,7 +1,8 @@
 // The browser build in headless Chromium (Debian's, WebGL2 through SwiftShader), driven by playwright-core:
 // the server compresses and caches as built, the bot's level 1 gives the native report, progress survives
 // a reload, the downloadable levels come from the page's own server on 127.0.0.1, a rendered frame matches
-// the native offscreen frame (also after the GL context was lost and came back), a phone (360 x 640, DPR 2,
+// the native offscreen frame (also after the GL context was lost and came back), the splash the page paints
+// before the game runs looks like the game's, a phone (360 x 640, DPR 2,
 // touch only) can tap play and pipe cream, the page is installable and plays level 1 offline after one
 // visit, and two tabs never lose each other's stars.
 //
@@ -55,9 +56,10 @@ async function readText(page, file) {
   return page.evaluate(f => new TextDecoder().decode(Module.FS.readFile(f)), file);
 }
 
-// How far the page's screenshot (/shot.png in its file system) is from the native one (served as /native.png).
-async function frameDifference(page) {
-  return page.evaluate(async () => {
+// How far the page's screenshot (/shot.png in its file system, or the PNG given) is from the native one
+// (served as /native.png).
+async function frameDifference(page, png = null) {
+  return page.evaluate(async png => {
     const pixels = async bytes => {
       const image = await createImageBitmap(new Blob([bytes], { type: 'image/png' }));
       const canvas = new OffscreenCanvas(image.width, image.height);
@@ -65,7 +67,7 @@ async function frameDifference(page) {
       g.drawImage(image, 0, 0);
       return g.getImageData(0, 0, image.width, image.height);
     };
-    const web = await pixels(Module.FS.readFile('/shot.png'));
+    const web = await pixels(png ? new Uint8Array(png) : Module.FS.readFile('/shot.png'));
     const native = await pixels(new Uint8Array(await (await fetch('/native.png')).arrayBuffer()));
     if (web.width !== native.width || web.height !== native.height)
       return { size: `${web.width}x${web.height} against ${native.width}x${native.height}` };
@@ -78,7 +80,7 @@ async function frameDifference(page) {
     }
     const count = web.data.length / 4;
     return { mean: sum / count / 255, far: far / count };
-  });
+  }, png && [...png]);
 }
 
 // The native offscreen frame of these arguments, served to the page as /native.png.
@@ -317,6 +319,22 @@ const tests = {
       started = await sponge() > 0.9;
     }
     check(started, 'the level did not start when its area came');
+    await context.close();
+  },
+
+  // Before the game runs the page paints the splash itself; it must look like the game's own.
+  async thePagesSplashIsTheGamesSplash(browser, server) {
+    serveNativeFrame(server, ['--offscreen', '--size', '720x1280', '--seconds', '2'], 1.5);
+    const context = await browser.newContext(phone);
+    const page = await context.newPage();
+    await page.route(/\.wasm$/, () => {});  // the game's code never comes: the page's picture stays
+    await page.goto(`${server.url}/index.html`);
+    await page.waitForTimeout(1500);  // the cake's pop is over
+    await page.evaluate(() => { document.getElementById('loading').style.display = 'none'; });
+    const compared = await frameDifference(page, await page.screenshot());
+    check(!compared.size, 'splash size: ' + compared.size);
+    console.log(`     mean difference ${compared.mean.toFixed(4)}, pixels far off ${compared.far.toFixed(4)}`);
+    check(compared.mean < 0.02 && compared.far < 0.015, 'the page\'s splash differs from the game\'s: ' + JSON.stringify(compared));
     await context.close();
   },
 

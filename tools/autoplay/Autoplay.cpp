@@ -79,7 +79,17 @@ void Autoplay::attach(engine::World& world) {
     world_ = &world;
     finger_.emplace(world);
     finger_->setJitter(style_.jitterPixels);
-    listener_ = world.addBeginFrameListener([this] { step(); });
+    listener_ = world.addBeginFrameListener([this] {
+        const auto start = std::chrono::steady_clock::now();
+        step();
+        stepMilliseconds_ += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+    });
+}
+
+double Autoplay::takeStepMilliseconds() {
+    const double ms = stepMilliseconds_;
+    stepMilliseconds_ = 0;
+    return ms;
 }
 
 void Autoplay::giveUp(const std::string& why) {

@@ -38,6 +38,8 @@ public:
 
     // True once level B is done, or when the bot can go no further (with an error line saying why).
     bool finished() const { return finished_; }
+    // The real time its steps took since the last call: the frame costs leave the bot's own work out.
+    double takeStepMilliseconds();
     int levelsCompleted() const { return completed_; }
 
     // How long each phase took, in game seconds, in play order; for the timing tables of docs/bot.md.
@@ -69,6 +71,7 @@ private:
     PlayerStyle style_;
     engine::World* world_ = nullptr;
     int listener_ = -1;
+    double stepMilliseconds_ = 0;
     std::optional<Finger> finger_;
     LevelPlayer player_;
     engine::Ref<LevelPrefabManager> level_;

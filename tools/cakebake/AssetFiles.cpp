@@ -1,6 +1,7 @@
 #include "tools/cakebake/AssetFiles.h"
 
-#include "engine/assets/Gltf.h"
+#include "engine/assets/BinaryJson.h"
+#include "engine/assets/MeshFile.h"
 #include "tools/cakebake/ControllerJson.h"
 #include "tools/cakebake/JsonText.h"
 #include "tools/cakebake/PngFile.h"
@@ -8,8 +9,8 @@
 namespace cakebake {
 
 AssetFile meshFile(const engine::Mesh& mesh) {
-    const std::vector<std::uint8_t> bytes = engine::Gltf::encode(mesh, true);
-    return {mesh.resourcePath + ".glb", std::string(bytes.begin(), bytes.end())};
+    const std::vector<std::uint8_t> bytes = engine::MeshFile::encode(mesh);
+    return {mesh.resourcePath + std::string(engine::MeshFile::kExtension), std::string(bytes.begin(), bytes.end())};
 }
 
 AssetFile textureFile(const engine::Texture& texture) { return {texture.resourcePath + ".png", encodePng(texture)}; }
@@ -19,7 +20,13 @@ AssetFile materialFile(const engine::Material& material) {
 }
 
 AssetFile dataFile(const engine::DataAsset& data) {
-    return {data.resourcePath + ".asset.json", compactJson(data.toJson()) + "\n"};
+    return {data.resourcePath + std::string(engine::json::kBinaryDataExtension), binaryDocument(data.toJson())};
+}
+
+std::string binaryDocument(const std::string& json) {
+    std::string error;
+    const auto bytes = engine::json::binaryFromText(json, error);
+    return bytes ? std::string(bytes->begin(), bytes->end()) : std::string();
 }
 
 AssetFile controllerFile(const engine::AnimatorController& controller) {

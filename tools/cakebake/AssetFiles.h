@@ -10,7 +10,8 @@
 namespace cakebake {
 
 // An asset as the file the resources load it from: its resource path with the type's extension, and
-// the bytes. Meshes become binary glTF, textures PNG, materials, settings and controllers compact JSON.
+// the bytes. Meshes go in the game's own mesh files, settings in binary documents (engine/assets/BinaryJson.h),
+// textures PNG, materials and controllers compact JSON.
 struct AssetFile {
     std::string file;
     std::string bytes;
@@ -21,5 +22,7 @@ AssetFile textureFile(const engine::Texture& texture);
 AssetFile materialFile(const engine::Material& material);
 AssetFile dataFile(const engine::DataAsset& data);
 AssetFile controllerFile(const engine::AnimatorController& controller);
+// The binary form of a JSON document the engine wrote (empty if it doesn't parse, which it always does).
+std::string binaryDocument(const std::string& json);
 
 }  // namespace cakebake

@@ -3,12 +3,14 @@
 #include <fstream>
 
 #include "engine/anim/AnimComponents.h"
+#include "engine/assets/BinaryJson.h"
 #include "engine/physics/PhysicsComponents.h"
 #include "engine/render/RenderComponents.h"
 #include "engine/ui/UiArt.h"
 #include "game/cake/CakeTypes.h"
 #include "game/decoration/EffectComponents.h"
 #include "game/decoration/ToolSoundClips.h"
+#include "tools/cakebake/AssetFiles.h"
 #include "tools/cakebake/Catalogue.h"
 #include "tools/cakebake/CueSounds.h"
 #include "tools/cakebake/JsonText.h"
@@ -111,7 +113,10 @@ bool bake(const BakeOptions& options, BakeSummary& summary, std::string& error) 
         if (area.downloadable) continue;
         for (const LevelSlot& slot : slotsByArea[a]) {
             auto level = buildLevel(slot, shared, error);
-            if (!level || !resources.write(slot.templatePath() + ".template.json", level->templateJson, error)) return false;
+            // Built in, a level loads from the binary form; downloads keep the text form their archives name.
+            if (!level || !resources.write(slot.templatePath() + std::string(engine::json::kBinaryTemplateExtension),
+                                           binaryDocument(level->templateJson), error))
+                return false;
             for (const AssetFile& f : level->files)
                 if (!resources.write(f.file, f.bytes, error)) return false;
             builtIn.push_back(&slot);

@@ -135,6 +135,16 @@ void addBakedData(const LevelSlot& slot, int layerIndex, const engine::Mesh& cre
     }
 }
 
+// A piped layer's targets, read from its design here: the game then loads a few bytes a vertex
+// instead of decoding the design.
+void addPipedTargets(const LevelSlot& slot, int layerIndex, SharedAssets& shared, std::vector<AssetFile>& files) {
+    const LayerRecipe& layer = slot.recipe->layers[static_cast<size_t>(layerIndex)];
+    FlattenPhaseDataLoader data;
+    data.meshColKeeps.emplace_back(shared.pipedTargets(layer.design, static_cast<int>(layer.colours.size()), layerIndex));
+    data.resourcePath = slot.dataFolder() + "/p" + n1(layerIndex) + "_fd";
+    files.push_back(dataFile(data));
+}
+
 struct LayerObjects {
     GameObject* sponge = nullptr;
     MorfMesh* cream = nullptr;
@@ -167,7 +177,10 @@ LayerObjects addLayer(engine::World& world, GameObject* cake, const LevelSlot& s
     GameObject* body = child(world, "Body " + n1(k), cake);
     body->setActive(false);
     o.body = renderer(body, meshes.shell, nullptr);
-    if (layer.preIced) addBakedData(slot, k, *meshes.cream, files);
+    if (layer.preIced)
+        addBakedData(slot, k, *meshes.cream, files);
+    else
+        addPipedTargets(slot, k, shared, files);
     return o;
 }
 
@@ -197,7 +210,6 @@ PhaseController_Icing* addPipingPhase(engine::World& world, GameObject* root, in
     GameObject* phaseObject = child(world, "Piping " + n1(k), root);
     auto* icing = phaseObject->addComponent<PhaseController_Icing>();
     icing->cols = layer.colours;
-    if (!layer.preIced) icing->texRef = shared.target(layer.design, static_cast<int>(layer.colours.size()), tier(k).radius);
     icing->targetChoppedMesh = objects.cream;
     icing->morfMeshes = {objects.cream};
     icing->operationSettings = shared.piping();

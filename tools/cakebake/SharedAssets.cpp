@@ -4,6 +4,7 @@
 
 #include "engine/assets/TextAsset.h"
 #include "engine/physics/CollisionTree.h"
+#include "game/cake/PhaseController_Icing.h"
 #include "game/decoration/DropRig.h"
 #include "tools/cakebake/TargetArt.h"
 
@@ -157,12 +158,14 @@ std::shared_ptr<engine::AnimatorController> SharedAssets::swingAnimation(int gra
     return keep(path, c, [raw] { return controllerFile(*raw); });
 }
 
-std::shared_ptr<engine::Texture> SharedAssets::target(const Design& design, int colourCount, float layerRadius) {
-    const std::string path = "Shared/Targets/" + designTag(design, colourCount, layerRadius);
-    if (auto t = find<engine::Texture>(path)) return t;
-    auto t = targetTexture(design, colourCount, layerRadius);
-    engine::Texture* raw = t.get();
-    return keep(path, t, [raw] { return textureFile(*raw); });
+const std::vector<engine::Color>& SharedAssets::pipedTargets(const Design& design, int colourCount, int tierIndex) {
+    const auto key = std::make_pair(designTag(design, colourCount, cakebake::tier(tierIndex).radius), tierIndex);
+    auto it = pipedTargets_.find(key);
+    if (it == pipedTargets_.end()) {
+        const auto image = targetTexture(design, colourCount, cakebake::tier(tierIndex).radius);
+        it = pipedTargets_.emplace(key, PhaseController_Icing::TargetsFromTexture(*tier(tierIndex).shell, *image)).first;
+    }
+    return it->second;
 }
 
 std::shared_ptr<engine::Material> SharedAssets::markedSponge(const std::string& flavour, const Design& design,

@@ -4,6 +4,8 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "engine/anim/AnimatorController.h"
 #include "engine/assets/Material.h"
@@ -41,11 +43,14 @@ public:
     std::shared_ptr<OperationSettings> smoothing();
     std::shared_ptr<engine::AnimatorController> dropAnimation(int grade);
     std::shared_ptr<engine::AnimatorController> swingAnimation(int grade);
-    std::shared_ptr<engine::Texture> target(const Design& design, int colourCount, float layerRadius);
     // The sponge of a flavour with the design's borders marked on it, for a layer of tier `tierIndex`;
     // the plain sponge when the design has only one part there.
     std::shared_ptr<engine::Material> markedSponge(const std::string& flavour, const Design& design, int colourCount,
                                                    int tierIndex);
+
+    // The target colour of every cream vertex of tier `tierIndex` for a piped layer of the design, read
+    // from the design's image; worked out once per design and tier.
+    const std::vector<engine::Color>& pipedTargets(const Design& design, int colourCount, int tierIndex);
 
     // Writes the files of the assets used since the last call under `prefix` ("" or "shared/").
     bool writeUsed(OutputTree& out, const std::string& prefix, std::string& error);
@@ -79,6 +84,7 @@ private:
 
     Palette palette_;
     std::map<int, TierMeshes> tiers_;
+    std::map<std::pair<std::string, int>, std::vector<engine::Color>> pipedTargets_;
     std::map<std::string, Entry> entries_;
     std::set<std::string> used_;
 };

@@ -43,6 +43,44 @@ Vec2 designPoint(const sight::Drum& tier, const std::optional<sight::Drum>& abov
     return tier.point({true, du * 0.98f, dv * 0.98f});
 }
 
+// The design view hides the back of a tall cake's top. A person takes the drum to go on round behind it:
+// a row that stops at the view's edge reaches as far past the cake's middle as it starts before it.
+sight::Shape roundBehind(sight::Shape s, const std::optional<Rect>& preview) {
+    if (!preview || s.count == 0) return s;
+    const float edge = preview->x - 1.5f * static_cast<float>(s.step);
+    auto ends = [&](int r, int& from, int& to) {
+        from = -1, to = -1;
+        for (int c = 0; c < s.columns; ++c)
+            if (s.at(c, r)) to = c, from = from < 0 ? c : from;
+    };
+    // The middle, from the rows the view leaves whole.
+    float middle = 0.0f;
+    int whole = 0;
+    for (int r = 0; r < s.rows; ++r) {
+        int from = 0, to = 0;
+        ends(r, from, to);
+        if (from < 0 || s.point(to, r).x >= edge || s.point(0, r).y >= preview->y + preview->height) continue;
+        middle += 0.5f * (s.point(from, r).x + s.point(to, r).x);
+        ++whole;
+    }
+    if (whole == 0) return s;
+    middle /= static_cast<float>(whole);
+    for (int r = 0; r < s.rows; ++r) {
+        const float y = s.point(0, r).y;
+        int from = 0, to = 0;
+        ends(r, from, to);
+        if (from < 0 || y < preview->y || y >= preview->y + preview->height || s.point(to, r).x < edge) continue;
+        const float far = 2.0f * middle - s.point(from, r).x;
+        for (int c = to + 1; c < s.columns && s.point(c, r).x <= far; ++c) {
+            s.filled[static_cast<size_t>(r) * s.columns + c] = true;
+            ++s.count;
+        }
+        const float right = std::min(far + 0.5f * s.step, s.area.x + s.columns * s.step);
+        if (right > s.box.x + s.box.width) s.box.width = right - s.box.x;
+    }
+    return s;
+}
+
 }  // namespace
 
 ScreenPlayer::Style ScreenPlayer::Style::careful() {
@@ -541,7 +579,8 @@ void ScreenPlayer::smooth(const Look& look) {
     // On a cake of tiers the top one is being smoothed.
     const std::optional<Rect> preview = sight::findPreview(look.frame);
     const bool tiers = preview && sight::tierCount(sight::previewCake(look, *preview)) > 1;
-    const sight::Drum drum = sight::drumOf(sight::cake(look, preview, 6), tiers ? 0 : -1);
+    // Dark creams and the shaded side count as cake, and the rows the design view cuts go on behind it.
+    const sight::Drum drum = sight::drumOf(roundBehind(sight::cake(look, preview, 6, true), preview), tiers ? 0 : -1);
     if (!drum.valid()) return;
     constexpr float kSideways[] = {0.0f, 0.12f, -0.12f, 0.25f, -0.25f};
     std::normal_distribution<float> off(0.0f, 0.03f);

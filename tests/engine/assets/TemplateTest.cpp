@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "Fixtures.h"
+#include "engine/assets/BinaryJson.h"
 #include "engine/assets/Gltf.h"
 #include "engine/core/Log.h"
 
@@ -223,6 +224,15 @@ TEST_F(TemplateTest, BrokenTemplatesGiveOneErrorLineAndNoTemplate) {
         SCOPED_TRACE(c.label);
         Log::Capture log;
         EXPECT_EQ(Template::parse(c.json), nullptr);
+        EXPECT_EQ(log.count(LogLevel::Error), 1);
+        EXPECT_TRUE(log.contains(c.expected)) << (log.entries().empty() ? "" : log.entries().back().message);
+
+        // The binary form of the same text is refused for the same reason (its long lists packed).
+        std::string textError;
+        const auto binary = json::binaryFromText(c.json, textError);
+        if (!binary) continue;
+        log.clear();
+        EXPECT_EQ(Template::parseBinary(*binary), nullptr);
         EXPECT_EQ(log.count(LogLevel::Error), 1);
         EXPECT_TRUE(log.contains(c.expected)) << (log.entries().empty() ? "" : log.entries().back().message);
     }

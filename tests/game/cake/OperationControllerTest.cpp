@@ -156,6 +156,40 @@ TEST_F(OperationControllerTest, SecondaryFlattenHitWithoutAPhaseHolderChangesNot
     EXPECT_EQ(op().progress, 0.0f);
 }
 
+TEST_F(OperationControllerTest, SecondaryFlattenHitBesideTheLayerSmoothsItsFoot) {
+    cake.manager->MoveToNextPhase();
+    // The finished layer below: a wide slab whose top is the foot of the cake being smoothed.
+    engine::GameObject* below = world.createObject("layer below");
+    below->setLayer(engine::Layers::nameToLayer(PhaseManager::PAINT_LAYER2_NAME));
+    below->transform()->setPosition(Vec3(0, -0.2f, 0));
+    below->addComponent<engine::MeshCollider>()->setMesh(CakeMeshBuilder::cylinder(2.0f, 0.2f, 0.1f));
+    engine::GameObject* finished = world.createObject("finished phase");
+    below->addComponent<PhaseReferenceHolder>()->phaseRef = finished->addComponent<PhaseController_Flattening>();
+    auto footDone = [&] {
+        float most = 0.0f;
+        for (size_t i = 0; i < cake.cream->vertices.size(); ++i)
+            if (cake.cream->vertices[i].y < 0.1f) most = std::max(most, cake.cream->vxMovementCompletion[0][i]);
+        return most;
+    };
+    // Straight down beside the cake: 0.1 out from its side, on the slab.
+    const Vec3 from(kRadius + 0.1f, 1.0f, 0.0f);
+    engine::RaycastHit hit;
+    ASSERT_TRUE(castAt(from, from - Vec3(0, 1, 0), hit, PhaseManager::paintLayerMask2()));
+    op().OnToolUpdate(hit, down(from), false);
+    EXPECT_GT(footDone(), 0.0f);
+    EXPECT_GT(op().progress, 0.0f);
+    EXPECT_FLOAT_EQ(cake.flatten->CalculateProgress(), op().progress);
+
+    // Out on the slab's rim the blade meets nothing of the cake.
+    const float progress = op().progress;
+    const std::vector<Vec3> shape = cake.cream->vertices;
+    const Vec3 far(1.8f, 1.0f, 0.0f);
+    ASSERT_TRUE(castAt(far, far - Vec3(0, 1, 0), hit, PhaseManager::paintLayerMask2()));
+    op().OnToolUpdate(hit, down(far), false);
+    EXPECT_EQ(cake.cream->vertices, shape);
+    EXPECT_EQ(op().progress, progress);
+}
+
 TEST_F(OperationControllerTest, DropPhaseResetsTheBandSearchAndChangesNothing) {
     world.beginConstruction();
     engine::GameObject* level = world.createObject("drop level");

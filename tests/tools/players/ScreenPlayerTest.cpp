@@ -1,6 +1,8 @@
 // The screen player finds its way through the game's screens from the element list alone.
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "engine/core/Input.h"
 #include "tools/players/ScreenPlayer.h"
 
@@ -91,6 +93,44 @@ TEST(ScreenPlayerTest, TouchesBesideThePromotionCardBeforeItPlays) {
     ASSERT_TRUE(press);
     EXPECT_GT(press->y, 600.0f) << "beside the card, clear of the play button";
     EXPECT_FALSE(player.finished());
+}
+
+// A drum of half-width a, top half-height b and side height `side`, its top's middle at (cx, cy).
+void paintDrum(Frame& f, float cx, float cy, float a, float b, float side, engine::Rgba8 top, engine::Rgba8 band) {
+    for (int y = 0; y < f.height; ++y)
+        for (int x = 0; x < f.width; ++x) {
+            const float u = (x - cx) / a;
+            if (std::abs(u) > 1.0f) continue;
+            const float rim = b * std::sqrt(1.0f - u * u);
+            engine::Rgba8& p = f.pixels[size_t(y) * f.width + x];
+            if (std::hypot(u, (y - cy) / b) <= 1.0f) p = top;
+            else if (y < cy - rim && y >= cy - rim - side) p = band;
+        }
+}
+
+TEST(ScreenPlayerTest, SmoothsATallTopTierFromItsFootThoughTheDesignViewHidesItsBack) {
+    Input::reset();
+    ScreenPlayer player(14, 14, ScreenPlayer::Style::careful());
+    Look look = screen({element("LevelName", {179, 899, 184, 32}, false, "Level 14"),
+                        element("Instruction", {78, 781, 190, 33}, false, "Smooth It Out"),
+                        element("SpeedDown", {16, 104, 64, 64}, true)},
+                       0.0f);
+    Frame& f = look.frame;
+    const engine::Rgba8 cream{205, 120, 190, 255}, shade{150, 80, 140, 255};
+    paintDrum(f, 270, 520, 200, 60, 100, cream, shade);
+    // The top tier's back reaches up under the design view, which shows a cake of two tiers.
+    paintDrum(f, 270, 700, 150, 45, 100, cream, shade);
+    for (int y = 672; y < 854; ++y)
+        for (int x = 346; x < 524; ++x) f.pixels[size_t(y) * f.width + x] = {255, 242, 247, 255};
+    paintDrum(f, 435, 740, 44, 20, 30, cream, shade);
+    paintDrum(f, 435, 785, 28, 12, 30, cream, shade);
+
+    player.see(look);
+    const auto press = firstPress(player, 0.0f, 1.0f);
+    ASSERT_TRUE(press);
+    // The tool works an eighth of the screen above the finger: at the top tier's foot, 96 % down its side.
+    EXPECT_NEAR(press->x, 270.0f, 15.0f);
+    EXPECT_NEAR(press->y, 700.0f - 45.0f - 96.0f - 120.0f, 10.0f);
 }
 
 }  // namespace
