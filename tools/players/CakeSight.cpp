@@ -10,7 +10,6 @@ namespace {
 using engine::Rect;
 using engine::Rgba8;
 
-const Rgba8 kPreviewBackground{255, 242, 247, 255};
 
 int gap(const Rgba8& a, const Rgba8& b) { return std::abs(a.r - b.r) + std::abs(a.g - b.g) + std::abs(a.b - b.b); }
 
@@ -50,6 +49,12 @@ Backdrop fitBackdrop(const Frame& frame, int y0, int y1) {
         }
     }
     return fit;
+}
+
+// The board's film: a light, cool grey. Cream, the board and the backdrop are all warmer or brighter.
+bool filmColour(const Rgba8& p) {
+    const int spread = std::max({p.r, p.g, p.b}) - std::min({p.r, p.g, p.b});
+    return p.g >= p.r + 3 && p.b + 12 >= p.r && spread < 25 && p.r < 245 && p.r + p.g + p.b > 550;
 }
 
 Shape grid(const Rect& area, int step) {
@@ -228,20 +233,55 @@ float hueGap(const Rgba8& a, const Rgba8& b) {
 
 int brightness(const Rgba8& c) { return c.r + c.g + c.b; }
 
+namespace {
+
+const Rgba8 kPreviewBackground{255, 242, 247, 255};
+
+// The design view's plain background as other eyes see it: the light colour most common in `area`,
+// where the backdrop is a gradient of many.
+Rgba8 previewBackground(const Frame& frame, const Rect& area) {
+    std::vector<std::uint32_t> light;
+    for (int y = int(area.y); y < int(area.y + area.height); y += 3)
+        for (int x = int(area.x); x < int(area.x + area.width); x += 3)
+            if (frame.inside(x, y) && brightness(frame.at(x, y)) > 690) {
+                const Rgba8& p = frame.at(x, y);
+                light.push_back(std::uint32_t(p.r) << 16 | std::uint32_t(p.g) << 8 | p.b);
+            }
+    if (light.empty()) return {255, 242, 247, 255};
+    std::sort(light.begin(), light.end());
+    std::uint32_t best = light.front();
+    size_t bestRun = 0;
+    for (size_t i = 0; i < light.size();) {
+        size_t j = i;
+        while (j < light.size() && light[j] == light[i]) ++j;
+        if (j - i > bestRun) bestRun = j - i, best = light[i];
+        i = j;
+    }
+    return {std::uint8_t(best >> 16), std::uint8_t(best >> 8 & 255), std::uint8_t(best & 255), 255};
+}
+
+}  // namespace
+
 std::optional<Rect> findPreview(const Frame& frame) {
     const Rect quarter{frame.width * 0.5f, frame.height * 0.5f, frame.width * 0.5f, frame.height * 0.5f};
-    Shape s = grid(quarter, 2);
-    for (int r = 0; r < s.rows; ++r)
-        for (int c = 0; c < s.columns; ++c) {
-            const engine::Vec2 p = s.point(c, r);
-            s.filled[static_cast<size_t>(r) * s.columns + c] = gap(frame.at(int(p.x), int(p.y)), kPreviewBackground) <= 3;
-        }
-    bound(s, 10);
-    if (s.box.width < 40 || s.box.height < 40) return std::nullopt;
-    return s.box;
+    auto boxOf = [&](const Rgba8& background) -> std::optional<Rect> {
+        Shape s = grid(quarter, 2);
+        for (int r = 0; r < s.rows; ++r)
+            for (int c = 0; c < s.columns; ++c) {
+                const engine::Vec2 p = s.point(c, r);
+                s.filled[static_cast<size_t>(r) * s.columns + c] = gap(frame.at(int(p.x), int(p.y)), background) <= 3;
+            }
+        bound(s, 10);
+        // A band of the backdrop's gradient runs across the whole corner; the view stands inside it.
+        if (s.box.width < 40 || s.box.height < 40 || s.box.width > quarter.width * 0.9f) return std::nullopt;
+        return s.box;
+    };
+    if (const std::optional<Rect> seen = boxOf(kPreviewBackground)) return seen;
+    return boxOf(previewBackground(frame, quarter));
 }
 
 Shape previewCake(const Look& look, const Rect& preview) {
+    const Rgba8 background = previewBackground(look.frame, preview);
     Shape s = grid(preview, 2);
     for (int r = 0; r < s.rows; ++r)
         for (int c = 0; c < s.columns; ++c) {
@@ -250,7 +290,7 @@ Shape previewCake(const Look& look, const Rect& preview) {
             bool covered = false;
             for (const engine::UiElement& e : look.ui) covered = covered || (!e.banner && e.rect.contains(p));
             s.filled[static_cast<size_t>(r) * s.columns + c] =
-                !covered && gap(look.frame.at(int(p.x), int(p.y)), kPreviewBackground) > 12;
+                !covered && gap(look.frame.at(int(p.x), int(p.y)), background) > 12;
         }
     bound(s);
     return s;
@@ -298,6 +338,7 @@ Shape cake(const Look& look, const std::optional<Rect>& preview, int step, bool 
             // The backdrop is lighter towards the middle: the same hue, a little brighter.
             if ((hueGap(px, back) < 7.0f && std::abs(brightness(px) - brightness(back)) < 60) || (!dark && brightness(px) < 320)) continue;
             if (board.a != 0 && hueGap(px, board) < 9.0f && brightness(px) < brightness(board) + 25) continue;
+            if (filmColour(px)) continue;
             if (preview && preview->contains(p)) continue;
             bool covered = false;
             for (const engine::UiElement* e : overlays) covered = covered || e->rect.contains(p);
@@ -306,6 +347,19 @@ Shape cake(const Look& look, const std::optional<Rect>& preview, int step, bool 
     }
     bound(s);
     return s;
+}
+
+bool filmAt(const Frame& frame, engine::Vec2 at) {
+    int film = 0, all = 0;
+    for (int dy = -8; dy <= 8; dy += 2)
+        for (int dx = -8; dx <= 8; dx += 2) {
+            const int x = int(at.x) + dx, y = int(at.y) + dy;
+            if (!frame.inside(x, y)) continue;
+            const Rgba8& p = frame.at(x, y);
+            ++all;
+            if (filmColour(p)) ++film;
+        }
+    return all > 0 && film * 2 > all;
 }
 
 float progressFill(const Look& look) {

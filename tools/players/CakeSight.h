@@ -58,6 +58,8 @@ Shape previewCake(const Look& look, const engine::Rect& preview);
 Shape cake(const Look& look, const std::optional<engine::Rect>& preview, int step, bool dark = false);
 // The play area between the instruction line and the controls row.
 engine::Rect playArea(const Look& look);
+// Whether the board's peelable film shows around `at`: a cool grey sheen where the bare board is warm.
+bool filmAt(const Frame& frame, engine::Vec2 at);
 // How full the progress bar is, 0..1; negative when it is not shown.
 float progressFill(const Look& look);
 

@@ -51,7 +51,7 @@ void Hand::stroke(const std::vector<Vec2>& points, float seenAt, float holdAtEnd
 
 void Hand::press(const Vec2& at, float seconds, float seenAt) { addPlan({at}, seenAt, seconds); }
 
-void Hand::tapAt(const Vec2& at, float when) { addPlan({at}, when, 0.0f, false); }
+void Hand::pressAt(const Vec2& at, float when, float seconds) { addPlan({at}, when, seconds, false); }
 
 void Hand::slide(const Vec2& at, float seenAt) {
     if (plans_.empty() || plans_.front().start < 0.0f || !down_) return;

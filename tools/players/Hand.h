@@ -26,7 +26,9 @@ public:
     void press(const engine::Vec2& at, float seconds, float seenAt);
     void tap(const engine::Vec2& at, float seenAt) { press(at, 0.0f, seenAt); }
     // A tap timed ahead, as to a rhythm: at `when` itself, with no reaction time on top.
-    void tapAt(const engine::Vec2& at, float when);
+    void tapAt(const engine::Vec2& at, float when) { pressAt(at, when, 0.0f); }
+    // Down at `when`, timed ahead like a tap, and held there for `seconds`.
+    void pressAt(const engine::Vec2& at, float when, float seconds);
     // While holding: slides the held finger to `at`, a reaction time after `seenAt`, and holds on there.
     void slide(const engine::Vec2& at, float seenAt);
     // Drops every plan not begun yet; a stroke under way ends with a lift.

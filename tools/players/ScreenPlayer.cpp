@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "engine/core/Log.h"
+#include "tools/players/Turn.h"
 
 using engine::Rect;
 using engine::Rgba8;
@@ -215,6 +216,7 @@ void ScreenPlayer::notePhase(const Look& look, const std::string& kind) {
     if (holding_) hand_.cancel();
     holding_ = false;
     crossings_.clear();
+    recentDrums_.clear();
     lastSwingAt_ = -1.0f;
     droppedAt_ = -1.0f;
     smoothRow_ = 0;
@@ -283,7 +285,7 @@ void ScreenPlayer::pipe(const Look& look) {
         if (next && !hand_.busy()) tap(*next, look.time);
         return;
     }
-    const sight::Shape cake = sight::cake(look, preview, 4);
+    sight::Shape cake = sight::cake(look, preview, 4);
     const sight::Shape design = sight::previewCake(look, *preview);
     // The tier on top of the turntable is the one being iced; the design view shows every tier, so it
     // is the tier as many from the bottom there, its top hidden where the tiers above stand on it.
@@ -291,7 +293,13 @@ void ScreenPlayer::pipe(const Look& look) {
     // the first tier of a design of several: the whole design's outline is its best guess.
     const int tiers = sight::tierCount(design), cakeTiers = tiers > 1 ? sight::tierCount(cake) : 1;
     const int tier = cakeTiers > 1 ? std::max(0, tiers - cakeTiers) : -1;
-    const sight::Drum drum = sight::drumOf(cake, cakeTiers > 1 ? 0 : -1), target = sight::drumOf(design, tier);
+    // A chocolate sponge is as dark as a shadow: where most of what stands there is dark, the dark counts.
+    if (sight::Shape dark = sight::cake(look, preview, 4, true); cake.count * 3 < dark.count) cake = std::move(dark);
+    sight::Drum drum = sight::drumOf(cake, cakeTiers > 1 ? 0 : -1);
+    // A side read from under the top's near rim, as a crowded top can make it, is no side at all.
+    drum.side = std::max(0.0f, drum.side);
+    if (drum.valid()) drum = steady(drum);
+    const sight::Drum target = sight::drumOf(design, tier);
     const std::optional<sight::Drum> above = tier > 0 ? std::optional(sight::drumOf(design, tier - 1)) : std::nullopt;
     const bool onTop = tier <= 0;
     if (!drum.valid() || !target.valid()) return;
@@ -310,6 +318,18 @@ void ScreenPlayer::pipe(const Look& look) {
         }
         return best;
     };
+    // The colour the design wants at a place of the cake; -1 where it shows none.
+    auto wantAt = [&](sight::Drum::Place at) {
+        const Vec2 q = designPoint(target, above, at);
+        if (!preview->contains(q) || !look.frame.inside(int(q.x), int(q.y))) return -1;
+        return nearest(look.frame.at(int(q.x), int(q.y)), 45.0f);
+    };
+    // Whether the view held still since the last look: it swings to the face last piped between strokes.
+    const bool still = lastDrum_ && std::abs(lastDrum_->topY - drum.topY) < 4.0f && std::abs(lastDrum_->b - drum.b) < 4.0f &&
+                       std::abs(lastDrum_->side - drum.side) < 6.0f;
+    lastDrum_ = drum;
+    // The turntable's turn, from how far the design's top moved since the last look.
+    readSpin(designRing(wantAt, true, 0.6f), look.time);
     // Rings a strand apart: on the top by radius, on the side by height.
     const int topRings = std::max(2, static_cast<int>(drum.a / style_.ringGap));
     const int sideRings = std::max(1, static_cast<int>(drum.side / style_.ringGap));
@@ -325,9 +345,7 @@ void ScreenPlayer::pipe(const Look& look) {
             const Vec2 p = cake.point(c, r);
             const std::optional<sight::Drum::Place> at = drum.place(p);
             if (!at) continue;
-            const Vec2 q = designPoint(target, above, *at);
-            if (!preview->contains(q) || !look.frame.inside(int(q.x), int(q.y))) continue;
-            const int want = nearest(look.frame.at(int(q.x), int(q.y)), 45.0f);
+            const int want = wantAt(*at);
             if (want < 0) continue;
             ++seen;
             const int now = nearest(look.frame.at(int(p.x), int(p.y)), 22.0f);
@@ -342,6 +360,7 @@ void ScreenPlayer::pipe(const Look& look) {
     auto ringPoint = [&](int ring) { return ringFinger(drum, topRings, sideRings, ring, toolLift(look)); };
 
     // A ring under way: hold on while the turntable brings wrong cream of that ring under the nozzle.
+    if (holding_ && hand_.busy() && timed_) return;
     if (holding_ && hand_.busy()) {
         // Where fresh cream shows in front of the finger is where the nozzle pipes: aim it at the ring.
         if (hand_.down() && previousClasses_.size() == classes.size()) {
@@ -389,11 +408,13 @@ void ScreenPlayer::pipe(const Look& look) {
     for (int i = 0; i < n; ++i)
         for (int w : wrong[i]) perColour[i] += w;
     int colour = -1;
-    for (int i = 0; i < n; ++i)
+    // The colour in hand while it still has wrong places, unless another has far more of them.
+    int most = -1;
+    for (int i = 0; i < n; ++i) {
+        if (perColour[i] > 6 && (most < 0 || perColour[i] > perColour[most])) most = i;
         if (colours[i].selected && perColour[i] > 6) colour = i;
-    if (colour < 0)
-        for (int i = 0; i < n; ++i)
-            if (perColour[i] > 6 && (colour < 0 || perColour[i] > perColour[colour])) colour = i;
+    }
+    if (colour < 0 || perColour[colour] * 2 < perColour[most]) colour = most;
     if (colour < 0) {
         if (next) tap(*next, look.time);
         return;
@@ -415,15 +436,121 @@ void ScreenPlayer::pipe(const Look& look) {
         if (next) tap(*next, look.time);
         return;
     }
-    // Held still in front of the cake, a little off where it was meant, as a hand spaces rings.
+    // A ring starts only once the view holds still, or after a while if the reading keeps moving.
+    if (!still) {
+        if (waitSince_ < 0.0f) waitSince_ = look.time;
+        if (look.time - waitSince_ < 2.0f) return;
+    }
+    waitSince_ = -1.0f;
+    // Held still in front of the cake, a little off where it was meant, as a hand spaces rings. Where
+    // the ring wants other colours too (halves, stripes), the finger is down only while the part that
+    // wants this one passes under the nozzle.
     std::normal_distribution<float> off(0.0f, style_.ringGap * 0.25f);
-    hand_.press(ringPoint(ring) + Vec2(off(random_), off(random_)), 30.0f, look.time);
+    const Vec2 finger = ringPoint(ring) + Vec2(off(random_), off(random_));
+    // Film on the board where the finger would go down: that touch peels, not pipes. Held still there
+    // for a turn of the cake, the film's circle under it comes off.
+    if (sight::filmAt(look.frame, finger)) {
+        hand_.press(finger, turnSeconds() + 0.5f, look.time);
+        holding_ = timed_ = true;
+        return;
+    }
+    const bool top = ring < topRings;
+    const float along = top ? (ring + 0.5f) / topRings : (ring - topRings + 0.5f) / sideRings;
+    timed_ = pressWhereWanted(designRing(wantAt, top, along), colour, finger, look.time);
+    if (!timed_) hand_.press(finger, 30.0f, look.time);
     holding_ = true;
     holdSince_ = look.time;
     holdRing_ = ring;
     holdColour_ = colour;
     holdWrong_.clear();
     previousClasses_.clear();
+}
+
+sight::Drum ScreenPlayer::steady(const sight::Drum& seen) {
+    recentDrums_.push_back(seen);
+    if (recentDrums_.size() > 12) recentDrums_.erase(recentDrums_.begin());
+    std::vector<sight::Drum> alike;
+    for (const sight::Drum& d : recentDrums_)
+        if (std::abs(d.b / d.a - seen.b / seen.a) < 0.05f && std::abs(d.topY - seen.topY) < 25.0f) alike.push_back(d);
+    auto median = [&](float sight::Drum::*field) {
+        std::vector<float> v;
+        for (const sight::Drum& d : alike) v.push_back(d.*field);
+        std::nth_element(v.begin(), v.begin() + v.size() / 2, v.end());
+        return v[v.size() / 2];
+    };
+    sight::Drum d;
+    d.cx = median(&sight::Drum::cx);
+    d.topY = median(&sight::Drum::topY);
+    d.a = median(&sight::Drum::a);
+    d.b = median(&sight::Drum::b);
+    d.side = median(&sight::Drum::side);
+    return d;
+}
+
+std::vector<int> ScreenPlayer::designRing(const std::function<int(sight::Drum::Place)>& wantAt, bool top, float along) {
+    std::vector<int> ring(kAngles, -1);
+    auto angle = [](int k) { return turn::FULL * static_cast<float>(k) / kAngles; };
+    for (int k = 0; k < kAngles; ++k)
+        if (top) ring[k] = wantAt({true, along * std::cos(angle(k)), along * std::sin(angle(k))});
+        else if (std::sin(angle(k)) < -0.3f) ring[k] = wantAt({false, std::cos(angle(k)), along});
+    if (top) return ring;
+    // The back of the side does not show: where the front follows the slices of the top, so does the
+    // back; else it is as the front shows most.
+    const std::vector<int> rim = designRing(wantAt, true, 0.92f);
+    int seen = 0, alike = 0;
+    std::vector<int> counts(16, 0);
+    for (int k = 0; k < kAngles; ++k)
+        if (ring[k] >= 0) {
+            ++seen;
+            alike += ring[k] == rim[k] ? 1 : 0;
+            if (ring[k] < 16) ++counts[ring[k]];
+        }
+    if (seen == 0) return ring;
+    const int most = static_cast<int>(std::max_element(counts.begin(), counts.end()) - counts.begin());
+    for (int k = 0; k < kAngles; ++k)
+        if (std::sin(angle(k)) >= -0.3f) ring[k] = alike >= seen * 0.75f ? rim[k] : most;
+    return ring;
+}
+
+void ScreenPlayer::readSpin(const std::vector<int>& ring, float now) {
+    const std::vector<int> before = std::move(designTurn_);
+    const float dt = now - designTurnAt_;
+    designTurn_ = ring;
+    designTurnAt_ = now;
+    if (dt < 0.1f || dt > 0.6f) return;
+    const std::optional<float> turned = turn::turned(before, ring);
+    if (!turned) return;
+    spins_.push_back(*turned / dt);
+    if (spins_.size() > 9) spins_.erase(spins_.begin());
+}
+
+float ScreenPlayer::spin() const {
+    if (spins_.empty()) return 0.0f;
+    std::vector<float> sorted = spins_;
+    std::nth_element(sorted.begin(), sorted.begin() + sorted.size() / 2, sorted.end());
+    return sorted[sorted.size() / 2];
+}
+
+float ScreenPlayer::turnSeconds() const {
+    const float s = std::abs(spin());
+    return s > 0.3f ? turn::FULL / s : 4.0f;
+}
+
+bool ScreenPlayer::pressWhereWanted(const std::vector<int>& ring, int colour, Vec2 finger, float now) {
+    int wanted = 0, known = 0;
+    for (int c : ring) {
+        known += c >= 0 ? 1 : 0;
+        wanted += c == colour ? 1 : 0;
+    }
+    if (spins_.size() < 3 || known == 0 || wanted >= known * 0.95f) return false;
+    const float spin = this->spin();
+    if (std::abs(spin) < 0.05f) return false;
+    // Planned a reaction ahead, as a person sees the border coming round; none when the ring has no
+    // part for this colour worth a press, and the ring counts as done.
+    const float lead = style_.hand.reactionMax + 0.05f;
+    if (const std::optional<turn::Span> span = turn::nextSpan(ring, colour, spin, lead, 0.25f))
+        hand_.pressAt(finger, now + span->from, span->to - span->from);
+    return true;
 }
 
 // Draws the spatula up the cake's middle and back down while the turntable turns, each stroke a little

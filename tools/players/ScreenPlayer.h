@@ -1,4 +1,5 @@
 #pragma once
+#include <functional>
 #include <optional>
 #include <random>
 #include <string>
@@ -67,6 +68,18 @@ private:
     void playLevel(const Look& look);
     void notePhase(const Look& look, const std::string& kind);
     void pipe(const Look& look);
+    // The colours the design wants round one ring of the cake (the top's at radius `along`, the
+    // side's at that depth below the rim), at kAngles angles from the right, counter-clockwise.
+    static constexpr int kAngles = 180;
+    static std::vector<int> designRing(const std::function<int(sight::Drum::Place)>& wantAt, bool top, float along);
+    // The cake as the last few looks in this view read it: strands and the tool sway a single reading.
+    sight::Drum steady(const sight::Drum& seen);
+    void readSpin(const std::vector<int>& ring, float now);
+    float spin() const;         // the turn read so far, radians a second; 0 when not seen
+    float turnSeconds() const;  // one turn of the turntable, a guess until it is seen
+    // Plans a press at `finger` while the next part of `ring` that wants `colour` passes under the
+    // nozzle; false (nothing planned) when the whole ring wants it or the turn is not known yet.
+    bool pressWhereWanted(const std::vector<int>& ring, int colour, engine::Vec2 finger, float now);
     void smooth(const Look& look);
     void drop(const Look& look);
     void tap(const engine::UiElement& e, float seenAt);
@@ -91,10 +104,20 @@ private:
     // Piping: how much was wrong after each strand, to see when more strands stop helping.
     std::vector<int> wrongHistory_;
     bool holding_ = false;  // a ring under way
+    bool timed_ = false;    // piped in presses timed to the turn, not held
     int holdRing_ = -1, holdColour_ = 0;
     float holdSince_ = 0.0f;
     std::vector<int> holdWrong_;
     std::vector<signed char> previousClasses_;  // each cake cell's colour at the last look
+    // The design's top round a ring at the last look, and the turntable's turns read from it (radians a
+    // second, counter-clockwise on the screen).
+    std::vector<int> designTurn_;
+    float designTurnAt_ = -1.0f;
+    std::vector<float> spins_;
+    // The cake as read at the last look, to see the view hold still, and since when the player waits.
+    std::optional<sight::Drum> lastDrum_;
+    std::vector<sight::Drum> recentDrums_;
+    float waitSince_ = -1.0f;
     // Smoothing: strokes drawn so far, and what the bar showed a round of strokes ago.
     int smoothRow_ = 0;
     float smoothFillBefore_ = -1.0f;

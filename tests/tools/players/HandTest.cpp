@@ -105,4 +105,23 @@ TEST(HandTest, ASlideMovesTheHeldFingerAndCancelLiftsIt) {
     EXPECT_FALSE(hand.busy());
 }
 
+TEST(HandTest, TimedPressesGoDownWhenPlannedWithoutAReactionAndFollowInTurn) {
+    Input::reset();
+    Hand hand({0.25f, 0.40f, 0.0f, 0.0f, 900.0f});
+    hand.pressAt({200, 200}, 0.5f, 1.0f);
+    hand.pressAt({200, 200}, 2.0f, 0.5f);
+    const std::vector<Sample> s = run(hand, 0.0f, 3.0f);
+    std::vector<float> downs, ups;
+    for (const Sample& x : s) {
+        if (x.down) downs.push_back(x.time);
+        if (x.up) ups.push_back(x.time);
+    }
+    ASSERT_EQ(downs.size(), 2u);
+    ASSERT_EQ(ups.size(), 2u);
+    EXPECT_NEAR(downs[0], 0.5f, kFrame + 1e-4f);
+    EXPECT_NEAR(ups[0], 1.5f, 2 * kFrame);
+    EXPECT_NEAR(downs[1], 2.0f, kFrame + 1e-4f);
+    EXPECT_NEAR(ups[1], 2.5f, 2 * kFrame);
+}
+
 }  // namespace

@@ -101,6 +101,41 @@ TEST(SightTest, PlacesOnADrumGoBothWays) {
     EXPECT_FALSE(d.place({500, 520}));  // beside it
 }
 
+TEST(SightTest, FindsTheDesignViewThroughOtherEyes) {
+    // Seen without any hue, the view's background is a light grey like the backdrop's top.
+    Look look = levelScreen();
+    for (Rgba8& p : look.frame.pixels) p.r = p.g = p.b = std::uint8_t((p.r * 3 + p.g * 6 + p.b) / 10);
+    const auto preview = sight::findPreview(look.frame);
+    ASSERT_TRUE(preview);
+    EXPECT_NEAR(preview->x, 346, 3);
+    EXPECT_NEAR(preview->width, 178, 4);
+    const sight::Shape design = sight::previewCake(look, *preview);
+    EXPECT_NEAR(design.box.x + design.box.width * 0.5f, 435, 4);
+    EXPECT_NEAR(design.box.width, 88, 6);
+    // Where the view is hidden, as during a drop, a band of the backdrop's gradient is no view.
+    for (int y = 0; y < H; ++y)
+        for (int x = W / 2; x < W; ++x) look.frame.pixels[size_t(y) * W + x] = look.frame.pixels[size_t(y) * W + 2];
+    EXPECT_FALSE(sight::findPreview(look.frame));
+}
+
+TEST(SightTest, TheBoardsFilmIsSeenAndIsNoPartOfTheCake) {
+    Look look = levelScreen();
+    const Rgba8 film{216, 221, 228, 255};
+    EXPECT_FALSE(sight::filmAt(look.frame, {40, 430}));
+    const int bare = sight::cake(look, sight::findPreview(look.frame), 4).count;
+    // The film on the board in front of the cake and beside it, in cool grey and a lighter sheen.
+    fill(look.frame, {0, 380, float(W), 20}, film);
+    fill(look.frame, {0, 400, 60, 90}, Rgba8{234, 238, 240, 255});
+    EXPECT_TRUE(sight::filmAt(look.frame, {270, 390}));
+    EXPECT_TRUE(sight::filmAt(look.frame, {30, 440}));
+    EXPECT_NEAR(sight::cake(look, sight::findPreview(look.frame), 4).count, bare, bare * 0.02f);
+    // White cream in shade and the bare board are no film.
+    fill(look.frame, {0, 400, 60, 90}, Rgba8{214, 214, 214, 255});
+    EXPECT_FALSE(sight::filmAt(look.frame, {30, 440}));
+    fill(look.frame, {0, 400, 60, 90}, kBoard);
+    EXPECT_FALSE(sight::filmAt(look.frame, {30, 440}));
+}
+
 TEST(SightTest, LightAndShadeOfOneColourAreAlike) {
     EXPECT_LT(sight::hueGap(kSponge, kSide), 6.0f);
     EXPECT_GT(sight::hueGap(kSponge, Rgba8{240, 140, 170, 255}), 30.0f);
