@@ -60,7 +60,7 @@ float PhaseManager::GetCakeMatch() {
     const int count = static_cast<int>(m->gamePhaseSequence.size());
     const int last = std::min(allPhaseOver ? count - 1 : currentPhaseIndex, count - 1);
     // Each layer once, in the order its phases come; read every frame, so without a list of its own.
-    auto layerAt = [m, last](int i) -> const PhaseController_Icing* {
+    auto layerAt = [m](int i) -> const PhaseController_Icing* {
         const PhaseController* p = m->gamePhaseSequence[i].get();
         const PhaseController_Icing* icing = p ? p->layerIcing() : nullptr;
         for (int j = 0; icing && j < i; ++j) {
