@@ -43,6 +43,26 @@ Vec2 designPoint(const sight::Drum& tier, const std::optional<sight::Drum>& abov
     return tier.point({true, du * 0.98f, dv * 0.98f});
 }
 
+// The side's height from the lowest cake below the top's middle, column by column across the middle
+// (the median, as the resting tool hangs below a few). A patch of the top the sight misses (bare
+// sponge, a gap between strands) breaks a column where the drum's own reading stops, so that the side
+// comes out short or below zero and the strokes miss the foot, or never start.
+float sideToFoot(const sight::Shape& s, const sight::Drum& d) {
+    std::vector<float> heights;
+    for (int column = 0; column < s.columns; ++column) {
+        const float u = (s.point(column, 0).x - d.cx) / d.a;
+        if (std::abs(u) > 0.6f) continue;
+        for (int r = 0; r < s.rows && s.point(column, r).y < d.topY; ++r)
+            if (s.at(column, r)) {
+                heights.push_back(d.topY - s.point(column, r).y + s.step * 0.5f - d.b * std::sqrt(1.0f - u * u));
+                break;
+            }
+    }
+    if (heights.empty()) return d.side;
+    std::nth_element(heights.begin(), heights.begin() + heights.size() / 2, heights.end());
+    return std::max(d.side, heights[heights.size() / 2]);
+}
+
 // The design view hides the back of a tall cake's top. A person takes the drum to go on round behind it:
 // a row that stops at the view's edge reaches as far past the cake's middle as it starts before it.
 sight::Shape roundBehind(sight::Shape s, const std::optional<Rect>& preview) {
@@ -580,7 +600,9 @@ void ScreenPlayer::smooth(const Look& look) {
     const std::optional<Rect> preview = sight::findPreview(look.frame);
     const bool tiers = preview && sight::tierCount(sight::previewCake(look, *preview)) > 1;
     // Dark creams and the shaded side count as cake, and the rows the design view cuts go on behind it.
-    const sight::Drum drum = sight::drumOf(roundBehind(sight::cake(look, preview, 6, true), preview), tiers ? 0 : -1);
+    const sight::Shape shape = roundBehind(sight::cake(look, preview, 6, true), preview);
+    sight::Drum drum = sight::drumOf(shape, tiers ? 0 : -1);
+    if (!tiers && drum.a > 8.0f) drum.side = sideToFoot(shape, drum);
     if (!drum.valid()) return;
     constexpr float kSideways[] = {0.0f, 0.12f, -0.12f, 0.25f, -0.25f};
     std::normal_distribution<float> off(0.0f, 0.03f);

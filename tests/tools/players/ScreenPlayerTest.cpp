@@ -133,4 +133,24 @@ TEST(ScreenPlayerTest, SmoothsATallTopTierFromItsFootThoughTheDesignViewHidesIts
     EXPECT_NEAR(press->y, 700.0f - 45.0f - 96.0f - 120.0f, 10.0f);
 }
 
+TEST(ScreenPlayerTest, SmoothsFromTheFootWhereItMissesAStripOfTheTop) {
+    Input::reset();
+    ScreenPlayer player(2, 2, ScreenPlayer::Style::careful());
+    Look look = screen({element("LevelName", {179, 899, 184, 32}, false, "Level 2"),
+                        element("Instruction", {78, 781, 190, 33}, false, "Smooth It Out"),
+                        element("SpeedDown", {16, 104, 64, 64}, true)},
+                       0.0f);
+    Frame& f = look.frame;
+    paintDrum(f, 270, 520, 200, 60, 100, {205, 120, 190, 255}, {150, 80, 140, 255});
+    // Across the top's near half, a strip that reads as backdrop, as bare sponge or a gap between strands can.
+    for (int y = 476; y < 492; ++y)
+        for (int x = 100; x < 440; ++x) f.pixels[size_t(y) * f.width + x] = {};
+
+    player.see(look);
+    const auto press = firstPress(player, 0.0f, 1.0f);
+    ASSERT_TRUE(press);
+    EXPECT_NEAR(press->x, 270.0f, 15.0f);
+    EXPECT_NEAR(press->y, 520.0f - 60.0f - 96.0f - 120.0f, 10.0f);
+}
+
 }  // namespace
